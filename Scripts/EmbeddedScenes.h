@@ -1,0 +1,16 @@
+// EmbeddedScenes.h: the files under Scenes/, compiled into the binary.
+#pragma once
+
+#include <cstddef>
+
+namespace raftline {
+
+struct EmbeddedFile {
+    const char* path;  // relative to Scenes/, with forward slashes; nullptr ends the table
+    const unsigned char* data;
+    std::size_t size;
+};
+
+extern const EmbeddedFile kEmbeddedScenes[];
+
+}  // namespace raftline

@@ -1,0 +1,61 @@
+// Component.h: the base of every behaviour, and its lifecycle hooks.
+#pragma once
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+
+// A behaviour attached to one object. The lifecycle, driven by the object and
+// the world:
+//   awake      once, when the object is first active in the hierarchy (whether or
+//              not the component is enabled);
+//   onEnable   each time the component becomes enabled on an active object;
+//   onDisable  the reverse (also before the object is destroyed);
+//   start      once, before the first update, in the frame after the component
+//              was created or first enabled;
+//   update     each frame while enabled on an active object;
+//   onDestroy  when the component or its object goes away.
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    World& world() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool hasStarted() const { return started_; }
+    bool isRemoved() const { return removed_; }
+
+protected:
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void onDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    // Brings the awake/onEnable/onDisable calls in line with the current state.
+    void syncLifecycle();
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableNotified_ = false;
+    bool started_ = false;
+    bool removed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+// GameObject.cpp: activation, re-parenting and component attachment.
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+namespace engine {
+
+GameObject::GameObject(World& world, Scene& scene, std::string name)
+    : world_(world), scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    std::string old = std::move(tag_);
+    tag_ = std::move(tag);
+    world_.indexTag(*this, old);
+}
+
+void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+GameObject* GameObject::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int GameObject::siblingIndex() const {
+    const std::vector<GameObject*>& siblings = parent_ ? parent_->children_ : scene_->roots_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    return it == siblings.end() ? -1 : static_cast<int>(it - siblings.begin());
+}
+
+bool GameObject::isDescendantOf(const GameObject& ancestor) const {
+    for (const GameObject* p = parent_; p; p = p->parent_) {
+        if (p == &ancestor) return true;
+    }
+    return false;
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::refreshActiveInHierarchy(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    setActiveInHierarchy(now);
+}
+
+void GameObject::setActiveInHierarchy(bool active) {
+    // The whole subtree changes state first, so that lookups made from the
+    // awake/onEnable/onDisable calls below already see the new state.
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->activeInHierarchy_ = active;
+        changed.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+            if ((*it)->activeSelf_) stack.push_back(*it);
+        }
+    }
+    if (world_.lifecycleSuspended()) return;
+    for (GameObject* o : changed) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->syncLifecycle();
+    }
+}
+
+void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
+    if (newParent == parent_) return;
+    if (newParent == this || (newParent && newParent->isDescendantOf(*this))) {
+        logError("cannot move " + name_ + " under itself or one of its descendants");
+        return;
+    }
+    const Vec3 worldPosition = transform_.position();
+    const Quat worldRotation = transform_.rotation();
+    const Vec3 worldScale = transform_.lossyScale();
+
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    } else {
+        scene_->removeRoot(this);
+    }
+    if (newParent && newParent->scene_ != scene_) world_.moveSubtreeToScene(*this, *newParent->scene_);
+    parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(this);
+    } else {
+        scene_->addRoot(this);
+    }
+
+    transform_.dirty_ = false;  // force the subtree walk: placement changed under every child
+    transform_.markDirty();
+    if (keepWorldPlacement) {
+        transform_.setRotation(worldRotation);
+        transform_.setLossyScale(worldScale);
+        transform_.setPosition(worldPosition);
+    }
+    refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> component) {
+    component->owner_ = this;
+    components_.push_back(std::move(component));
+    Component& added = *components_.back();
+    if (!world_.lifecycleSuspended()) added.syncLifecycle();
+    return added;
+}
+
+void GameObject::removeComponent(Component& component) {
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [&](const auto& p) { return p.get() == &component; });
+    if (it == components_.end()) return;
+    std::unique_ptr<Component> owned = std::move(*it);
+    components_.erase(it);
+    owned->removed_ = true;
+    if (owned->enableNotified_) {
+        owned->enableNotified_ = false;
+        owned->onDisable();
+    }
+    if (owned->awoken_) owned->onDestroy();
+    // Deleted at the end of the frame: the update pass may still hold a pointer.
+    world_.removed_.push_back(std::move(owned));
+}
+
+}  // namespace engine

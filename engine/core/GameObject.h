@@ -1,0 +1,129 @@
+// GameObject.h: a scene object with a name, tag, layer, hierarchy and components.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Scene;
+class World;
+
+class GameObject {
+public:
+    GameObject(World& world, Scene& scene, std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    World& world() const { return world_; }
+    Scene& scene() const { return *scene_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag);
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer);
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activation runs awake/onEnable (or onDisable) on every component of the
+    // subtree whose active-in-hierarchy state changes, depth first.
+    void setActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    // --- hierarchy ---
+    GameObject* parent() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    GameObject* child(int index) const;
+    int siblingIndex() const;
+    // Moves the object under a new parent (nullptr: the scene root), last among
+    // its new siblings. With keepWorldPlacement the world position, rotation and
+    // scale stay; otherwise the local values stay.
+    void setParent(GameObject* newParent, bool keepWorldPlacement = true);
+    bool isDescendantOf(const GameObject& ancestor) const;
+
+    // --- components ---
+    template <class T, class... Args>
+    T& addComponent(Args&&... args);
+    void removeComponent(Component& component);
+    int componentCount() const { return static_cast<int>(components_.size()); }
+    Component* componentAt(int index) const { return components_[index].get(); }
+
+    // The first component of type T on this object itself, enabled or not.
+    template <class T>
+    T* getComponent() const;
+    // The first T on this object or its descendants, this object first, then each
+    // child in sibling order, depth first. Objects not active in the hierarchy,
+    // and their subtrees, are skipped; a disabled component still counts.
+    template <class T>
+    T* findInSelfOrActiveDescendants() const;
+    // The first T on this object or any ancestor, nearest first, active or not.
+    template <class T>
+    T* findInSelfOrAncestors() const;
+
+private:
+    friend class World;
+    friend class Scene;
+
+    Component& attach(std::unique_ptr<Component> component);
+    void refreshActiveInHierarchy(bool parentActive);
+    void setActiveInHierarchy(bool active);
+
+    World& world_;
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform transform_;
+};
+
+template <class T, class... Args>
+T& GameObject::addComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T>
+T* GameObject::getComponent() const {
+    for (const auto& c : components_) {
+        if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::findInSelfOrActiveDescendants() const {
+    if (!activeInHierarchy_) return nullptr;
+    if (T* own = getComponent<T>()) return own;
+    for (GameObject* c : children_) {
+        if (T* found = c->findInSelfOrActiveDescendants<T>()) return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::findInSelfOrAncestors() const {
+    for (const GameObject* o = this; o; o = o->parent_) {
+        if (T* found = o->getComponent<T>()) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

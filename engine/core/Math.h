@@ -1,0 +1,47 @@
+// Math.h: vector, quaternion and colour types, and the engine's Euler-angle convention.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+// Four floats in 0..1. Kept as its own type (not a Vec4) so that colour fields
+// read as colours in scene data and in code.
+struct Color {
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+    float a = 1.0f;
+
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+inline Color lerp(const Color& from, const Color& to, float t) {
+    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
+            from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
+}
+
+constexpr float kDegToRad = 0.017453292519943295f;
+constexpr float kRadToDeg = 57.29577951308232f;
+
+// Euler angles are degrees and apply a turn about Z, then about X, then about Y:
+// the quaternion is Y * X * Z.
+Quat quatFromEuler(const Vec3& degrees);
+
+// The angles of a rotation under the same convention, each in [0, 360).
+Vec3 eulerFromQuat(const Quat& rotation);
+
+// An angle in degrees brought into [0, 360).
+float wrapDegrees360(float degrees);
+
+// An angle difference in degrees brought into [-180, 180].
+float wrapDegrees180(float degrees);
+
+}  // namespace engine

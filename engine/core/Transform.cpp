@@ -1,0 +1,120 @@
+// Transform.cpp: lazy world placement and the local/world conversions.
+#include "engine/core/Transform.h"
+
+#include "engine/core/GameObject.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+namespace {
+
+std::uint64_t gChangeCounter = 0;
+
+Vec3 safeDivide(const Vec3& a, const Vec3& b) {
+    auto div = [](float x, float y) { return y == 0.0f ? 0.0f : x / y; };
+    return {div(a.x, b.x), div(a.y, b.y), div(a.z, b.z)};
+}
+
+}  // namespace
+
+Transform* Transform::parent() const {
+    GameObject* p = owner_.parent();
+    return p ? &p->transform() : nullptr;
+}
+
+void Transform::markDirty() {
+    changeStamp_ = ++gChangeCounter;
+    if (dirty_) return;
+    dirty_ = true;
+    for (int i = 0; i < owner_.childCount(); ++i) owner_.child(i)->transform().markDirty();
+}
+
+void Transform::refresh() const {
+    if (!dirty_) return;
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    if (const Transform* p = parent()) {
+        localToWorld_ = p->localToWorldMatrix() * local;
+        worldRotation_ = p->rotation() * localRotation_;
+    } else {
+        localToWorld_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+void Transform::setLocalPosition(const Vec3& position) {
+    localPosition_ = position;
+    markDirty();
+}
+
+void Transform::setLocalRotation(const Quat& rotation) {
+    localRotation_ = glm::normalize(rotation);
+    markDirty();
+}
+
+void Transform::setLocalScale(const Vec3& scale) {
+    localScale_ = scale;
+    markDirty();
+}
+
+const Mat4& Transform::localToWorldMatrix() const {
+    refresh();
+    return localToWorld_;
+}
+
+Vec3 Transform::position() const {
+    refresh();
+    return Vec3(localToWorld_[3]);
+}
+
+Quat Transform::rotation() const {
+    refresh();
+    return worldRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    refresh();
+    const glm::mat3 rotationAndScale = glm::mat3_cast(glm::inverse(worldRotation_)) * glm::mat3(localToWorld_);
+    return {rotationAndScale[0][0], rotationAndScale[1][1], rotationAndScale[2][2]};
+}
+
+void Transform::setPosition(const Vec3& position) {
+    if (const Transform* p = parent()) {
+        localPosition_ = Vec3(glm::inverse(p->localToWorldMatrix()) * Vec4(position, 1.0f));
+    } else {
+        localPosition_ = position;
+    }
+    markDirty();
+}
+
+void Transform::setRotation(const Quat& rotation) {
+    if (const Transform* p = parent()) {
+        localRotation_ = glm::normalize(glm::inverse(p->rotation()) * rotation);
+    } else {
+        localRotation_ = glm::normalize(rotation);
+    }
+    markDirty();
+}
+
+void Transform::setPositionAndRotation(const Vec3& position, const Quat& rotation) {
+    setPosition(position);
+    setRotation(rotation);
+}
+
+void Transform::setLossyScale(const Vec3& scale) {
+    const Transform* p = parent();
+    localScale_ = p ? safeDivide(scale, p->lossyScale()) : scale;
+    markDirty();
+}
+
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    return Vec3(localToWorldMatrix() * Vec4(local, 1.0f));
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+    return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1.0f));
+}
+
+}  // namespace engine

@@ -1,0 +1,261 @@
+// World.cpp: the frame loop, scene loading and unloading, and the tag index.
+#include "engine/core/World.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+
+namespace engine {
+
+World::World()
+    : activeScene_(std::make_unique<Scene>("Untitled", -1)),
+      persistent_(std::make_unique<Scene>("KeptAcrossLoads", -1)),
+      settings_(std::make_unique<MemorySettingsStore>()),
+      entropy_(std::make_unique<SystemEntropySource>()) {
+    trace_.setClock([this] { return time_; });
+}
+
+World::~World() {
+    if (activeScene_) unloadScene(std::move(activeScene_));
+    if (persistent_) unloadScene(std::move(persistent_));
+}
+
+void World::frame(float deltaSeconds) {
+    deltaTime_ = deltaSeconds;
+    time_ += deltaSeconds;
+    ++frameCount_;
+    input_.beginFrame();
+    runPendingStarts();
+    runUpdates();
+    routines_.resume(time_);
+    tweens_.advance(deltaSeconds);
+    performPendingLoad();
+    deleteRemovedComponents();
+}
+
+void World::runPendingStarts() {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    std::vector<Component*> waiting;
+    for (Component* c : batch) {
+        if (c->removed_ || c->started_) continue;
+        if (!c->isActiveAndEnabled()) {
+            waiting.push_back(c);
+            continue;
+        }
+        c->started_ = true;
+        c->start();
+    }
+    // Components still waiting keep their place ahead of those added meanwhile.
+    pendingStart_.insert(pendingStart_.begin(), waiting.begin(), waiting.end());
+}
+
+void World::collectUpdateOrder(GameObject& object) {
+    if (!object.activeInHierarchy_) return;
+    for (const auto& c : object.components_) {
+        if (c->enabled_ && c->started_) updateOrder_.push_back(c.get());
+    }
+    for (GameObject* child : object.children_) collectUpdateOrder(*child);
+}
+
+void World::runUpdates() {
+    // A snapshot: objects created or moved during the pass update from the next
+    // frame on, and nothing is deleted before the pass ends.
+    updateOrder_.clear();
+    for (Scene* scene : {activeScene_.get(), persistent_.get()}) {
+        for (GameObject* root : scene->roots_) collectUpdateOrder(*root);
+    }
+    for (Component* c : updateOrder_) {
+        if (c->isActiveAndEnabled()) c->update();
+    }
+}
+
+void World::deleteRemovedComponents() {
+    if (removed_.empty()) return;
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Component* c) { return c->removed_; }),
+                        pendingStart_.end());
+    removed_.clear();
+}
+
+const SceneListEntry* World::sceneEntry(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= sceneCount()) return nullptr;
+    return &sceneList_[static_cast<std::size_t>(buildIndex)];
+}
+
+void World::requestReloadActiveScene() {
+    if (activeScene_ && activeScene_->buildIndex() >= 0) pendingLoad_ = activeScene_->buildIndex();
+}
+
+void World::performPendingLoad() {
+    if (pendingLoad_ < 0) return;
+    const int index = pendingLoad_;
+    pendingLoad_ = -1;
+    loadSceneNow(index);
+}
+
+bool World::loadSceneNow(int buildIndex) {
+    const SceneListEntry* entry = sceneEntry(buildIndex);
+    if (!entry) {
+        logError("no scene has build index " + std::to_string(buildIndex));
+        return false;
+    }
+    loading_ = true;
+    if (activeScene_) unloadScene(std::move(activeScene_));
+    activeScene_ = std::make_unique<Scene>(entry->name, buildIndex);
+
+    suspendLifecycle();
+    std::string error;
+    const bool built = entry->build(*this, *activeScene_, error);
+    if (!built) {
+        logError("scene " + entry->name + " could not be built: " + error);
+        std::vector<GameObject*> roots = activeScene_->roots_;
+        for (GameObject* root : roots) discardSubtree(*root);
+    }
+    trace_.emit("scene_loaded", {{"index", buildIndex}, {"name", entry->name}});
+    resumeLifecycle(activeScene_->roots_);
+    loading_ = false;
+    return built;
+}
+
+void World::unloadScene(std::unique_ptr<Scene> scene) {
+    // Nothing may fire into a scene that is gone: its tweens, delayed calls and
+    // routines stop first, without completing.
+    tweens_.stopScene(*scene);
+    routines_.stopScene(*scene);
+    physics_.stopScene(*scene);
+
+    std::vector<GameObject*> all;
+    for (GameObject* root : scene->roots_) collectSubtree(*root, all);
+    for (GameObject* o : all) {
+        for (const auto& c : o->components_) {
+            if (c->enableNotified_) {
+                c->enableNotified_ = false;
+                c->onDisable();
+            }
+        }
+    }
+    for (GameObject* o : all) {
+        for (const auto& c : o->components_) {
+            c->removed_ = true;
+            if (c->awoken_) c->onDestroy();
+        }
+    }
+    Scene* raw = scene.get();
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [raw](Component* c) { return &c->owner_->scene() == raw; }),
+                        pendingStart_.end());
+    for (GameObject* o : all) forgetObject(*o);
+    // Objects created during onDisable/onDestroy also belong to the scene.
+    for (const auto& o : scene->objects_) forgetObject(*o);
+}
+
+void World::collectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+    out.push_back(&root);
+    for (GameObject* child : root.children_) collectSubtree(*child, out);
+}
+
+void World::resumeLifecycle(const std::vector<GameObject*>& builtRoots) {
+    if (lifecycleSuspended_ > 0) --lifecycleSuspended_;
+    if (lifecycleSuspended_ > 0) return;
+    // Every awake/onEnable of the new tree runs now, before any of its starts. A
+    // snapshot keeps the walk safe when an awake activates, moves or creates objects.
+    std::vector<GameObject*> all;
+    for (GameObject* root : std::vector<GameObject*>(builtRoots)) collectSubtree(*root, all);
+    for (GameObject* o : all) {
+        if (!o->activeInHierarchy_) continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->syncLifecycle();
+    }
+}
+
+GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* parent) {
+    auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
+    GameObject& created = *object;
+    scene.objects_.push_back(std::move(object));
+    if (parent) {
+        created.parent_ = parent;
+        parent->children_.push_back(&created);
+        created.activeInHierarchy_ = parent->activeInHierarchy_;
+    } else {
+        scene.addRoot(&created);
+    }
+    return created;
+}
+
+GameObject& World::createObject(std::string name, GameObject* parent) {
+    Scene& scene = parent ? parent->scene() : *activeScene_;
+    return createObjectIn(scene, std::move(name), parent);
+}
+
+void World::discardSubtree(GameObject& root) {
+    std::vector<GameObject*> all;
+    collectSubtree(root, all);
+    if (root.parent_) {
+        auto& siblings = root.parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
+    } else {
+        root.scene_->removeRoot(&root);
+    }
+    for (GameObject* o : all) {
+        forgetObject(*o);
+        for (const auto& c : o->components_) c->removed_ = true;
+        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                           [o](Component* c) { return c->owner_ == o; }),
+                            pendingStart_.end());
+        o->scene_->release(o);  // deletes it
+    }
+}
+
+void World::moveSubtreeToScene(GameObject& root, Scene& target) {
+    std::vector<GameObject*> all;
+    collectSubtree(root, all);
+    for (GameObject* o : all) {
+        Scene& from = *o->scene_;
+        std::unique_ptr<GameObject> owned = from.release(o);
+        o->scene_ = &target;
+        target.objects_.push_back(std::move(owned));
+    }
+}
+
+void World::keepAcrossLoads(GameObject& root) {
+    if (root.parent_) {
+        logWarning("only root objects can be kept across scene loads: " + root.name());
+        return;
+    }
+    if (root.scene_ == persistent_.get()) return;
+    root.scene_->removeRoot(&root);
+    moveSubtreeToScene(root, *persistent_);
+    persistent_->addRoot(&root);
+}
+
+void World::indexTag(GameObject& object, const std::string& oldTag) {
+    if (oldTag != "Untagged") {
+        auto it = tagIndex_.find(oldTag);
+        if (it != tagIndex_.end()) {
+            auto& list = it->second;
+            list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+        }
+    }
+    if (object.tag_ != "Untagged") tagIndex_[object.tag_].push_back(&object);
+}
+
+void World::forgetObject(GameObject& object) {
+    if (object.tag_ == "Untagged") return;
+    auto it = tagIndex_.find(object.tag_);
+    if (it == tagIndex_.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+}
+
+bool World::anyActiveWithTag(std::string_view tag) const { return findFirstActiveWithTag(tag) != nullptr; }
+
+GameObject* World::findFirstActiveWithTag(std::string_view tag) const {
+    auto it = tagIndex_.find(std::string(tag));
+    if (it == tagIndex_.end()) return nullptr;
+    for (GameObject* o : it->second) {
+        if (o->activeInHierarchy_) return o;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+// World.h: the running game: loaded scenes, the frame loop, time, and shared services.
+#pragma once
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Trace.h"
+#include "engine/input/Input.h"
+#include "engine/motion/RoutineScheduler.h"
+#include "engine/motion/TweenScheduler.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Template;
+
+// Builds a scene's objects into the given (empty, not yet live) scene. Returns
+// false with a message when the data cannot be built; the world then discards
+// whatever was made, so a scene is never left half built.
+using SceneBuilder = std::function<bool(World&, Scene&, std::string& error)>;
+
+struct SceneListEntry {
+    std::string name;
+    SceneBuilder build;
+};
+
+// One frame, on one thread, in this order:
+//   1. input is sampled;
+//   2. start runs for components that are enabled on active objects and have not
+//      started (those created during the previous frame included);
+//   3. update runs for enabled components on active objects, in scene order
+//      (depth first, sibling order; the active scene, then objects kept across loads);
+//   4. routines whose wait has elapsed resume, in the order they were started;
+//   5. tweens and delayed calls advance by the frame's time;
+//   6. a scene load requested during the frame happens;
+//   7. components removed during the frame are deleted.
+// The front end owns the clock and passes each frame's duration in.
+class World {
+public:
+    World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    void frame(float deltaSeconds);
+
+    double time() const { return time_; }
+    float deltaTime() const { return deltaTime_; }
+    std::int64_t frameCount() const { return frameCount_; }
+
+    // --- scenes ---
+    void setSceneList(std::vector<SceneListEntry> scenes) { sceneList_ = std::move(scenes); }
+    int sceneCount() const { return static_cast<int>(sceneList_.size()); }
+    const SceneListEntry* sceneEntry(int buildIndex) const;
+    // Loads a scene at once (boot); returns false when the index is unknown or the
+    // scene cannot be built.
+    bool loadSceneNow(int buildIndex);
+    // Loads a scene at the end of the current frame (step 6). A later request in
+    // the same frame replaces an earlier one; a request made while a load is
+    // happening (from awake of the new scene) is served at the next frame's end.
+    void requestLoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+    void requestReloadActiveScene();
+    Scene* activeScene() const { return activeScene_.get(); }
+    Scene& persistentScene() { return *persistent_; }
+    // Moves a root object (and its subtree) into the scene that survives loads.
+    void keepAcrossLoads(GameObject& root);
+
+    // --- objects ---
+    // A new, active object in the active scene (or the parent's scene), last child
+    // of its parent or last root. Its components' lifecycle starts as they are added.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    // Builds a fresh copy of a template under a parent (nullptr: the active scene's
+    // root), keeping the template's local placement, then runs awake/onEnable.
+    GameObject& instantiate(const Template& tmpl, GameObject* parent = nullptr);
+
+    // --- scene-wide lookups ---
+    // The first component of type T (enabled or not) on an object that is active in
+    // the hierarchy, in scene order: the active scene, then objects kept across loads.
+    template <class T>
+    T* findFirstActiveInScene() const;
+    bool anyActiveWithTag(std::string_view tag) const;
+    GameObject* findFirstActiveWithTag(std::string_view tag) const;
+    // The object tagged "MainCamera", the home of the level's shared components.
+    GameObject* mainCameraObject() const { return findFirstActiveWithTag("MainCamera"); }
+
+    // --- services ---
+    Random& random() { return random_; }
+    SettingsStore& settings() { return *settings_; }
+    void setSettings(std::unique_ptr<SettingsStore> store) { settings_ = std::move(store); }
+    EntropySource& entropy() { return *entropy_; }
+    void setEntropy(std::unique_ptr<EntropySource> source) { entropy_ = std::move(source); }
+    Trace& trace() { return trace_; }
+    const Trace& trace() const { return trace_; }
+    Input& input() { return input_; }
+    TweenScheduler& tweens() { return tweens_; }
+    RoutineScheduler& routines() { return routines_; }
+    PhysicsWorld& physics() { return physics_; }
+
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+    // --- used by the scene builder ---
+    // While suspended, adding components and activating objects runs no lifecycle
+    // calls; resumeLifecycle() runs them for a finished subtree in one pass.
+    void suspendLifecycle() { ++lifecycleSuspended_; }
+    void resumeLifecycle(const std::vector<GameObject*>& builtRoots);
+    bool lifecycleSuspended() const { return lifecycleSuspended_ > 0; }
+    GameObject& createObjectIn(Scene& scene, std::string name, GameObject* parent);
+    // Destroys a detached subtree that was never made live (a failed build).
+    void discardSubtree(GameObject& root);
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void runPendingStarts();
+    void runUpdates();
+    void performPendingLoad();
+    void unloadScene(std::unique_ptr<Scene> scene);
+    void deleteRemovedComponents();
+    void collectUpdateOrder(GameObject& object);
+    void scheduleStart(Component& component) { pendingStart_.push_back(&component); }
+    void indexTag(GameObject& object, const std::string& oldTag);
+    void forgetObject(GameObject& object);
+    void moveSubtreeToScene(GameObject& root, Scene& target);
+    static void collectSubtree(GameObject& root, std::vector<GameObject*>& out);
+
+    template <class T>
+    static T* findActiveInTree(GameObject& object);
+
+    std::vector<SceneListEntry> sceneList_;
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> persistent_;
+    int pendingLoad_ = -1;
+    bool loading_ = false;
+
+    double time_ = 0.0;
+    float deltaTime_ = 0.0f;
+    std::int64_t frameCount_ = 0;
+    int targetFrameRate_ = -1;
+    int lifecycleSuspended_ = 0;
+
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> updateOrder_;
+    std::vector<std::unique_ptr<Component>> removed_;
+    std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
+
+    Random random_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<EntropySource> entropy_;
+    Trace trace_;
+    Input input_;
+    TweenScheduler tweens_;
+    RoutineScheduler routines_;
+    PhysicsWorld physics_;
+};
+
+template <class T>
+T* World::findActiveInTree(GameObject& object) {
+    if (!object.activeInHierarchy()) return nullptr;
+    if (T* own = object.getComponent<T>()) return own;
+    for (int i = 0; i < object.childCount(); ++i) {
+        if (T* found = findActiveInTree<T>(*object.child(i))) return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* World::findFirstActiveInScene() const {
+    for (const Scene* scene : {activeScene_.get(), persistent_.get()}) {
+        if (!scene) continue;
+        for (GameObject* root : scene->roots_) {
+            if (T* found = findActiveInTree<T>(*root)) return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,6 @@
+// Input.cpp: placeholder until the input module lands.
+#include "engine/input/Input.h"
+
+namespace engine {
+void Input::beginFrame() {}
+}  // namespace engine
