@@ -25,6 +25,7 @@ void World::frame(float deltaSeconds) {
     time_ += deltaSeconds;
     ++frameCount_;
     input_.beginFrame();
+    physics_.syncTransforms();
     runPendingStarts();
     runUpdates();
     routines_.resume(time_);

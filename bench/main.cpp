@@ -1,0 +1,81 @@
+// main.cpp: runs the benchmarks, then prints the headline figures as "name: value unit".
+#include "bench/Headline.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace bench {
+
+namespace {
+
+std::vector<Headline>& registry() {
+    static std::vector<Headline> all;
+    return all;
+}
+
+std::atomic<std::uint64_t> gAllocations{0};
+
+// Collects every run while the console reporter shows them as usual.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    explicit CollectingReporter(Results& results) : results_(results) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            Results::Run r;
+            const double iterations = static_cast<double>(run.iterations);
+            const double toNs = 1e9;
+            r.realNsPerIteration = run.real_accumulated_time * toNs / iterations;
+            r.cpuNsPerIteration = run.cpu_accumulated_time * toNs / iterations;
+            for (const auto& [name, counter] : run.counters) r.counters[name] = counter.value;
+            results_.add(run.benchmark_name(), std::move(r));
+        }
+    }
+
+private:
+    Results& results_;
+};
+
+}  // namespace
+
+int registerHeadline(Headline headline) {
+    registry().push_back(std::move(headline));
+    return static_cast<int>(registry().size());
+}
+
+const std::vector<Headline>& headlines() { return registry(); }
+
+std::uint64_t allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+
+}  // namespace bench
+
+void* operator new(std::size_t size) {
+    bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    bench::Results results;
+    bench::CollectingReporter reporter(results);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    for (const bench::Headline& h : bench::headlines()) {
+        bool ready = true;
+        for (const std::string& need : h.needs) ready = ready && results.has(need);
+        if (!ready) continue;
+        std::printf("%s: %.4g %s\n", h.name.c_str(), h.compute(results), h.unit.c_str());
+    }
+    return 0;
+}
