@@ -1,6 +1,6 @@
 # EmbedFiles.cmake: writes a C++ source holding the given files as byte arrays,
 # keyed by their path relative to ROOT, so the shipped game reads no data files.
-separate_arguments(FILE_LIST UNIX_COMMAND "${FILES}")
+string(REPLACE "|" ";" FILE_LIST "${FILES}")
 list(SORT FILE_LIST)
 set(body "")
 set(table "")

@@ -1,1 +1,41 @@
-// placeholder
+// Options.cpp: command-line parsing with CLI11; a bad option or value exits with code 2.
+#include "app/common/Options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace raftline {
+
+ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
+    CLI::App app{"Raftline: tap the rafts that nothing covers and send every customer on their way."};
+    app.set_version_flag("--version", "raftline 0.1");
+
+    int level = 0;
+    double seconds = 0.0;
+    std::string trace;
+    app.add_option("--data-dir", options.dataDir, "Folder for settings and logs (default: the user's preference folder)");
+    auto* levelOption = app.add_option("--level", level, "Store N as the level to play, then play it")
+                            ->check(CLI::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    app.add_flag("--headless", options.headless, "No window and no GL; a fixed 1/60 s step, as fast as the machine runs");
+    auto* secondsOption = app.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(CLI::NonNegativeNumber);
+    auto* traceOption = app.add_flag("--trace{events}", trace,
+                                     "Print one JSON object per line for each event; --trace=debug adds counters")
+                            ->check(CLI::IsMember({"events", "debug"}));
+    app.add_option("--scenes", options.scenesDir, "Read scene data from DIR instead of the built-in copy")->check(CLI::ExistingDirectory);
+    app.add_flag("--dev", options.dev, "Show the developer menu");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return {false, 0, app.help()};
+    } catch (const CLI::CallForVersion&) {
+        return {false, 0, "raftline 0.1\n"};
+    } catch (const CLI::ParseError& e) {
+        return {false, 2, std::string("raftline: ") + e.what() + " (see --help)\n"};
+    }
+    if (levelOption->count()) options.level = level;
+    if (secondsOption->count()) options.seconds = seconds;
+    if (traceOption->count()) options.trace = trace == "debug" ? engine::TraceLevel::Debug : engine::TraceLevel::Events;
+    return {};
+}
+
+}  // namespace raftline

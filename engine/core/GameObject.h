@@ -57,6 +57,9 @@ public:
     // --- components ---
     template <class T, class... Args>
     T& addComponent(Args&&... args);
+    Component& addComponent(std::unique_ptr<Component> component) { return attach(std::move(component)); }
+    // Detaches the component at once (onDisable, onDestroy); it is deleted at the
+    // end of the frame, so a pass that still holds it stays safe.
     void removeComponent(Component& component);
     int componentCount() const { return static_cast<int>(components_.size()); }
     Component* componentAt(int index) const { return components_[index].get(); }

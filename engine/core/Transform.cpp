@@ -5,16 +5,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
+
 namespace engine {
 
 namespace {
 
 std::uint64_t gChangeCounter = 0;
-
-Vec3 safeDivide(const Vec3& a, const Vec3& b) {
-    auto div = [](float x, float y) { return y == 0.0f ? 0.0f : x / y; };
-    return {div(a.x, b.x), div(a.y, b.y), div(a.z, b.z)};
-}
 
 }  // namespace
 
@@ -82,6 +79,9 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const Vec3& position) {
     if (const Transform* p = parent()) {
+        // Under a parent scaled to nothing there is no local position that reaches
+        // the target; keep the current one rather than store NaNs.
+        if (std::fabs(glm::determinant(p->localToWorldMatrix())) < 1e-12f) return;
         localPosition_ = Vec3(glm::inverse(p->localToWorldMatrix()) * Vec4(position, 1.0f));
     } else {
         localPosition_ = position;
@@ -105,7 +105,18 @@ void Transform::setPositionAndRotation(const Vec3& position, const Quat& rotatio
 
 void Transform::setLossyScale(const Vec3& scale) {
     const Transform* p = parent();
-    localScale_ = p ? safeDivide(scale, p->lossyScale()) : scale;
+    if (!p) {
+        localScale_ = scale;
+    } else if (std::fabs(glm::determinant(p->localToWorldMatrix())) < 1e-12f) {
+        return;  // as in setPosition
+    } else {
+        // The local rotation-and-scale that gives this world rotation and scale,
+        // read back along the local axes; exact whenever no shear is needed.
+        const glm::mat3 wanted = glm::mat3_cast(rotation()) * glm::mat3(glm::scale(Mat4(1.0f), scale));
+        const glm::mat3 local = glm::inverse(glm::mat3(p->localToWorldMatrix())) * wanted;
+        const glm::mat3 unrotated = glm::mat3_cast(glm::inverse(localRotation_)) * local;
+        localScale_ = {unrotated[0][0], unrotated[1][1], unrotated[2][2]};
+    }
     markDirty();
 }
 

@@ -1,0 +1,58 @@
+// GameApp.cpp: wiring of settings, scene data and trace into the world.
+#include "app/common/GameApp.h"
+
+#include "Scripts/EmbeddedScenes.h"
+#include "Scripts/GameComponents.h"
+
+#include <filesystem>
+
+namespace raftline {
+
+void registerAllComponents(engine::ComponentRegistry& registry) { registerGameComponents(registry); }
+
+std::vector<engine::DataFile> embeddedSceneFiles() {
+    std::vector<engine::DataFile> files;
+    for (const EmbeddedFile* f = kEmbeddedScenes; f->path; ++f) {
+        files.push_back({f->path, std::string(reinterpret_cast<const char*>(f->data), f->size)});
+    }
+    return files;
+}
+
+GameApp::GameApp(Options options) : options_(std::move(options)), library_(registry_) {
+    registerAllComponents(registry_);
+}
+
+bool GameApp::init(std::string& error) {
+    world_.trace().setLevel(options_.trace);
+
+    std::vector<engine::DataFile> files;
+    if (options_.scenesDir.empty()) {
+        files = embeddedSceneFiles();
+    } else if (!engine::SceneLibrary::readFolder(options_.scenesDir, files, error)) {
+        return false;
+    }
+    if (!library_.load(files, error)) return false;
+    world_.setSceneList(library_.sceneList());
+
+    if (!options_.dataDir.empty()) {
+        world_.setSettings(std::make_unique<engine::FileSettingsStore>(
+            std::filesystem::path(options_.dataDir) / "settings.txt"));
+    }
+    if (options_.level) world_.settings().setInt("Level", *options_.level);
+
+    if (world_.sceneCount() == 0) {
+        error = "the scene data lists no scene to start with";
+        return false;
+    }
+    return world_.loadSceneNow(0);
+}
+
+void GameApp::frame(float deltaSeconds) { world_.frame(deltaSeconds); }
+
+bool GameApp::finished() const {
+    // A small tolerance: time is a sum of frame steps, and 60 steps of 1/60 s
+    // should count as one second.
+    return options_.seconds && world_.time() >= *options_.seconds - 1e-9;
+}
+
+}  // namespace raftline

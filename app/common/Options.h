@@ -1,0 +1,29 @@
+// Options.h: the command line of raftline, shared by every front end.
+#pragma once
+
+#include "engine/core/Trace.h"
+
+#include <optional>
+#include <string>
+
+namespace raftline {
+
+struct Options {
+    std::string dataDir;              // settings and logs; the front end fills in its default
+    std::optional<int> level;         // store this level as the one to play
+    bool headless = false;            // no window, no GL, fixed 1/60 s step, as fast as the machine runs
+    std::optional<double> seconds;    // stop after this much game time
+    engine::TraceLevel trace = engine::TraceLevel::Off;
+    std::string scenesDir;            // read scene data from this folder instead of the built-in copy
+    bool dev = false;                 // show the developer menu
+};
+
+struct ParseResult {
+    bool proceed = true;  // false: exit with exitCode after printing message
+    int exitCode = 0;
+    std::string message;  // help text, or one line saying what was wrong
+};
+
+ParseResult parseOptions(int argc, const char* const* argv, Options& options);
+
+}  // namespace raftline

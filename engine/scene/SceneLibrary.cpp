@@ -1,0 +1,497 @@
+// SceneLibrary.cpp: reading and checking scene data, and building objects from it.
+#include "engine/scene/SceneLibrary.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string typeName(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "true or false";
+        case json::value_t::string: return "a text";
+        case json::value_t::array: return "an array";
+        case json::value_t::object: return "an object";
+        default: return "a number";
+    }
+}
+
+// Thrown inside the reader and caught at its edge: one message, first fault only.
+struct Refusal {
+    std::string message;
+};
+
+[[noreturn]] void refuse(const std::string& file, const std::string& path, const std::string& expected,
+                         const json* found = nullptr) {
+    std::string message = file + ": " + (path.empty() ? "(top)" : path) + ": expected " + expected;
+    if (found) message += ", found " + typeName(*found);
+    throw Refusal{message};
+}
+
+std::string lineAndColumn(const std::string& text, std::size_t byte) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+Vec3 readVec3(const json& v, const std::string& file, const std::string& path, bool allowScalar) {
+    if (allowScalar && v.is_number()) {
+        const float s = v.get<float>();
+        return {s, s, s};
+    }
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+        refuse(file, path, allowScalar ? "an array of 3 numbers, or one number" : "an array of 3 numbers", &v);
+    }
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+// The objects of one file by id, and what they are known to carry.
+class FileScope final : public FieldChecker {
+public:
+    FileScope(const ComponentRegistry& registry, const std::map<std::string, std::unique_ptr<Template>, std::less<>>& templates)
+        : registry_(registry), templates_(templates) {}
+
+    std::map<std::string, const ObjectDesc*, std::less<>> ids;
+
+    bool hasObject(std::string_view id) const override { return ids.find(id) != ids.end(); }
+    bool objectHasComponent(std::string_view id, bool (*isA)(const Component&)) const override {
+        auto it = ids.find(id);
+        return it != ids.end() && carries(*it->second, isA);
+    }
+    bool hasTemplate(std::string_view name) const override { return templates_.find(name) != templates_.end(); }
+    const ComponentTypeInfo* findComponentType(std::string_view name) const override { return registry_.find(name); }
+
+    static bool carries(const ObjectDesc& desc, bool (*isA)(const Component&)) {
+        for (const ComponentDesc& c : desc.components) {
+            if (isA(*c.type->prototype)) return true;
+        }
+        return desc.instanceTemplate && carries(desc.instanceTemplate->root(), isA);
+    }
+
+private:
+    const ComponentRegistry& registry_;
+    const std::map<std::string, std::unique_ptr<Template>, std::less<>>& templates_;
+};
+
+class Reader {
+public:
+    Reader(const ComponentRegistry& registry, std::string file) : registry_(registry), file_(std::move(file)) {}
+
+    ObjectDesc readObject(const json& v, const std::string& path) {
+        if (!v.is_object()) refuse(file_, path, "an object description", &v);
+        static const std::set<std::string> kKeys = {"name",     "id",       "tag",   "layer",      "active",
+                                                    "position", "rotation", "scale", "components", "children",
+                                                    "instance"};
+        ObjectDesc d;
+        d.jsonPath = path;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!kKeys.count(it.key())) {
+                refuse(file_, path + "." + it.key(),
+                       "one of name, id, tag, layer, active, position, rotation, scale, components, children, "
+                       "instance (unknown key \"" + it.key() + "\")");
+            }
+        }
+        if (v.contains("instance")) {
+            if (!v["instance"].is_string()) refuse(file_, path + ".instance", "the name of a template", &v["instance"]);
+            d.instanceOf = v["instance"].get<std::string>();
+        }
+        if (v.contains("name")) {
+            if (!v["name"].is_string()) refuse(file_, path + ".name", "a text", &v["name"]);
+            d.name = v["name"].get<std::string>();
+        } else if (d.instanceOf.empty()) {
+            refuse(file_, path, "a \"name\" (every object that is not a template instance has one)");
+        }
+        if (v.contains("id")) {
+            if (!v["id"].is_string() || v["id"].get<std::string>().empty()) refuse(file_, path + ".id", "a non-empty text", &v["id"]);
+            d.id = v["id"].get<std::string>();
+        }
+        if (v.contains("tag")) {
+            if (!v["tag"].is_string()) refuse(file_, path + ".tag", "a text", &v["tag"]);
+            d.tag = v["tag"].get<std::string>();
+        }
+        if (v.contains("layer")) {
+            const json& l = v["layer"];
+            if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31) refuse(file_, path + ".layer", "a layer number from 0 to 31", &l);
+            d.layer = l.get<int>();
+        }
+        if (v.contains("active")) {
+            if (!v["active"].is_boolean()) refuse(file_, path + ".active", "true or false", &v["active"]);
+            d.active = v["active"].get<bool>();
+        }
+        if (v.contains("position")) d.position = readVec3(v["position"], file_, path + ".position", false);
+        if (v.contains("rotation")) d.rotation = readVec3(v["rotation"], file_, path + ".rotation", false);
+        if (v.contains("scale")) d.scale = readVec3(v["scale"], file_, path + ".scale", true);
+        if (v.contains("components")) {
+            const json& list = v["components"];
+            if (!list.is_array()) refuse(file_, path + ".components", "an array of components", &list);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                d.components.push_back(readComponent(list[i], path + ".components[" + std::to_string(i) + "]"));
+            }
+        }
+        if (v.contains("children")) {
+            const json& list = v["children"];
+            if (!list.is_array()) refuse(file_, path + ".children", "an array of objects", &list);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                d.children.push_back(readObject(list[i], path + ".children[" + std::to_string(i) + "]"));
+            }
+        }
+        return d;
+    }
+
+    ComponentDesc readComponent(const json& v, const std::string& path) {
+        if (!v.is_object()) refuse(file_, path, "a component: {\"type\": \"TypeName\", ...fields}", &v);
+        if (!v.contains("type") || !v["type"].is_string()) refuse(file_, path + ".type", "the component's type name");
+        ComponentDesc c;
+        c.jsonPath = path;
+        const std::string type = v["type"].get<std::string>();
+        c.type = registry_.find(type);
+        if (!c.type) refuse(file_, path + ".type", "a known component type, but there is no component \"" + type + "\"");
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (it.key() == "type") continue;
+            if (!c.type->findField(it.key())) {
+                std::string known;
+                for (const FieldInfo& f : c.type->fields) known += (known.empty() ? "" : ", ") + f.name;
+                refuse(file_, path + "." + it.key(),
+                       "a field of " + type + " (" + (known.empty() ? "it has none" : known) + "), not \"" + it.key() + "\"");
+            }
+            c.fields[it.key()] = it.value();
+        }
+        return c;
+    }
+
+private:
+    const ComponentRegistry& registry_;
+    std::string file_;
+};
+
+void collectIds(const ObjectDesc& d, FileScope& scope, const std::string& file) {
+    if (!d.id.empty()) {
+        if (!scope.ids.emplace(d.id, &d).second) refuse(file, d.jsonPath + ".id", "an id used once in the file, but \"" + d.id + "\" is used twice");
+    }
+    for (const ObjectDesc& c : d.children) collectIds(c, scope, file);
+}
+
+void resolveInstances(ObjectDesc& d, const std::map<std::string, std::unique_ptr<Template>, std::less<>>& templates,
+                      const std::string& file) {
+    if (!d.instanceOf.empty()) {
+        auto it = templates.find(d.instanceOf);
+        if (it == templates.end()) refuse(file, d.jsonPath + ".instance", "the name of a template, but there is no template \"" + d.instanceOf + "\"");
+        d.instanceTemplate = it->second.get();
+    }
+    for (ObjectDesc& c : d.children) resolveInstances(c, templates, file);
+}
+
+void checkFields(const ObjectDesc& d, const FileScope& scope, const std::string& file) {
+    for (const ComponentDesc& c : d.components) {
+        for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
+            const FieldInfo* f = c.type->findField(it.key());
+            std::string sub, expected;
+            if (!f->codec.check(it.value(), scope, sub, expected)) {
+                refuse(file, c.jsonPath + "." + it.key() + sub, expected, sub.empty() ? &it.value() : nullptr);
+            }
+        }
+    }
+    for (const ObjectDesc& child : d.children) checkFields(child, scope, file);
+}
+
+void findTemplateUses(const ObjectDesc& d, std::vector<const ObjectDesc*>& out) {
+    if (d.instanceTemplate) out.push_back(&d);
+    for (const ObjectDesc& c : d.children) findTemplateUses(c, out);
+}
+
+// --- building ---
+
+class BuildScope final : public FieldResolver {
+public:
+    explicit BuildScope(const SceneLibrary& library) : library_(library) {}
+
+    struct Pending {
+        Component* component;
+        const ComponentDesc* desc;
+    };
+    std::map<std::string, GameObject*, std::less<>> ids;
+    std::vector<Pending> pending;
+
+    GameObject* object(std::string_view id) override {
+        auto it = ids.find(id);
+        return it == ids.end() ? nullptr : it->second;
+    }
+    const Template* findTemplate(std::string_view name) override { return library_.findTemplate(name); }
+    const ComponentTypeInfo* findComponentType(std::string_view name) const override { return library_.registry().find(name); }
+
+    bool applyFields(const std::string& file, std::string& error) {
+        for (const Pending& p : pending) {
+            for (auto it = p.desc->fields.begin(); it != p.desc->fields.end(); ++it) {
+                std::string why;
+                if (!p.desc->type->findField(it.key())->apply(*p.component, it.value(), *this, why)) {
+                    error = file + ": " + p.desc->jsonPath + "." + it.key() + ": " + why;
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    const SceneLibrary& library_;
+};
+
+GameObject* buildObject(const SceneLibrary& library, const ObjectDesc& d, World& world, Scene& scene,
+                        GameObject* parent, BuildScope& scope, std::string& error) {
+    GameObject* object = nullptr;
+    if (d.instanceTemplate) {
+        object = library.buildTemplate(*d.instanceTemplate, world, scene, parent, error);
+        if (!object) return nullptr;
+        if (d.name) object->setName(*d.name);
+    } else {
+        object = &world.createObjectIn(scene, *d.name, parent);
+    }
+    if (d.tag) object->setTag(*d.tag);
+    if (d.layer) object->setLayer(*d.layer);
+    Transform& t = object->transform();
+    if (d.position) t.setLocalPosition(*d.position);
+    if (d.rotation) t.setLocalEulerAngles(*d.rotation);
+    if (d.scale) t.setLocalScale(*d.scale);
+
+    for (const ComponentDesc& c : d.components) {
+        Component* target = nullptr;
+        if (d.instanceTemplate) {
+            for (int i = 0; i < object->componentCount() && !target; ++i) {
+                if (c.type->isA(*object->componentAt(i))) target = object->componentAt(i);
+            }
+        }
+        if (!target) target = &object->addComponent(c.type->create());
+        scope.pending.push_back({target, &c});
+    }
+    if (!d.id.empty()) scope.ids[d.id] = object;
+    for (const ObjectDesc& child : d.children) {
+        if (!buildObject(library, child, world, scene, object, scope, error)) return nullptr;
+    }
+    if (d.active) object->setActive(*d.active);
+    return object;
+}
+
+}  // namespace
+
+bool SceneLibrary::readFolder(const std::string& folder, std::vector<DataFile>& files, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = folder + ": not a folder";
+        return false;
+    }
+    for (fs::recursive_directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
+        if (ec) break;
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        files.push_back({fs::relative(it->path(), folder).generic_string(), text.str()});
+    }
+    if (ec) {
+        error = folder + ": " + ec.message();
+        return false;
+    }
+    std::sort(files.begin(), files.end(), [](const DataFile& a, const DataFile& b) { return a.path < b.path; });
+    return true;
+}
+
+bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error) {
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
+    std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes;
+    std::vector<std::string> buildOrder;
+    try {
+        struct Parsed {
+            const DataFile* file;
+            json doc;
+        };
+        std::vector<Parsed> parsed;
+        for (const DataFile& f : files) {
+            Parsed p{&f, json()};
+            try {
+                p.doc = json::parse(f.text);
+            } catch (const json::parse_error& e) {
+                const std::string what = e.what();
+                const auto at = what.find("syntax error");
+                throw Refusal{f.path + ": " + lineAndColumn(f.text, e.byte > 0 ? e.byte - 1 : 0) +
+                              ": expected valid JSON (" + (at == std::string::npos ? what : what.substr(at)) + ")"};
+            }
+            if (!p.doc.is_object()) refuse(f.path, "", "an object at the top of the file", &p.doc);
+            parsed.push_back(std::move(p));
+        }
+
+        bool sawBuildList = false;
+        for (const Parsed& p : parsed) {
+            const std::string& path = p.file->path;
+            const json& doc = p.doc;
+            if (path == "build.json") {
+                sawBuildList = true;
+                if (!doc.contains("scenes") || !doc["scenes"].is_array() || doc.size() != 1) refuse(path, "scenes", "the list of scene names in build order");
+                for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
+                    const json& n = doc["scenes"][i];
+                    if (!n.is_string()) refuse(path, "scenes[" + std::to_string(i) + "]", "a scene name", &n);
+                    buildOrder.push_back(n.get<std::string>());
+                }
+            } else if (endsWith(path, ".template.json")) {
+                if (!doc.contains("template") || !doc["template"].is_string()) refuse(path, "template", "the template's name");
+                if (!doc.contains("root")) refuse(path, "root", "the template's root object");
+                if (doc.size() != 2) refuse(path, "", "only the keys \"template\" and \"root\"");
+                auto t = std::make_unique<Template>();
+                t->name_ = doc["template"].get<std::string>();
+                t->file_ = path;
+                if (templates.count(t->name_)) refuse(path, "template", "a template name used once, but \"" + t->name_ + "\" is also defined in " + templates[t->name_]->file_);
+                templates[t->name_] = std::move(t);
+            } else if (endsWith(path, ".scene.json")) {
+                if (!doc.contains("scene") || !doc["scene"].is_string()) refuse(path, "scene", "the scene's name");
+                if (!doc.contains("objects") || !doc["objects"].is_array()) refuse(path, "objects", "the scene's list of root objects");
+                if (doc.size() != 2) refuse(path, "", "only the keys \"scene\" and \"objects\"");
+                auto s = std::make_unique<SceneDesc>();
+                s->name = doc["scene"].get<std::string>();
+                s->file = path;
+                if (scenes.count(s->name)) refuse(path, "scene", "a scene name used once, but \"" + s->name + "\" is also defined in " + scenes[s->name]->file);
+                scenes[s->name] = std::move(s);
+            } else {
+                refuse(path, "", "a file named build.json, *.scene.json or *.template.json");
+            }
+        }
+        if (!sawBuildList) throw Refusal{"build.json: expected the list of scenes in build order, but the file is missing"};
+
+        // Object trees, now that every template name is known.
+        for (const Parsed& p : parsed) {
+            const std::string& path = p.file->path;
+            Reader reader(registry_, path);
+            if (endsWith(path, ".template.json")) {
+                Template& t = *templates[p.doc["template"].get<std::string>()];
+                t.root_ = reader.readObject(p.doc["root"], "root");
+                t.library_ = this;
+            } else if (endsWith(path, ".scene.json")) {
+                SceneDesc& s = *scenes[p.doc["scene"].get<std::string>()];
+                for (std::size_t i = 0; i < p.doc["objects"].size(); ++i) {
+                    s.roots.push_back(reader.readObject(p.doc["objects"][i], "objects[" + std::to_string(i) + "]"));
+                }
+            }
+        }
+        for (auto& [name, t] : templates) resolveInstances(t->root_, templates, t->file_);
+        for (auto& [name, s] : scenes) {
+            for (ObjectDesc& root : s->roots) resolveInstances(root, templates, s->file);
+        }
+
+        // A template may not contain itself, however deeply.
+        std::map<const Template*, int> state;  // 1: being visited, 2: done
+        std::function<void(const Template&)> visit = [&](const Template& t) {
+            state[&t] = 1;
+            std::vector<const ObjectDesc*> uses;
+            findTemplateUses(t.root(), uses);
+            for (const ObjectDesc* use : uses) {
+                const int s = state[use->instanceTemplate];
+                if (s == 1) refuse(t.file(), use->jsonPath + ".instance", "a template that does not contain itself, but \"" + use->instanceOf + "\" leads back to \"" + t.name() + "\"");
+                if (s == 0) visit(*use->instanceTemplate);
+            }
+            state[&t] = 2;
+        };
+        for (auto& [name, t] : templates) {
+            if (state[t.get()] == 0) visit(*t);
+        }
+
+        for (auto& [name, t] : templates) {
+            FileScope scope(registry_, templates);
+            collectIds(t->root_, scope, t->file_);
+            checkFields(t->root_, scope, t->file_);
+        }
+        for (auto& [name, s] : scenes) {
+            FileScope scope(registry_, templates);
+            for (const ObjectDesc& root : s->roots) collectIds(root, scope, s->file);
+            for (const ObjectDesc& root : s->roots) checkFields(root, scope, s->file);
+        }
+        for (std::size_t i = 0; i < buildOrder.size(); ++i) {
+            if (!scenes.count(buildOrder[i])) refuse("build.json", "scenes[" + std::to_string(i) + "]", "the name of a scene, but there is no scene \"" + buildOrder[i] + "\"");
+        }
+    } catch (const Refusal& r) {
+        error = r.message;
+        return false;
+    }
+    templates_ = std::move(templates);
+    scenes_ = std::move(scenes);
+    buildOrder_ = std::move(buildOrder);
+    for (auto& [name, t] : templates_) t->library_ = this;
+    return true;
+}
+
+const Template* SceneLibrary::findTemplate(std::string_view name) const {
+    auto it = templates_.find(name);
+    return it == templates_.end() ? nullptr : it->second.get();
+}
+
+const SceneDesc* SceneLibrary::findScene(std::string_view name) const {
+    auto it = scenes_.find(name);
+    return it == scenes_.end() ? nullptr : it->second.get();
+}
+
+std::vector<SceneListEntry> SceneLibrary::sceneList() const {
+    std::vector<SceneListEntry> list;
+    for (const std::string& name : buildOrder_) {
+        const SceneDesc* desc = findScene(name);
+        list.push_back({name, [this, desc](World& world, Scene& scene, std::string& error) {
+                            return buildScene(*desc, world, scene, error);
+                        }});
+    }
+    return list;
+}
+
+bool SceneLibrary::buildScene(const SceneDesc& scene, World& world, Scene& target, std::string& error) const {
+    BuildScope scope(*this);
+    for (const ObjectDesc& root : scene.roots) {
+        if (!buildObject(*this, root, world, target, nullptr, scope, error)) return false;
+    }
+    return scope.applyFields(scene.file, error);
+}
+
+GameObject* SceneLibrary::buildTemplate(const Template& tmpl, World& world, Scene& target, GameObject* parent,
+                                        std::string& error) const {
+    BuildScope scope(*this);
+    const int siblingsBefore = parent ? parent->childCount() : target.rootCount();
+    GameObject* root = buildObject(*this, tmpl.root(), world, target, parent, scope, error);
+    if (root && scope.applyFields(tmpl.file(), error)) return root;
+    // Take away whatever part of the tree was made.
+    const int siblingsAfter = parent ? parent->childCount() : target.rootCount();
+    if (siblingsAfter > siblingsBefore) world.discardSubtree(parent ? *parent->child(siblingsBefore) : *target.root(siblingsBefore));
+    return nullptr;
+}
+
+GameObject& World::instantiate(const Template& tmpl, GameObject* parent) {
+    Scene& scene = parent ? parent->scene() : *activeScene();
+    suspendLifecycle();
+    std::string error;
+    GameObject* root = tmpl.library().buildTemplate(tmpl, *this, scene, parent, error);
+    if (!root) {
+        // Templates are checked when the data is loaded, so this means a fault in
+        // the engine; play on with an empty object rather than crash.
+        logError("template " + tmpl.name() + " could not be built: " + error);
+        root = &createObjectIn(scene, tmpl.name(), parent);
+    }
+    resumeLifecycle({root});
+    return *root;
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// SceneLibrary.h: reads, checks and builds the game's scenes and templates.
+#pragma once
+
+#include "engine/core/World.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneData.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// One data file: a path relative to the data folder, and its text.
+struct DataFile {
+    std::string path;
+    std::string text;
+};
+
+// The data folder's layout:
+//   build.json            {"scenes": ["Startup", "Boot", "Level"]}: build index = position
+//   <Name>.scene.json     {"scene": "<Name>", "objects": [object, ...]}
+//   **/*.template.json    {"template": "<Name>", "root": object}
+// An object is
+//   {"name": "...", "id": "dock0", "tag": "...", "layer": 0, "active": true,
+//    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z] or s,
+//    "components": [{"type": "TypeName", "<field>": value, ...}],
+//    "children": [object, ...]}
+// or an instance of a template: {"instance": "<Template>", ...the same keys, all
+// optional}, whose placement, name, tag, layer and activity replace the
+// template root's, whose components override the root's components of the same
+// type (or are added), and whose children are added after the template's.
+// References are "#id" strings naming an object of the same file.
+//
+// Loading checks everything before anything is built: syntax, unknown keys,
+// component types and fields, value types, references, templates and template
+// cycles. A refusal is one message naming the file, the JSON path and what was
+// expected, and leaves the library as it was.
+class SceneLibrary {
+public:
+    explicit SceneLibrary(const ComponentRegistry& registry) : registry_(registry) {}
+    SceneLibrary(const SceneLibrary&) = delete;
+    SceneLibrary& operator=(const SceneLibrary&) = delete;
+
+    bool load(const std::vector<DataFile>& files, std::string& error);
+    static bool readFolder(const std::string& folder, std::vector<DataFile>& files, std::string& error);
+
+    const Template* findTemplate(std::string_view name) const;
+    const SceneDesc* findScene(std::string_view name) const;
+    const std::vector<std::string>& buildOrder() const { return buildOrder_; }
+    // Entries for World::setSceneList, in build order.
+    std::vector<SceneListEntry> sceneList() const;
+
+    // Builds a scene's objects into an empty scene, lifecycle suspended by the caller.
+    bool buildScene(const SceneDesc& scene, World& world, Scene& target, std::string& error) const;
+    // Builds a template's tree under a parent (nullptr: root of `target`).
+    GameObject* buildTemplate(const Template& tmpl, World& world, Scene& target, GameObject* parent,
+                              std::string& error) const;
+
+    const ComponentRegistry& registry() const { return registry_; }
+
+private:
+    const ComponentRegistry& registry_;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+    std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;
+    std::vector<std::string> buildOrder_;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+// CommandLineTest.cpp: the options of raftline, parsed directly and through the real binary.
+#include "app/common/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace {
+
+raftline::ParseResult parse(std::vector<const char*> args, raftline::Options& options) {
+    args.insert(args.begin(), "raftline");
+    return raftline::parseOptions(static_cast<int>(args.size()), args.data(), options);
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the built game with arguments; standard error is folded into the output.
+RunResult runGame(const std::string& arguments) {
+    RunResult result;
+    const std::string command = std::string(RAFTLINE_BINARY) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace
+
+TEST(Options, ReadsEveryOption) {
+    raftline::Options o;
+    const auto r = parse({"--data-dir", "/tmp/x", "--level", "-3", "--headless", "--seconds", "2.5", "--trace=debug",
+                          "--dev"},
+                         o);
+    ASSERT_TRUE(r.proceed) << r.message;
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.level, -3);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.seconds, 2.5);
+    EXPECT_EQ(o.trace, engine::TraceLevel::Debug);
+    EXPECT_TRUE(o.dev);
+
+    raftline::Options plain;
+    ASSERT_TRUE(parse({"--trace"}, plain).proceed);
+    EXPECT_EQ(plain.trace, engine::TraceLevel::Events);
+    EXPECT_FALSE(plain.level.has_value());
+}
+
+TEST(Options, BadOptionsAndValuesExitWithCodeTwoAndOneLine) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--bogus"}, {"--level", "abc"}, {"--level", "99999999999"}, {"--seconds", "-1"}, {"--trace=loud"},
+        {"--scenes", "/no/such/folder"}, {"--level"}};
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args[0]);
+        raftline::Options o;
+        const auto r = parse(args, o);
+        EXPECT_FALSE(r.proceed);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(std::count(r.message.begin(), r.message.end(), '\n'), 1) << r.message;
+    }
+}
+
+TEST(GameBinary, HeadlessRunPrintsTheSceneLoads) {
+    const RunResult r = runGame("--headless --seconds 1 --trace --data-dir " +
+                                (std::filesystem::temp_directory_path() / "raftline-cli-test").string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(R"({"t":0.0,"event":"scene_loaded","index":0,"name":"Startup"})"), std::string::npos) << r.output;
+}
+
+TEST(GameBinary, BadOptionExitsWithCodeTwo) {
+    const RunResult r = runGame("--headless --no-such-option");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("--no-such-option"), std::string::npos);
+}
+
+TEST(GameBinary, BadSceneFolderIsRefusedWithTheFileAndPath) {
+    const auto folder = std::filesystem::temp_directory_path() / "raftline-bad-scenes";
+    std::filesystem::create_directories(folder);
+    std::FILE* f = std::fopen((folder / "build.json").c_str(), "w");
+    std::fputs(R"({"scenes": ["Nowhere"]})", f);
+    std::fclose(f);
+    const RunResult r = runGame("--headless --seconds 0 --scenes " + folder.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("build.json: scenes[0]: expected the name of a scene"), std::string::npos) << r.output;
+    std::filesystem::remove_all(folder);
+}

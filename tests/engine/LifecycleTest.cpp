@@ -1,0 +1,181 @@
+// LifecycleTest.cpp: the order of awake, onEnable, start, update and the frame steps.
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "tests/support/Probe.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::CallLog;
+using testing_support::Probe;
+
+namespace {
+constexpr float kStep = 1.0f / 60.0f;
+
+CallLog only(const CallLog& log, const std::string& suffix) {
+    CallLog out;
+    for (const auto& e : log) {
+        if (e.size() >= suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0) out.push_back(e);
+    }
+    return out;
+}
+}  // namespace
+
+TEST(Lifecycle, AwakeAndOnEnableAtOnceStartBeforeTheFirstUpdateOfTheNextFrame) {
+    CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+    engine::World world;
+    engine::GameObject& o = world.createObject("o");
+    o.addComponent<Probe>(&log, "p");
+    EXPECT_EQ(log, (CallLog{"p.awake", "p.onEnable"}));
+    world.frame(kStep);
+    world.frame(kStep);
+    EXPECT_EQ(log, (CallLog{"p.awake", "p.onEnable", "p.start", "p.update", "p.update"}));
+}
+
+TEST(Lifecycle, ComponentsOnInactiveObjectsWaitForActivation) {
+    CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+    engine::World world;
+    engine::GameObject& parent = world.createObject("parent");
+    parent.setActive(false);
+    engine::GameObject& child = world.createObject("child", &parent);
+    child.addComponent<Probe>(&log, "c");
+    world.frame(kStep);
+    EXPECT_TRUE(log.empty());
+    parent.setActive(true);
+    EXPECT_EQ(log, (CallLog{"c.awake", "c.onEnable"}));
+    parent.setActive(false);
+    parent.setActive(true);
+    world.frame(kStep);
+    EXPECT_EQ(log, (CallLog{"c.awake", "c.onEnable", "c.onDisable", "c.onEnable", "c.start", "c.update"}));
+}
+
+TEST(Lifecycle, DisabledComponentAwakesButStartsOnlyOnceEnabled) {
+    CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+    engine::World world;
+    engine::GameObject& o = world.createObject("o");
+    o.setActive(false);
+    Probe& p = o.addComponent<Probe>(&log, "p");
+    p.setEnabled(false);
+    o.setActive(true);
+    world.frame(kStep);
+    EXPECT_EQ(log, (CallLog{"p.awake"}));
+    p.setEnabled(true);
+    world.frame(kStep);
+    EXPECT_EQ(log, (CallLog{"p.awake", "p.onEnable", "p.start", "p.update"}));
+}
+
+TEST(Lifecycle, ObjectsCreatedDuringAnUpdateStartAndUpdateFromTheNextFrame) {
+    CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+    engine::World world;
+    engine::GameObject& spawner = world.createObject("spawner");
+    Probe& p = spawner.addComponent<Probe>(&log, "spawner");
+    p.onUpdate = [&](Probe& self) {
+        if (self.updates == 1) world.createObject("late").addComponent<Probe>(&log, "late");
+    };
+    world.frame(kStep);
+    world.frame(kStep);
+    EXPECT_EQ(log, (CallLog{"spawner.awake", "spawner.onEnable", "spawner.start", "spawner.update", "late.awake",
+                            "late.onEnable", "late.start", "spawner.update", "late.update"}));
+}
+
+TEST(Lifecycle, UpdatesRunInSceneOrderDepthFirst) {
+    CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+    engine::World world;
+    engine::GameObject& a = world.createObject("a");
+    engine::GameObject& b = world.createObject("b");
+    engine::GameObject& a1 = world.createObject("a1", &a);
+    b.addComponent<Probe>(&log, "b");
+    a1.addComponent<Probe>(&log, "a1");
+    a.addComponent<Probe>(&log, "a");
+    world.frame(kStep);
+    EXPECT_EQ(only(log, ".update"), (CallLog{"a.update", "a1.update", "b.update"}));
+}
+
+TEST(Lifecycle, RemovedComponentGetsDisableAndDestroyAndNoMoreUpdates) {
+    CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+    engine::World world;
+    engine::GameObject& o = world.createObject("o");
+    Probe& victim = o.addComponent<Probe>(&log, "victim");
+    Probe& remover = o.addComponent<Probe>(&log, "remover");
+    remover.onUpdate = [&](Probe&) {
+        if (o.getComponent<Probe>() == &victim) o.removeComponent(victim);
+    };
+    world.frame(kStep);  // victim updates first, then is removed
+    world.frame(kStep);
+    EXPECT_EQ(only(log, ".update"), (CallLog{"victim.update", "remover.update", "remover.update"}));
+    EXPECT_EQ(only(log, ".onDestroy"), (CallLog{"victim.onDestroy"}));
+    EXPECT_EQ(o.componentCount(), 1);
+}
+
+namespace {
+
+// A scene list whose scenes each hold one object with a probe.
+std::vector<engine::SceneListEntry> probeScenes(CallLog& log, std::function<void(engine::World&, engine::GameObject&)> extra = {}) {
+    std::vector<engine::SceneListEntry> list;
+    for (const char* name : {"first", "second"}) {
+        list.push_back({name, [&log, name, extra](engine::World& w, engine::Scene& s, std::string&) {
+                            engine::GameObject& o = w.createObjectIn(s, name, nullptr);
+                            o.addComponent<Probe>(&log, name);
+                            if (extra) extra(w, o);
+                            return true;
+                        }});
+    }
+    return list;
+}
+
+}  // namespace
+
+TEST(SceneLoading, HappensAtTheEndOfTheFrameAndReplacesTheOldScene) {
+    CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+    engine::World world;
+    world.setSceneList(probeScenes(log));
+    ASSERT_TRUE(world.loadSceneNow(0));
+    world.frame(kStep);
+    world.requestLoadScene(1);
+    log.clear();
+    world.frame(kStep);
+    EXPECT_EQ(log, (CallLog{"first.update", "first.onDisable", "first.onDestroy", "second.awake", "second.onEnable"}));
+    EXPECT_EQ(world.activeScene()->name(), "second");
+    EXPECT_EQ(world.activeScene()->buildIndex(), 1);
+    world.frame(kStep);
+    EXPECT_EQ(only(log, ".start"), (CallLog{"second.start"}));
+}
+
+TEST(SceneLoading, ObjectsKeptAcrossLoadsSurviveAReload) {
+    CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+    engine::World world;
+    world.setSceneList(probeScenes(log));
+    ASSERT_TRUE(world.loadSceneNow(0));
+    engine::GameObject& keeper = world.createObject("keeper");
+    keeper.addComponent<Probe>(&log, "keeper");
+    world.keepAcrossLoads(keeper);
+    world.frame(kStep);
+    world.requestReloadActiveScene();
+    world.frame(kStep);
+    world.frame(kStep);
+    EXPECT_EQ(only(log, ".start"), (CallLog{"first.start", "keeper.start", "first.start"}));
+    EXPECT_EQ(only(log, "keeper.onDestroy"), CallLog{});
+    EXPECT_EQ(&keeper.scene(), &world.persistentScene());
+}
+
+TEST(SceneLoading, ALoadRequestedWhileLoadingIsServedAtTheNextFrame) {
+    CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+    engine::World world;
+    world.setSceneList(probeScenes(log, [](engine::World& w, engine::GameObject& o) {
+        if (o.name() == "first") o.getComponent<Probe>()->onAwake = [&w](Probe&) { w.requestLoadScene(1); };
+    }));
+    ASSERT_TRUE(world.loadSceneNow(0));
+    EXPECT_EQ(world.activeScene()->name(), "first");
+    world.frame(kStep);
+    EXPECT_EQ(world.activeScene()->name(), "second");
+}
+
+TEST(SceneLoading, AFailedBuildLeavesAnEmptySceneNotAHalfBuiltOne) {
+    engine::World world;
+    world.setSceneList({{"broken", [](engine::World& w, engine::Scene& s, std::string& error) {
+                             w.createObjectIn(s, "made before the fault", nullptr);
+                             error = "fault";
+                             return false;
+                         }}});
+    EXPECT_FALSE(world.loadSceneNow(0));
+    EXPECT_EQ(world.activeScene()->rootCount(), 0);
+}

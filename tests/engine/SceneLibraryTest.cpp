@@ -1,0 +1,219 @@
+// SceneLibraryTest.cpp: building scenes and templates from data, and refusing bad files.
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/EventBinding.h"
+#include "engine/scene/SceneLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Seat : engine::Component {};
+
+struct Boat : engine::Component {
+    std::int32_t seats = 0;
+    float speed = 0.0f;
+    bool fast = false;
+    std::string label;
+    engine::Vec3 heading{0.0f};
+    engine::Color paint;
+    engine::LayerMask mask;
+    engine::GameObject* seatParent = nullptr;
+    Seat* firstSeat = nullptr;
+    std::vector<engine::GameObject*> crew;
+    const engine::Template* spare = nullptr;
+    std::map<std::string, float> floats;
+    int calls = 0;
+    std::string lastText;
+    void Ring() { ++calls; }
+    void Name(const std::string& text) { lastText = text; }
+};
+
+struct Bell : engine::Component {
+    engine::EventBinding onRing;
+};
+
+engine::ComponentRegistry makeRegistry() {
+    engine::ComponentRegistry r;
+    r.add<Seat>("Seat");
+    r.add<Boat>("Boat")
+        .field("seats", &Boat::seats)
+        .field("speed", &Boat::speed)
+        .field("fast", &Boat::fast)
+        .field("label", &Boat::label)
+        .field("heading", &Boat::heading)
+        .field("paint", &Boat::paint)
+        .field("mask", &Boat::mask)
+        .field("seatParent", &Boat::seatParent)
+        .field("firstSeat", &Boat::firstSeat)
+        .field("crew", &Boat::crew)
+        .field("spare", &Boat::spare)
+        .field("floats", &Boat::floats)
+        .method("Ring", &Boat::Ring)
+        .method("Name", &Boat::Name);
+    r.add<Bell>("Bell").field("onRing", &Bell::onRing);
+    return r;
+}
+
+const char* kBoatTemplate = R"({"template": "Boat", "root": {
+    "name": "Boat", "id": "root", "tag": "Player", "layer": 8,
+    "components": [{"type": "Boat", "seats": 2, "seatParent": "#seats", "firstSeat": "#s0",
+                    "crew": ["#s0", "#s1"], "floats": {"_OutlineScale": 1.0}}],
+    "children": [{"name": "Seats", "id": "seats", "children": [
+        {"name": "S0", "id": "s0", "components": [{"type": "Seat"}]},
+        {"name": "S1", "id": "s1", "position": [1, 0, 0], "components": [{"type": "Seat"}]}]}]}})";
+
+const char* kBuild = R"({"scenes": ["Harbour"]})";
+
+struct Fixture {
+    engine::ComponentRegistry registry = makeRegistry();
+    engine::SceneLibrary library{registry};
+    engine::World world;
+    std::string error;
+
+    bool load(std::vector<engine::DataFile> files) { return library.load(files, error); }
+};
+
+}  // namespace
+
+TEST(SceneLibrary, InstancesGetTheirOwnTreeAndOverrides) {
+    Fixture f;
+    ASSERT_TRUE(f.load({{"build.json", kBuild}, {"Boat.template.json", kBoatTemplate},
+                        {"Harbour.scene.json", R"({"scene": "Harbour", "objects": [
+        {"name": "Cluster", "id": "cluster", "children": [
+            {"instance": "Boat", "name": "Red", "position": [0, 1, 2], "rotation": [0, 90, 0], "scale": 2,
+             "components": [{"type": "Boat", "paint": [1, 0, 0], "speed": 2.5, "label": "red", "fast": true,
+                             "heading": [0, 0, 1], "mask": [0, 8], "spare": "Boat", "floats": {"_Extra": 3}}]},
+            {"instance": "Boat", "active": false, "children": [{"name": "Flag", "id": "flag"}]}]}]})"}}))
+        << f.error;
+    f.world.setSceneList(f.library.sceneList());
+    ASSERT_TRUE(f.world.loadSceneNow(0));
+
+    engine::GameObject* cluster = f.world.activeScene()->root(0);
+    ASSERT_EQ(cluster->childCount(), 2);
+    engine::GameObject& red = *cluster->child(0);
+    engine::GameObject& other = *cluster->child(1);
+    EXPECT_EQ(red.name(), "Red");
+    EXPECT_EQ(other.name(), "Boat");
+    EXPECT_EQ(red.tag(), "Player");
+    EXPECT_EQ(red.layer(), 8);
+    EXPECT_FALSE(other.activeSelf());
+    EXPECT_EQ(red.transform().localScale(), engine::Vec3(2.0f));
+
+    const Boat& redBoat = *red.getComponent<Boat>();
+    const Boat& otherBoat = *other.getComponent<Boat>();
+    EXPECT_EQ(red.componentCount(), 1);  // overridden, not added
+    EXPECT_EQ(redBoat.paint, (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(redBoat.seats, 2);          // kept from the template
+    EXPECT_FLOAT_EQ(redBoat.speed, 2.5f);
+    EXPECT_TRUE(redBoat.fast);
+    EXPECT_EQ(redBoat.label, "red");
+    EXPECT_TRUE(redBoat.mask.contains(8));
+    EXPECT_FALSE(redBoat.mask.contains(2));
+    EXPECT_EQ(redBoat.spare, f.library.findTemplate("Boat"));
+    EXPECT_EQ(redBoat.floats.at("_OutlineScale"), 1.0f);
+    EXPECT_EQ(redBoat.floats.at("_Extra"), 3.0f);
+    // References inside a template point inside each instance's own tree.
+    EXPECT_EQ(redBoat.seatParent, red.child(0));
+    EXPECT_EQ(otherBoat.seatParent, other.child(0));
+    EXPECT_EQ(redBoat.firstSeat, red.child(0)->child(0)->getComponent<Seat>());
+    ASSERT_EQ(redBoat.crew.size(), 2u);
+    EXPECT_EQ(redBoat.crew[1], red.child(0)->child(1));
+    // Children given to an instance come after the template's.
+    EXPECT_EQ(other.child(1)->name(), "Flag");
+}
+
+TEST(SceneLibrary, RuntimeInstancesAwakeAtOnceUnderTheirParent) {
+    Fixture f;
+    ASSERT_TRUE(f.load({{"build.json", R"({"scenes": []})"}, {"Boat.template.json", kBoatTemplate}})) << f.error;
+    engine::GameObject& parent = f.world.createObject("Queue");
+    parent.transform().setLocalPosition({10, 0, 0});
+    engine::GameObject& a = f.world.instantiate(*f.library.findTemplate("Boat"), &parent);
+    engine::GameObject& b = f.world.instantiate(*f.library.findTemplate("Boat"), &parent);
+    EXPECT_EQ(a.parent(), &parent);
+    EXPECT_EQ(b.siblingIndex(), 1);
+    EXPECT_EQ(a.child(0)->child(1)->transform().position(), engine::Vec3(11, 0, 0));
+    EXPECT_NE(a.getComponent<Boat>()->seatParent, b.getComponent<Boat>()->seatParent);
+    EXPECT_TRUE(f.world.anyActiveWithTag("Player"));
+}
+
+TEST(SceneLibrary, BoundActionsCallTheirMethod) {
+    Fixture f;
+    ASSERT_TRUE(f.load({{"build.json", kBuild}, {"Harbour.scene.json", R"({"scene": "Harbour", "objects": [
+        {"name": "Boat", "id": "boat", "components": [{"type": "Boat"}]},
+        {"name": "Bell", "components": [{"type": "Bell", "onRing": {"target": "#boat", "call": "Boat.Name"}}]}]})"}}))
+        << f.error;
+    f.world.setSceneList(f.library.sceneList());
+    ASSERT_TRUE(f.world.loadSceneNow(0));
+    const Bell& bell = *f.world.activeScene()->root(1)->getComponent<Bell>();
+    EXPECT_TRUE(bell.onRing.invoke("twelve"));
+    EXPECT_EQ(f.world.activeScene()->root(0)->getComponent<Boat>()->lastText, "twelve");
+    // A target that has lost its component is a quiet no-op, not a crash.
+    engine::GameObject& boat = *f.world.activeScene()->root(0);
+    boat.removeComponent(*boat.getComponent<Boat>());
+    EXPECT_FALSE(bell.onRing.invoke("again"));
+}
+
+TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
+    struct Case {
+        const char* what;
+        std::vector<engine::DataFile> extra;
+        const char* message;  // the whole message must contain this
+    };
+    auto scene = [](const std::string& objects) {
+        return engine::DataFile{"Harbour.scene.json", R"({"scene": "Harbour", "objects": )" + objects + "}"};
+    };
+    const Case cases[] = {
+        {"syntax error", {{"Harbour.scene.json", "{\"scene\": \"Harbour\",\n \"objects\": [}"}},
+         "Harbour.scene.json: line 2, column 14: expected valid JSON"},
+        {"unknown component", {scene(R"([{"name": "A", "components": [{"type": "Sail"}]}])")},
+         "Harbour.scene.json: objects[0].components[0].type: expected a known component type, but there is no component \"Sail\""},
+        {"unknown field", {scene(R"([{"name": "A", "components": [{"type": "Boat", "sails": 2}]}])")},
+         "Harbour.scene.json: objects[0].components[0].sails: expected a field of Boat"},
+        {"wrong type", {scene(R"([{"name": "A", "components": [{"type": "Boat", "seats": "two"}]}])")},
+         "Harbour.scene.json: objects[0].components[0].seats: expected a whole number (32-bit), found a text"},
+        {"number out of range", {scene(R"([{"name": "A", "components": [{"type": "Boat", "seats": 3000000000}]}])")},
+         "objects[0].components[0].seats: expected a whole number (32-bit)"},
+        {"reference that leads nowhere", {scene(R"([{"name": "A", "components": [{"type": "Boat", "crew": ["#a", "#ghost"]}], "id": "a"}])")},
+         "Harbour.scene.json: objects[0].components[0].crew[1]: expected a reference to an object of this file, but no object has the id \"ghost\""},
+        {"reference to an object without the component", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "firstSeat": "#a"}]}])")},
+         "objects[0].components[0].firstSeat: expected a reference to an object that carries the right kind of component"},
+        {"missing template", {scene(R"([{"instance": "Ferry"}])")},
+         "Harbour.scene.json: objects[0].instance: expected the name of a template, but there is no template \"Ferry\""},
+        {"template field naming a missing template", {scene(R"([{"name": "A", "components": [{"type": "Boat", "spare": "Ferry"}]}])")},
+         "objects[0].components[0].spare: expected the name of a template, but there is no template \"Ferry\""},
+        {"unknown object key", {scene(R"([{"name": "A", "colour": 3}])")}, "Harbour.scene.json: objects[0].colour: expected one of name"},
+        {"object without a name", {scene(R"([{"children": []}])")}, "Harbour.scene.json: objects[0]: expected a \"name\""},
+        {"bad layer", {scene(R"([{"name": "A", "layer": 40}])")}, "objects[0].layer: expected a layer number from 0 to 31"},
+        {"bad position", {scene(R"([{"name": "A", "position": [1, 2]}])")}, "objects[0].position: expected an array of 3 numbers"},
+        {"duplicate id", {scene(R"([{"name": "A", "id": "x"}, {"name": "B", "id": "x"}])")}, "objects[1].id: expected an id used once"},
+        {"bound method that does not exist", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat"}, {"type": "Bell", "onRing": {"target": "#a", "call": "Boat.Sink"}}]}])")},
+         "objects[0].components[1].onRing.call: expected a method that controls may call, but Boat has no method Sink"},
+        {"template that contains itself", {{"Loop.template.json", R"({"template": "Loop", "root": {"name": "L", "children": [{"instance": "Loop"}]}})"}, scene("[]")},
+         "Loop.template.json: root.children[0].instance: expected a template that does not contain itself"},
+        {"unknown kind of file", {{"notes.json", "{}"}, scene("[]")}, "notes.json: (top): expected a file named build.json"},
+        {"scene missing from the build list", {{"Other.scene.json", R"({"scene": "Other", "objects": []})"}},
+         "build.json: scenes[0]: expected the name of a scene, but there is no scene \"Harbour\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        ASSERT_TRUE(f.load({{"build.json", R"({"scenes": []})"}}));  // a library that works...
+        std::vector<engine::DataFile> files = {{"build.json", kBuild}, {"Boat.template.json", kBoatTemplate}};
+        files.insert(files.end(), c.extra.begin(), c.extra.end());
+        EXPECT_FALSE(f.load(files));
+        EXPECT_NE(f.error.find(c.message), std::string::npos) << f.error;
+        EXPECT_EQ(f.error.find('\n'), std::string::npos) << "one message, one line";
+        EXPECT_TRUE(f.library.buildOrder().empty());  // ...is left as it was
+        EXPECT_EQ(f.library.findTemplate("Boat"), nullptr);
+    }
+}
+
+TEST(SceneLibrary, ReadsAFolderOfJsonFiles) {
+    const std::string folder = std::string(RAFTLINE_SOURCE_DIR) + "/Scenes";
+    std::vector<engine::DataFile> files;
+    std::string error;
+    ASSERT_TRUE(engine::SceneLibrary::readFolder(folder, files, error)) << error;
+    EXPECT_FALSE(files.empty());
+    EXPECT_FALSE(engine::SceneLibrary::readFolder(folder + "/no-such-folder", files, error));
+}
