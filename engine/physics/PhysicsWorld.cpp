@@ -1,7 +1,127 @@
-// PhysicsWorld.cpp: placeholder until the physics module lands.
+// PhysicsWorld.cpp: collider bookkeeping, the flush, and the two casts.
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+
+#include <cmath>
+
 namespace engine {
-void PhysicsWorld::syncTransforms() {}
-void PhysicsWorld::stopScene(const Scene&) {}
+
+void PhysicsWorld::add(Collider& collider) {
+    if (collider.body_ >= 0) return;
+    int index;
+    if (freeBodies_.empty()) {
+        index = static_cast<int>(bodies_.size());
+        bodies_.emplace_back();
+    } else {
+        index = freeBodies_.back();
+        freeBodies_.pop_back();
+    }
+    Body& body = bodies_[index];
+    body = Body{};
+    body.collider = &collider;
+    body.transform = &collider.transform();
+    place(body);
+    body.proxy = tree_.insert(body.bounds, index);
+    collider.body_ = index;
+}
+
+void PhysicsWorld::remove(Collider& collider) {
+    if (collider.body_ < 0) return;
+    Body& body = bodies_[collider.body_];
+    tree_.remove(body.proxy);
+    freeBodies_.push_back(collider.body_);
+    body = Body{};
+    collider.body_ = -1;
+}
+
+void PhysicsWorld::repose(Collider& collider) {
+    if (collider.body_ < 0) return;
+    Body& body = bodies_[collider.body_];
+    place(body);
+    tree_.move(body.proxy, body.bounds);
+}
+
+// Copies the collider's current placement into the query world.
+void PhysicsWorld::place(Body& body) {
+    body.stamp = body.transform->changeStamp();
+    if (auto* box = dynamic_cast<BoxCollider*>(body.collider)) {
+        body.isMesh = false;
+        body.box = box->placedBox();
+        body.bounds = body.box.bounds();
+        return;
+    }
+    auto* mesh = static_cast<MeshCollider*>(body.collider);
+    mesh->shape_.place(body.transform->localToWorldMatrix());
+    body.isMesh = true;
+    body.mesh = &mesh->shape_;
+    body.bounds = mesh->shape_.bounds();
+}
+
+void PhysicsWorld::syncTransforms() {
+    for (Body& body : bodies_) {
+        if (!body.collider || body.transform->changeStamp() == body.stamp) continue;
+        place(body);
+        tree_.move(body.proxy, body.bounds);
+    }
+}
+
+void PhysicsWorld::stopScene(const Scene& scene) {
+    for (Body& body : bodies_) {
+        if (body.collider && &body.collider->gameObject().scene() == &scene) remove(*body.collider);
+    }
+}
+
+bool PhysicsWorld::accepts(const Body& body, LayerMask mask) const {
+    if (!queriesHitTriggers_ && body.collider->isTrigger()) return false;
+    return mask.contains(body.collider->gameObject().layer());
+}
+
+std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                LayerMask mask) const {
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
+    const RaySegment ray(origin, direction / length);
+    const Body* nearest = nullptr;
+    CastContact best;
+    tree_.cast(ray, Vec3(0.0f), maxDistance, [&](int index, float bestSoFar) {
+        const Body& body = bodies_[index];
+        if (!accepts(body, mask)) return bestSoFar;
+        CastContact contact;
+        const CastOutcome outcome = body.isMesh ? body.mesh->rayCast(ray, bestSoFar, queriesHitBackfaces_, contact)
+                                                : rayCastBox(ray, bestSoFar, body.box, contact);
+        if (outcome != CastOutcome::Hit || contact.distance >= bestSoFar) return bestSoFar;
+        nearest = &body;
+        best = contact;
+        return contact.distance;
+    });
+    if (!nearest) return std::nullopt;
+    return RaycastHit{nearest->collider, &nearest->collider->gameObject(), best.point, best.normal, best.distance};
+}
+
+std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
+                                                float maxDistance, LayerMask mask) const {
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
+    const SweptBox sweep{center, glm::abs(halfExtents), direction / length};
+    const RaySegment path(center, sweep.direction);
+    const Body* nearest = nullptr;
+    CastContact best;
+    tree_.cast(path, sweep.halfExtents, maxDistance, [&](int index, float bestSoFar) {
+        const Body& body = bodies_[index];
+        if (!accepts(body, mask)) return bestSoFar;
+        CastContact contact;
+        const CastOutcome outcome = body.isMesh
+                                        ? body.mesh->sweepBox(sweep, bestSoFar, queriesHitBackfaces_, contact)
+                                        : sweepBoxAgainstBox(sweep, bestSoFar, body.box, contact);
+        if (outcome != CastOutcome::Hit || contact.distance >= bestSoFar) return bestSoFar;
+        nearest = &body;
+        best = contact;
+        return contact.distance;
+    });
+    if (!nearest) return std::nullopt;
+    return RaycastHit{nearest->collider, &nearest->collider->gameObject(), best.point, best.normal, best.distance};
+}
+
 }  // namespace engine

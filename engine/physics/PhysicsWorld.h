@@ -1,15 +1,99 @@
-// PhysicsWorld.h: collider queries (placeholder until the physics module lands).
+// PhysicsWorld.h: the query world of colliders: ray casts and box casts with layer masks.
 #pragma once
+
+#include "engine/core/LayerMask.h"
+#include "engine/physics/AabbTree.h"
+#include "engine/physics/Geometry.h"
+#include "engine/physics/Ray.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace engine {
 
+class Collider;
+class GameObject;
 class Scene;
+class Transform;
+class TriangleMesh;
 
+struct RaycastHit {
+    Collider* collider = nullptr;
+    GameObject* object = nullptr;
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};     // the surface normal where the cast met the collider
+    float distance = 0.0f;  // along the cast's direction, from its start
+};
+
+// Colliders join when enabled on an active object and leave when disabled,
+// deactivated or destroyed. Their poses are copies: queries see the transforms
+// as they were at the last flush (syncTransforms(), which the world also runs at
+// the start of every frame), so code that moves colliders and queries at once
+// must flush in between.
+//
+// Casts report the first collider met, on a layer of the mask, never one that
+// the ray or box already touches where the cast starts. A hit on a trigger
+// collider counts when queriesHitTriggers() is on (the default). Mesh colliders
+// are met from the front of their triangles only, unless queriesHitBackfaces().
+// A broad-phase tree keeps each cast to the colliders near its path.
 class PhysicsWorld {
 public:
-    // Brings collider poses in line with their transforms.
+    PhysicsWorld() = default;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Brings collider poses in line with their transforms (only those that moved).
     void syncTransforms();
+    // Drops every collider of a scene that is going away.
     void stopScene(const Scene& scene);
+
+    // The nearest collider along a ray. The direction need not be unit length;
+    // distances are in world units. No hit for a zero direction.
+    std::optional<RaycastHit> rayCast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+                                      LayerMask mask = LayerMask::defaultCasts()) const;
+    std::optional<RaycastHit> rayCast(const Ray& ray, float maxDistance = kInfinity,
+                                      LayerMask mask = LayerMask::defaultCasts()) const {
+        return rayCast(ray.origin, ray.direction, maxDistance, mask);
+    }
+    // The first collider that a world-axis-aligned box meets when swept along a
+    // direction; the distance is how far the box travelled to touch it.
+    std::optional<RaycastHit> boxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
+                                      float maxDistance = kInfinity, LayerMask mask = LayerMask::defaultCasts()) const;
+
+    bool queriesHitTriggers() const { return queriesHitTriggers_; }
+    void setQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
+    bool queriesHitBackfaces() const { return queriesHitBackfaces_; }
+    void setQueriesHitBackfaces(bool hit) { queriesHitBackfaces_ = hit; }
+
+    int colliderCount() const { return tree_.leafCount(); }
+    const AabbTree& broadPhase() const { return tree_; }
+
+private:
+    friend class Collider;
+
+    struct Body {
+        Collider* collider = nullptr;  // nullptr while the slot is free
+        const Transform* transform = nullptr;
+        std::uint64_t stamp = 0;
+        int proxy = AabbTree::kNull;
+        bool isMesh = false;
+        Obb box;                              // boxes, in world space
+        const TriangleMesh* mesh = nullptr;   // meshes, placed in world space
+        Aabb bounds;
+    };
+
+    void add(Collider& collider);
+    void remove(Collider& collider);
+    void repose(Collider& collider);
+    void place(Body& body);
+    bool accepts(const Body& body, LayerMask mask) const;
+
+    std::vector<Body> bodies_;
+    std::vector<int> freeBodies_;
+    AabbTree tree_;
+    bool queriesHitTriggers_ = true;
+    bool queriesHitBackfaces_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,47 @@
+// RenderComponents.cpp: scene-data names and fields of renderers, effects, animators and cameras.
+#include "engine/render/RenderComponents.h"
+
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace engine {
+
+void registerRenderComponents(ComponentRegistry& registry) {
+    registry.add<MeshFilter>("MeshFilter")
+        .field("shape", &MeshFilter::shape_)
+        .field("size", &MeshFilter::size_)
+        .field("radius", &MeshFilter::radius_)
+        .field("height", &MeshFilter::height_)
+        .field("segments", &MeshFilter::segments_);
+
+    auto mesh = registry.add<MeshRenderer>("MeshRenderer");
+    Renderer::declareMaterialFields(mesh, "color");
+    auto skinned = registry.add<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    Renderer::declareMaterialFields(skinned, "color");
+    auto sprite = registry.add<SpriteRenderer>("SpriteRenderer");
+    sprite.field("sprite", &SpriteRenderer::sprite_)
+        .field("color", &SpriteRenderer::color_)
+        .field("size", &SpriteRenderer::size_);
+    Renderer::declareMaterialFields(sprite, "materialColor");
+
+    registry.add<ParticleEffect>("ParticleEffect")
+        .field("startColor", &ParticleEffect::startColor_)
+        .field("duration", &ParticleEffect::duration_)
+        .field("loop", &ParticleEffect::loop_)
+        .field("playOnAwake", &ParticleEffect::playOnAwake_);
+
+    registry.add<Animator>("Animator").field("bools", &Animator::boolNames_).field("ints", &Animator::intData_);
+
+    registry.add<Camera>("Camera")
+        .field("orthographic", &Camera::orthographic_)
+        .field("fieldOfView", &Camera::fieldOfView_)
+        .field("orthographicSize", &Camera::orthographicSize_)
+        .field("nearClipPlane", &Camera::near_)
+        .field("farClipPlane", &Camera::far_);
+}
+
+}  // namespace engine

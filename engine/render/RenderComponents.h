@@ -1,0 +1,17 @@
+// RenderComponents.h: the renderer-side components that scene data may name.
+#pragma once
+
+namespace engine {
+
+class ComponentRegistry;
+
+// MeshFilter {"shape", "size", "radius", "height", "segments"};
+// MeshRenderer, SkinnedMeshRenderer {"color", "floats", "ints"} (the material);
+// SpriteRenderer {"sprite", "color" (the sprite's tint), "size",
+//                 "materialColor", "floats", "ints"};
+// ParticleEffect {"startColor", "duration", "loop", "playOnAwake"};
+// Animator {"bools" (names), "ints" (name to value)};
+// Camera {"orthographic", "fieldOfView", "orthographicSize", "nearClipPlane", "farClipPlane"}.
+void registerRenderComponents(ComponentRegistry& registry);
+
+}  // namespace engine

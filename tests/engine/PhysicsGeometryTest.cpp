@@ -1,0 +1,236 @@
+// PhysicsGeometryTest.cpp: the exact sweeps against independent constructions, and the broad phase against a scan.
+#include "engine/physics/AabbTree.h"
+#include "engine/physics/Geometry.h"
+#include "engine/physics/TriangleMesh.h"
+#include "engine/render/Mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+
+namespace {
+
+using engine::Aabb;
+using engine::CastContact;
+using engine::CastOutcome;
+using engine::Obb;
+using engine::Vec3;
+
+// Randomised tests print their seed; set RAFTLINE_SEED to replay one.
+unsigned testSeed() {
+    const char* fixed = std::getenv("RAFTLINE_SEED");
+    const unsigned seed = fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
+    std::printf("seed %u\n", seed);
+    return seed;
+}
+
+struct Dice {
+    std::mt19937 rng;
+    explicit Dice(unsigned seed) : rng(seed) {}
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+    Vec3 point(float spread) { return {uniform(-spread, spread), uniform(-spread, spread), uniform(-spread, spread)}; }
+    Vec3 direction() {
+        Vec3 d;
+        do d = point(1.0f);
+        while (glm::length(d) < 0.1f);
+        return glm::normalize(d);
+    }
+    // Towards a point, give or take `jitter`, so that about half the casts hit.
+    Vec3 aim(const Vec3& from, const Vec3& at, float jitter) { return glm::normalize(at + point(jitter) - from); }
+    Obb box(float spread) {
+        Obb b;
+        b.center = point(spread);
+        const engine::Quat q = glm::normalize(engine::Quat(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)));
+        for (int i = 0; i < 3; ++i) b.axis[i] = q * Vec3(i == 0, i == 1, i == 2);
+        b.halfExtents = {uniform(0.1f, 1.5f), uniform(0.05f, 0.5f), uniform(0.1f, 1.5f)};
+        return b;
+    }
+};
+
+bool insideBox(const Vec3& p, const Obb& b, float tolerance) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(glm::dot(p - b.center, b.axis[i])) > b.halfExtents[i] + tolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A box of no size sweeps exactly as a ray casts.
+TEST(PhysicsSweep, PointSizedBoxAgreesWithTheRay) {
+    Dice dice(testSeed());
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Obb box = dice.box(3.0f);
+        const Vec3 from = dice.point(6.0f);
+        const engine::RaySegment ray(from, dice.aim(from, box.center, 1.5f));
+        CastContact byRay, bySweep;
+        const CastOutcome r = engine::rayCastBox(ray, 20.0f, box, byRay);
+        const CastOutcome s = engine::sweepBoxAgainstBox({ray.origin, Vec3(0.0f), ray.direction}, 20.0f, box, bySweep);
+        ASSERT_EQ(r, s) << "case " << i;
+        if (r == CastOutcome::Hit) {
+            ++hits;
+            EXPECT_NEAR(byRay.distance, bySweep.distance, 1e-3f);
+        }
+    }
+    EXPECT_GT(hits, 500);
+}
+
+// Against a box that is also axis aligned, the sweep is a ray against the box
+// grown by the swept box's half size (their Minkowski sum is a box).
+TEST(PhysicsSweep, AlignedBoxesAgreeWithTheGrownBoxRay) {
+    Dice dice(testSeed());
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Obb target = dice.box(3.0f);
+        target.axis[0] = {1, 0, 0};
+        target.axis[1] = {0, 1, 0};
+        target.axis[2] = {0, 0, 1};
+        const Vec3 half{dice.uniform(0.05f, 1.0f), dice.uniform(0.05f, 1.0f), dice.uniform(0.05f, 1.0f)};
+        const Vec3 from = dice.point(6.0f);
+        const engine::SweptBox sweep{from, half, dice.aim(from, target.center, 2.0f)};
+        Obb grown = target;
+        grown.halfExtents += half;
+        CastContact byRay, bySweep;
+        const CastOutcome r = engine::rayCastBox({sweep.center, sweep.direction}, 20.0f, grown, byRay);
+        const CastOutcome s = engine::sweepBoxAgainstBox(sweep, 20.0f, target, bySweep);
+        ASSERT_EQ(r, s) << "case " << i;
+        if (r == CastOutcome::Hit) {
+            ++hits;
+            EXPECT_NEAR(byRay.distance, bySweep.distance, 1e-3f);
+        }
+    }
+    EXPECT_GT(hits, 500);
+}
+
+// For turned boxes: where the sweep stops, the reported point lies on both
+// boxes; a little before it, no corner of either box is inside the other.
+TEST(PhysicsSweep, TurnedBoxesTouchExactlyWhereTheSweepStops) {
+    Dice dice(testSeed());
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Obb target = dice.box(2.0f);
+        const Vec3 from = dice.point(5.0f);
+        const engine::SweptBox sweep{from, {dice.uniform(0.1f, 1.0f), dice.uniform(0.05f, 0.3f), dice.uniform(0.1f, 1.0f)},
+                                     dice.aim(from, target.center, 1.5f)};
+        CastContact c;
+        if (engine::sweepBoxAgainstBox(sweep, 20.0f, target, c) != CastOutcome::Hit) continue;
+        ++hits;
+        Obb moved;
+        moved.center = sweep.center + sweep.direction * c.distance;
+        moved.halfExtents = sweep.halfExtents;
+        EXPECT_TRUE(insideBox(c.point, moved, 2e-3f)) << "case " << i;
+        EXPECT_TRUE(insideBox(c.point, target, 2e-3f)) << "case " << i;
+        moved.center -= sweep.direction * 0.01f;
+        for (int k = 0; k < 8; ++k) {
+            const Vec3 s(k & 1 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 4 ? 1.0f : -1.0f);
+            const Vec3 cornerOfMoved = moved.center + s * moved.halfExtents;
+            Vec3 cornerOfTarget = target.center;
+            for (int a = 0; a < 3; ++a) cornerOfTarget += target.axis[a] * (s[a] * target.halfExtents[a]);
+            EXPECT_FALSE(insideBox(cornerOfMoved, target, -1e-4f)) << "case " << i;
+            EXPECT_FALSE(insideBox(cornerOfTarget, moved, -1e-4f)) << "case " << i;
+        }
+    }
+    EXPECT_GT(hits, 500);
+}
+
+// A box sweep against the triangles of a closed box mesh agrees with the sweep
+// against the solid box, from outside.
+TEST(PhysicsSweep, TriangleMeshOfABoxAgreesWithTheSolidBox) {
+    Dice dice(testSeed());
+    int hits = 0;
+    for (int i = 0; i < 500; ++i) {
+        const Obb solid = dice.box(2.0f);
+        const engine::Mesh mesh = engine::makeBox(solid.halfExtents * 2.0f);
+        engine::TriangleMesh shape;
+        shape.build(mesh.positions(), mesh.indices());
+        engine::Mat4 place(1.0f);
+        for (int a = 0; a < 3; ++a) place[a] = engine::Vec4(solid.axis[a], 0.0f);
+        place[3] = engine::Vec4(solid.center, 1.0f);
+        shape.place(place);
+        const Vec3 from = dice.point(5.0f);
+        const engine::SweptBox sweep{from, {dice.uniform(0.05f, 0.8f), dice.uniform(0.05f, 0.3f), dice.uniform(0.05f, 0.8f)},
+                                     dice.aim(from, solid.center, 1.5f)};
+        CastContact bySolid, byMesh;
+        const CastOutcome s = engine::sweepBoxAgainstBox(sweep, 20.0f, solid, bySolid);
+        const CastOutcome m = shape.sweepBox(sweep, 20.0f, false, byMesh);
+        if (s == CastOutcome::StartsInside) continue;  // inside the solid is not inside the surface
+        ASSERT_EQ(s, m) << "case " << i;
+        if (s == CastOutcome::Hit) {
+            ++hits;
+            EXPECT_NEAR(bySolid.distance, byMesh.distance, 1e-3f) << "case " << i;
+            const engine::RaySegment ray(sweep.center, sweep.direction);
+            CastContact rayOnSolid, rayOnMesh;
+            ASSERT_EQ(engine::rayCastBox(ray, 20.0f, solid, rayOnSolid), shape.rayCast(ray, 20.0f, false, rayOnMesh));
+        }
+    }
+    EXPECT_GT(hits, 150);
+}
+
+TEST(PhysicsSweep, TriangleIsMetFromTheFrontUnlessBothSidesCount) {
+    const Vec3 a{-1, 0, -1}, b{0, 0, 1}, c{1, 0, -1};  // anticlockwise seen from above
+    const engine::SweptBox down{{0, 2, 0}, Vec3(0.2f), {0, -1, 0}};
+    const engine::SweptBox up{{0, -2, 0}, Vec3(0.2f), {0, 1, 0}};
+    const engine::SweptBox touching{{0, 0.1f, 0}, Vec3(0.2f), {0, 1, 0}};
+    CastContact contact;
+    EXPECT_EQ(engine::sweepBoxAgainstTriangle(down, 10.0f, a, b, c, false, contact), CastOutcome::Hit);
+    EXPECT_NEAR(contact.distance, 1.8f, 1e-4f);
+    EXPECT_EQ(engine::sweepBoxAgainstTriangle(up, 10.0f, a, b, c, false, contact), CastOutcome::Miss);
+    EXPECT_EQ(engine::sweepBoxAgainstTriangle(up, 10.0f, a, b, c, true, contact), CastOutcome::Hit);
+    EXPECT_EQ(engine::sweepBoxAgainstTriangle(touching, 10.0f, a, b, c, false, contact), CastOutcome::StartsInside);
+    const engine::RaySegment rayDown({0.0f, 2.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    const engine::RaySegment rayUp({0.0f, -2.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    EXPECT_EQ(engine::rayCastTriangle(rayDown, 10.0f, a, b, c, false, contact), CastOutcome::Hit);
+    EXPECT_EQ(engine::rayCastTriangle(rayUp, 10.0f, a, b, c, false, contact), CastOutcome::Miss);
+    EXPECT_EQ(engine::rayCastTriangle(rayUp, 10.0f, a, b, c, true, contact), CastOutcome::Hit);
+}
+
+// --- broad phase ---
+
+// Every leaf whose padded box a ray enters is visited, and no other.
+TEST(PhysicsBroadPhase, CastVisitsExactlyTheLeavesOnThePath) {
+    Dice dice(testSeed());
+    engine::AabbTree tree;
+    std::vector<int> proxies;
+    std::vector<bool> alive;
+    for (int i = 0; i < 400; ++i) {
+        const Obb b = dice.box(20.0f);
+        proxies.push_back(tree.insert(b.bounds(), i));
+        alive.push_back(true);
+    }
+    // Churn: moves (some within the padding) and removals, as a level does.
+    for (int i = 0; i < 400; ++i) {
+        const int k = static_cast<int>(dice.uniform(0.0f, 399.99f));
+        if (!alive[k]) continue;
+        if (i % 5 == 0) {
+            tree.remove(proxies[k]);
+            alive[k] = false;
+        } else {
+            const Aabb old = tree.paddedBounds(proxies[k]);
+            const Vec3 shift = i % 2 ? Vec3(0.01f) : dice.point(3.0f);
+            tree.move(proxies[k], {old.min + Vec3(engine::AabbTree::kPadding) + shift, old.max - Vec3(engine::AabbTree::kPadding) + shift});
+        }
+    }
+    ASSERT_TRUE(tree.isValid());
+    const int live = static_cast<int>(std::count(alive.begin(), alive.end(), true));
+    EXPECT_EQ(tree.leafCount(), live);
+    EXPECT_LE(tree.height(), 2 * static_cast<int>(std::log2(live)) + 2);
+
+    for (int q = 0; q < 200; ++q) {
+        const engine::RaySegment ray(dice.point(25.0f), dice.direction());
+        const Vec3 grow = q % 2 ? Vec3(0.0f) : Vec3(0.5f, 0.2f, 0.5f);
+        std::set<int> visited;
+        tree.cast(ray, grow, 30.0f, [&](int user, float maxT) {
+            visited.insert(user);
+            return maxT;
+        });
+        std::set<int> expected;
+        for (int k = 0; k < 400; ++k) {
+            if (alive[k] && ray.enter(tree.paddedBounds(proxies[k]).expanded(grow), 30.0f) != engine::kInfinity) expected.insert(k);
+        }
+        ASSERT_EQ(visited, expected) << "query " << q;
+    }
+}
