@@ -1,0 +1,57 @@
+// EventSystem.h: which user-interface element the pointer is over, and clicks and focus.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+#include <vector>
+
+namespace engine {
+
+class Graphic;
+class Selectable;
+class TextField;
+class World;
+
+// Pointer queries look at every graphic that takes pointer events
+// (raycastTarget), is enabled on an active object and lies on an enabled
+// canvas, in both the active scene and the objects kept across loads. The
+// topmost is the one drawn last: the canvas with the highest sorting order,
+// then the latest in scene order.
+//
+// Each frame the event system turns the pointer into clicks: a press over a
+// control (a Selectable on the topmost graphic's object or above it) and a
+// release over the same control click it. It also hands typed text to the
+// focused text field.
+class EventSystem final : public Component {
+public:
+    // Whether the pointer is over an element that takes pointer events.
+    bool isPointerOverElement() const;
+    // The topmost element under a screen point, or nullptr.
+    Graphic* elementAt(const Vec2& screenPoint) const;
+    // Every element under a screen point, topmost first.
+    std::vector<Graphic*> elementsAt(const Vec2& screenPoint) const;
+
+    TextField* focused() const { return focused_; }
+    void setFocus(TextField* field);
+
+    // The scene's event system: the first on an active object.
+    static EventSystem* current(const World& world);
+
+protected:
+    void update() override;
+    void onDisable() override;
+
+private:
+    friend class Selectable;
+
+    Selectable* controlAt(const Vec2& screenPoint) const;
+    void setPressed(Selectable* control);
+    void relink(Selectable* control);
+    void forget(Selectable& control);
+
+    Selectable* pressed_ = nullptr;
+    TextField* focused_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+// UiPointerTest.cpp: which element the pointer is over, and anchored layout on several screens.
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr float kStep = 1.0f / 60.0f;
+
+struct Overlay {
+    engine::World world;
+    engine::GameObject* canvasObject = nullptr;
+    engine::Canvas* canvas = nullptr;
+    engine::EventSystem* events = nullptr;
+
+    explicit Overlay(const Vec2& screen = {540.0f, 960.0f}) {
+        world.input().setScreenSize(screen);
+        canvasObject = &world.createObject("Canvas");
+        canvas = &canvasObject->addComponent<engine::Canvas>();
+        events = &world.createObject("EventSystem").addComponent<engine::EventSystem>();
+    }
+
+    engine::GameObject& element(const std::string& name, engine::GameObject* parent, const Vec2& anchorMin,
+                                const Vec2& anchorMax, const Vec2& pivot, const Vec2& position, const Vec2& sizeDelta) {
+        engine::GameObject& o = world.createObject(name, parent ? parent : canvasObject);
+        auto& rect = o.addComponent<engine::RectTransform>();
+        rect.setAnchors(anchorMin, anchorMax);
+        rect.setPivot(pivot);
+        rect.setSizeDelta(sizeDelta);
+        rect.setAnchoredPosition(position);
+        o.addComponent<engine::Image>();
+        return o;
+    }
+
+    // A 100 x 100 image centred on the screen.
+    engine::GameObject& centred(const std::string& name, engine::GameObject* parent = nullptr) {
+        return element(name, parent, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(100.0f));
+    }
+
+    void pointAt(const Vec2& p) {
+        world.input().pushPointerMove(p);
+        world.frame(kStep);
+    }
+};
+
+struct OverCase {
+    const char* what;
+    std::function<void(Overlay&)> build;
+    Vec2 pointer;
+    bool over;
+};
+
+const Vec2 kCentre{270.0f, 480.0f};
+
+const OverCase kOverCases[] = {
+    {"over an image", [](Overlay& o) { o.centred("Panel"); }, kCentre, true},
+    {"just inside its corner", [](Overlay& o) { o.centred("Panel"); }, {220.5f, 529.5f}, true},
+    {"just outside it", [](Overlay& o) { o.centred("Panel"); }, {219.0f, 480.0f}, false},
+    {"over nothing", [](Overlay&) {}, kCentre, false},
+    {"over an image that takes no pointer events",
+     [](Overlay& o) { o.centred("Picture").getComponent<engine::Image>()->setRaycastTarget(false); }, kCentre, false},
+    {"over a disabled image", [](Overlay& o) { o.centred("Panel").getComponent<engine::Image>()->setEnabled(false); },
+     kCentre, false},
+    {"over an inactive image", [](Overlay& o) { o.centred("Panel").setActive(false); }, kCentre, false},
+    {"over an image under an inactive parent",
+     [](Overlay& o) {
+         engine::GameObject& group = o.centred("Group");
+         group.getComponent<engine::Image>()->setRaycastTarget(false);
+         o.centred("Panel", &group);
+         group.setActive(false);
+     },
+     kCentre, false},
+    {"over an image whose canvas is disabled",
+     [](Overlay& o) {
+         o.centred("Panel");
+         o.canvas->setEnabled(false);
+     },
+     kCentre, false},
+    {"over a masked image outside its mask",
+     [](Overlay& o) {
+         engine::GameObject& window = o.element("Window", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), {0, 0}, {40, 40});
+         window.addComponent<engine::Mask>();
+         o.centred("Content", &window);
+     },
+     {260.0f, 520.0f}, false},
+    {"over a masked image inside its mask",
+     [](Overlay& o) {
+         engine::GameObject& window = o.element("Window", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), {0, 0}, {40, 40});
+         window.getComponent<engine::Image>()->setRaycastTarget(false);
+         window.addComponent<engine::Mask>();
+         o.centred("Content", &window);
+     },
+     {275.0f, 485.0f}, true},
+    {"over an unmaskable image outside a mask",
+     [](Overlay& o) {
+         engine::GameObject& window = o.element("Window", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), {0, 0}, {40, 40});
+         window.addComponent<engine::Mask>();
+         o.centred("Content", &window).getComponent<engine::Image>()->setMaskable(false);
+     },
+     {260.0f, 520.0f}, true},
+    {"over a text label",
+     [](Overlay& o) {
+         engine::GameObject& label = o.world.createObject("Label", o.canvasObject);
+         label.addComponent<engine::RectTransform>().setSizeDelta({300.0f, 60.0f});
+         label.addComponent<engine::Text>().setText("Level 5");
+     },
+     {400.0f, 470.0f}, true},
+};
+
+}  // namespace
+
+TEST(UiPointer, OverElementsThatTakePointerEventsOnly) {
+    for (const OverCase& c : kOverCases) {
+        SCOPED_TRACE(c.what);
+        Overlay o;
+        c.build(o);
+        o.pointAt(c.pointer);
+        EXPECT_EQ(o.events->isPointerOverElement(), c.over);
+    }
+}
+
+TEST(UiPointer, TopmostElementIsTheOneDrawnLast) {
+    Overlay o;
+    engine::GameObject& under = o.centred("Under");
+    engine::GameObject& over = o.centred("Over");
+    EXPECT_EQ(o.events->elementAt(kCentre), over.getComponent<engine::Graphic>());
+    // A second canvas sorted above the first wins over anything on the first.
+    engine::GameObject& popupCanvas = o.world.createObject("Popup");
+    popupCanvas.addComponent<engine::Canvas>().setSortingOrder(5);
+    engine::GameObject& popup = o.centred("Dialog", &popupCanvas);
+    o.canvas->setSortingOrder(1);
+    const auto all = o.events->elementsAt(kCentre);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], popup.getComponent<engine::Graphic>());
+    EXPECT_EQ(all[1], over.getComponent<engine::Graphic>());
+    EXPECT_EQ(all[2], under.getComponent<engine::Graphic>());
+}
+
+TEST(UiPointer, ScaledOrTurnedElementsAreHitWhereTheyAreDrawn) {
+    Overlay o;
+    engine::GameObject& panel = o.centred("Panel");
+    panel.transform().setLocalScale({2.0f, 1.0f, 1.0f});
+    EXPECT_TRUE(o.events->elementAt({270.0f + 90.0f, 480.0f}));
+    EXPECT_FALSE(o.events->elementAt({270.0f, 480.0f + 60.0f}));
+    panel.transform().setLocalEulerAngles({0.0f, 0.0f, 90.0f});  // now tall, not wide
+    EXPECT_FALSE(o.events->elementAt({270.0f + 90.0f, 480.0f}));
+    EXPECT_TRUE(o.events->elementAt({270.0f, 480.0f + 90.0f}));
+}
+
+// --- layout ---
+
+struct Phone {
+    const char* name;
+    Vec2 size;
+};
+const Phone kPhones[] = {{"540x960", {540, 960}}, {"1080x2400", {1080, 2400}}, {"1170x2532", {1170, 2532}}, {"768x1024", {768, 1024}}};
+
+TEST(UiLayout, AnchoredElementsKeepTheirPlaceOnEveryPortraitScreen) {
+    for (const Phone& phone : kPhones) {
+        SCOPED_TRACE(phone.name);
+        Overlay o(phone.size);
+        o.canvas->setReferenceResolution({1080.0f, 1920.0f});  // matched by width
+        o.canvas->refreshLayout();
+        const float scale = phone.size.x / 1080.0f;
+        EXPECT_NEAR(o.canvas->scaleFactor(), scale, 1e-5f);
+        engine::GameObject& pause = o.element("Pause", nullptr, {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 50});
+        engine::GameObject& backdrop = o.element("Backdrop", nullptr, {0, 0}, {1, 1}, Vec2(0.5f), {0, 0}, {0, 0});
+        engine::GameObject& footer = o.element("Footer", nullptr, {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-40, 80});
+        const auto* pauseRect = pause.getComponent<engine::RectTransform>();
+        const Vec3 topRight = pauseRect->worldPointAt({1, 1});
+        EXPECT_NEAR(topRight.x, phone.size.x - 20.0f * scale, 1e-2f);
+        EXPECT_NEAR(topRight.y, phone.size.y - 20.0f * scale, 1e-2f);
+        EXPECT_NEAR(pauseRect->worldPointAt({0, 0}).x, phone.size.x - 120.0f * scale, 1e-2f);
+        const auto* back = backdrop.getComponent<engine::RectTransform>();
+        EXPECT_NEAR(back->worldPointAt({0, 0}).x, 0.0f, 1e-2f);
+        EXPECT_NEAR(back->worldPointAt({1, 1}).y, phone.size.y, 1e-2f);
+        const auto* foot = footer.getComponent<engine::RectTransform>();
+        EXPECT_NEAR(foot->worldPointAt({0, 0}).y, 30.0f * scale, 1e-2f);
+        EXPECT_NEAR(foot->worldPointAt({1, 0}).x - foot->worldPointAt({0, 0}).x, phone.size.x - 40.0f * scale, 1e-2f);
+    }
+}
+
+TEST(UiLayout, ElementsFollowAScreenChangeAtTheNextFrame) {
+    Overlay o({540.0f, 960.0f});
+    engine::GameObject& pause = o.element("Pause", nullptr, {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 50});
+    o.world.frame(kStep);
+    o.world.input().setScreenSize({1080.0f, 2400.0f});
+    o.world.frame(kStep);
+    o.world.frame(kStep);
+    const Vec3 topRight = pause.getComponent<engine::RectTransform>()->worldPointAt({1, 1});
+    EXPECT_NEAR(topRight.x, 1060.0f, 1e-3f);
+    EXPECT_NEAR(topRight.y, 2380.0f, 1e-3f);
+    EXPECT_EQ(pause.getComponent<engine::RectTransform>()->anchoredPosition(), Vec2(-20.0f, -20.0f));
+}
+
+TEST(UiLayout, ElementMovedInCodeStaysWhereItWasPut) {
+    Overlay o;
+    engine::GameObject& hand = o.centred("Hand");
+    o.world.frame(kStep);
+    hand.transform().setPosition({100.0f, 700.0f, 0.0f});  // world positions are screen pixels
+    o.world.frame(kStep);
+    EXPECT_EQ(hand.transform().position(), Vec3(100.0f, 700.0f, 0.0f));
+    EXPECT_EQ(hand.getComponent<engine::RectTransform>()->anchoredPosition(), Vec2(100.0f - 270.0f, 700.0f - 480.0f));
+    EXPECT_TRUE(o.events->elementAt({100.0f, 700.0f}));
+}
