@@ -13,6 +13,7 @@ World::World()
       settings_(std::make_unique<MemorySettingsStore>()),
       entropy_(std::make_unique<SystemEntropySource>()) {
     trace_.setClock([this] { return time_; });
+    routines_.setClock([this] { return time_; }, [this] { return frameCount_; });
 }
 
 World::~World() {
@@ -72,6 +73,9 @@ void World::runUpdates() {
 }
 
 void World::deleteRemovedComponents() {
+    // Routines of removed components (and of objects deactivated this frame) end
+    // here, while their components still exist.
+    routines_.sweepEndedOwners();
     if (removed_.empty()) return;
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Component* c) { return c->removed_; }),

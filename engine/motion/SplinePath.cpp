@@ -1,0 +1,118 @@
+// SplinePath.cpp: centripetal Catmull-Rom segments and the arc-length table.
+#include "engine/motion/SplinePath.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/motion/PathFollower.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr float kSamePointDistance = 1e-5f;
+
+double clampPercent(double percent) {
+    if (!(percent > 0.0)) return 0.0;  // also not a number
+    return percent < 1.0 ? percent : 1.0;
+}
+
+}  // namespace
+
+SplinePath::~SplinePath() { forgetFollowers(); }
+
+void SplinePath::onDestroy() { forgetFollowers(); }
+
+void SplinePath::forgetFollowers() {
+    for (PathFollower* f : followers_) {
+        f->bound_ = nullptr;
+        if (f->path == this) f->path = nullptr;
+    }
+    followers_.clear();
+}
+
+void SplinePath::rebuildIfChanged() const {
+    // Compared by value: scene data and game code may write `points` directly.
+    if (built_ && builtFrom_ == points) return;
+    built_ = true;
+    builtFrom_ = points;
+    distinct_.clear();
+    for (const Vec3& p : points) {
+        if (distinct_.empty() || glm::length(p - distinct_.back()) > kSamePointDistance) distinct_.push_back(p);
+    }
+    segments_.clear();
+    table_.clear();
+    const std::size_t n = distinct_.size();
+    if (n < 2) return;
+
+    // The ends continue straight: mirror the neighbour through the end point.
+    auto control = [this, n](std::ptrdiff_t i) -> Vec3 {
+        if (i < 0) return 2.0f * distinct_[0] - distinct_[1];
+        if (i >= static_cast<std::ptrdiff_t>(n)) return 2.0f * distinct_[n - 1] - distinct_[n - 2];
+        return distinct_[static_cast<std::size_t>(i)];
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const auto k = static_cast<std::ptrdiff_t>(i);
+        const Vec3 p0 = control(k - 1), p1 = control(k), p2 = control(k + 1), p3 = control(k + 2);
+        // Centripetal knots: the square root of each chord's length.
+        const float t01 = std::sqrt(glm::length(p1 - p0));
+        const float t12 = std::sqrt(glm::length(p2 - p1));
+        const float t23 = std::sqrt(glm::length(p3 - p2));
+        // Tangents at p1 and p2 of the non-uniform curve, for a segment running s in 0..1.
+        const Vec3 m1 = ((p1 - p0) / t01 - (p2 - p0) / (t01 + t12) + (p2 - p1) / t12) * t12;
+        const Vec3 m2 = ((p2 - p1) / t12 - (p3 - p1) / (t12 + t23) + (p3 - p2) / t23) * t12;
+        Segment s;
+        s.a = 2.0f * (p1 - p2) + m1 + m2;
+        s.b = -3.0f * (p1 - p2) - 2.0f * m1 - m2;
+        s.c = m1;
+        s.d = p1;
+        segments_.push_back(s);
+    }
+    float chords = 0.0f;
+    for (std::size_t i = 0; i + 1 < n; ++i) chords += glm::length(distinct_[i + 1] - distinct_[i]);
+    table_.push_back(Sample{0.0f, 0, 0.0f});
+    float length = 0.0f;
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        const Segment& seg = segments_[i];
+        const float share = glm::length(distinct_[i + 1] - distinct_[i]) / chords;
+        const int samples = std::max(8, static_cast<int>(std::ceil(share * kTableSamples)));
+        Vec3 previous = seg.d;
+        for (int j = 1; j <= samples; ++j) {
+            const float s = static_cast<float>(j) / static_cast<float>(samples);
+            const Vec3 p = seg.at(s);
+            length += glm::length(p - previous);
+            table_.push_back(Sample{length, static_cast<std::uint32_t>(i), s});
+            previous = p;
+        }
+    }
+}
+
+float SplinePath::localLength() const {
+    rebuildIfChanged();
+    return table_.empty() ? 0.0f : table_.back().length;
+}
+
+Vec3 SplinePath::localPointAt(double percent) const {
+    rebuildIfChanged();
+    if (distinct_.empty()) return Vec3(0.0f);
+    if (segments_.empty()) return distinct_.front();
+    const float distance = static_cast<float>(clampPercent(percent)) * table_.back().length;
+    // The first sample at or beyond the distance; between it and the one before,
+    // the parameter is taken as linear in length.
+    auto it = std::lower_bound(table_.begin() + 1, table_.end(), distance,
+                               [](const Sample& sample, float d) { return sample.length < d; });
+    if (it == table_.end()) return segments_.back().at(1.0f);
+    const Sample& after = *it;
+    const Sample& before = *(it - 1);
+    const float span = after.length - before.length;
+    const float within = span > 0.0f ? (distance - before.length) / span : 0.0f;
+    // The sample before may end the previous segment (s = 1): it starts this one at s = 0.
+    const float fromS = before.segment == after.segment ? before.s : 0.0f;
+    return segments_[after.segment].at(fromS + (after.s - fromS) * within);
+}
+
+Vec3 SplinePath::pointAt(double percent) const { return transform().transformPoint(localPointAt(percent)); }
+
+}  // namespace engine
