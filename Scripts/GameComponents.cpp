@@ -1,8 +1,79 @@
 // GameComponents.cpp: every game behaviour, its scene-data name and its fields.
 #include "Scripts/GameComponents.h"
 
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Customer.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Player.h"
+#include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
+#include "Scripts/Core/Spawner/CustomerSpawner.h"
+#include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
+#include "Scripts/Managers/GameManager.h"
+#include "Scripts/Managers/GameSetUpManager.h"
+#include "Scripts/Managers/VibrationManager.h"
+#include "Scripts/UI/DevMenu.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+
 namespace raftline {
 
-void registerGameComponents(engine::ComponentRegistry&) {}
+void registerGameComponents(engine::ComponentRegistry& registry) {
+    registry.add<GameSetUpManager>("GameSetUpManager");
+    registry.add<VibrationManager>("VibrationManager");
+    registry.add<GameManager>("GameManager")
+        .field("ResultWonUI", &GameManager::ResultWonUI)
+        .field("ResultLostUI", &GameManager::ResultLostUI)
+        .field("StageParent", &GameManager::StageParent)
+        .field("TuitorialParent", &GameManager::TuitorialParent)
+        .field("RandomStageParent", &GameManager::RandomStageParent)
+        .field("PowerUpsUIScreen", &GameManager::PowerUpsUIScreen)
+        .field("currentLevelText", &GameManager::currentLevelText)
+        .method("ReplayScene", &GameManager::ReplayScene)
+        .method("ForceLevelChange", &GameManager::ForceLevelChange);
+    registry.add<ColorChanger>("ColorChanger")
+        .field("ColorChangeElements", &ColorChanger::ColorChangeElements)
+        .field("ColorChangeSkins", &ColorChanger::ColorChangeSkins)
+        .field("ColorChangeSprite", &ColorChanger::ColorChangeSprite)
+        .field("selectedColor", &ColorChanger::selectedColor)
+        .field("color", &ColorChanger::color);
+    registry.add<DockManager>("DockManager")
+        .field("Docks", &DockManager::Docks)
+        .field("customerParentObject", &DockManager::customerParentObject)
+        .field("raftParentObject", &DockManager::raftParentObject)
+        .field("custoemrsLeftText", &DockManager::custoemrsLeftText);
+    registry.add<Raft>("Raft")
+        .field("ReferenceCxPositionParent", &Raft::ReferenceCxPositionParent)
+        .field("CxPositionParent", &Raft::CxPositionParent)
+        .field("SplashVFX", &Raft::SplashVFX)
+        .field("FinishVFX", &Raft::FinishVFX)
+        .field("SelectionVFX", &Raft::SelectionVFX)
+        .field("FloatingVFX", &Raft::FloatingVFX)
+        .field("primaryMesh", &Raft::primaryMesh)
+        .field("defaultRotationEuler", &Raft::defaultRotationEuler)
+        .method("InitialiseCustomer", &Raft::InitialiseCustomer);
+    registry.add<Customer>("Customer")
+        .field("WaterSplashVFX", &Customer::WaterSplashVFX)
+        .field("JumpVFX", &Customer::JumpVFX)
+        .field("QuestionMarkObject", &Customer::QuestionMarkObject)
+        .field("ColorEnableVFX", &Customer::ColorEnableVFX)
+        .field("primaryMesh", &Customer::primaryMesh)
+        .field("primaryHeadMesh", &Customer::primaryHeadMesh);
+    registry.add<Player>("Player").field("playerLayer", &Player::playerLayer);
+    registry.add<CustomerSpawner>("CustomerSpawner")
+        .field("CustomerParent", &CustomerSpawner::CustomerParent)
+        .field("CxPrefab", &CustomerSpawner::CxPrefab);
+    registry.add<CustomerPredefinedSpawner>("CustomerPredefinedSpawner")
+        .field("CustomerParent", &CustomerPredefinedSpawner::CustomerParent)
+        .field("CxPrefab", &CustomerPredefinedSpawner::CxPrefab)
+        .field("customerSpawnerColorString", &CustomerPredefinedSpawner::customerSpawnerColorString)
+        .field("customerSpawnerColorDisabled", &CustomerPredefinedSpawner::customerSpawnerColorDisabled);
+    registry.add<DevMenu>("DevMenu").field("panel", &DevMenu::panel);
+    registry.add<RaftSpawnerRandom>("RaftSpawnerRandom")
+        .field("SpawnerReferenceTransforms", &RaftSpawnerRandom::SpawnerReferenceTransforms)
+        .field("BarRaftPrefab", &RaftSpawnerRandom::BarRaftPrefab)
+        .field("RaftParentObj", &RaftSpawnerRandom::RaftParentObj)
+        .field("ReferenceRaft", &RaftSpawnerRandom::ReferenceRaft);
+}
 
 }  // namespace raftline

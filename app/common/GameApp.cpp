@@ -3,12 +3,24 @@
 
 #include "Scripts/EmbeddedScenes.h"
 #include "Scripts/GameComponents.h"
+#include "engine/motion/MotionComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/services/ServiceComponents.h"
+#include "engine/ui/UiComponents.h"
 
 #include <filesystem>
 
 namespace raftline {
 
-void registerAllComponents(engine::ComponentRegistry& registry) { registerGameComponents(registry); }
+void registerAllComponents(engine::ComponentRegistry& registry) {
+    engine::registerMotionComponents(registry);
+    engine::registerPhysicsComponents(registry);
+    engine::registerRenderComponents(registry);
+    engine::registerUiComponents(registry);
+    engine::registerServiceComponents(registry);
+    registerGameComponents(registry);
+}
 
 std::vector<engine::DataFile> embeddedSceneFiles() {
     std::vector<engine::DataFile> files;
@@ -24,6 +36,7 @@ GameApp::GameApp(Options options) : options_(std::move(options)), library_(regis
 
 bool GameApp::init(std::string& error) {
     world_.trace().setLevel(options_.trace);
+    world_.setDeveloperMode(options_.dev);
 
     std::vector<engine::DataFile> files;
     if (options_.scenesDir.empty()) {
@@ -37,6 +50,7 @@ bool GameApp::init(std::string& error) {
     if (!options_.dataDir.empty()) {
         world_.setSettings(std::make_unique<engine::FileSettingsStore>(
             std::filesystem::path(options_.dataDir) / "settings.txt"));
+        world_.analytics().setLogFile(std::filesystem::path(options_.dataDir) / "analytics.jsonl");
     }
     if (options_.level) world_.settings().setInt("Level", *options_.level);
 

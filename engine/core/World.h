@@ -10,6 +10,8 @@
 #include "engine/motion/RoutineScheduler.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Haptics.h"
 
 #include <cstdint>
 #include <functional>
@@ -104,6 +106,12 @@ public:
     TweenScheduler& tweens() { return tweens_; }
     RoutineScheduler& routines() { return routines_; }
     PhysicsWorld& physics() { return physics_; }
+    Haptics& haptics() { return haptics_; }
+    Analytics& analytics() { return analytics_; }
+
+    // Developer tools (the level menu) are shown only when the front end asks.
+    bool developerMode() const { return developerMode_; }
+    void setDeveloperMode(bool on) { developerMode_ = on; }
 
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -147,6 +155,7 @@ private:
     float deltaTime_ = 0.0f;
     std::int64_t frameCount_ = 0;
     int targetFrameRate_ = -1;
+    bool developerMode_ = false;
     int lifecycleSuspended_ = 0;
 
     std::vector<Component*> pendingStart_;
@@ -162,6 +171,8 @@ private:
     TweenScheduler tweens_;
     RoutineScheduler routines_;
     PhysicsWorld physics_;
+    Haptics haptics_;
+    Analytics analytics_{trace_};
 };
 
 template <class T>

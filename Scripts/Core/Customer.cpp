@@ -1,0 +1,93 @@
+// Customer.cpp: placing, gliding, hiding and revealing a queued customer.
+#include "Scripts/Core/Customer.h"
+
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/DockManager.h"
+#include "engine/core/World.h"
+#include "engine/motion/PathFollower.h"
+#include "engine/render/Animator.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/Renderer.h"
+
+namespace raftline {
+
+namespace {
+
+void recolourKeepingAlpha(engine::GameObject* object, const engine::Color& colour) {
+    engine::ParticleEffect* effect = object ? object->getComponent<engine::ParticleEffect>() : nullptr;
+    if (!effect) return;
+    effect->setStartColor({colour.r, colour.g, colour.b, effect->startColor().a});
+}
+
+}  // namespace
+
+float Customer::PathPercentFor(std::int32_t index) {
+    const float step = 0.03f * static_cast<float>(index);  // rounded to single precision before the sum
+    return 0.99f - step;
+}
+
+void Customer::start() {
+    if (engine::GameObject* camera = world().mainCameraObject()) {
+        if (DockManager* docks = camera->getComponent<DockManager>()) docks->customerParentObject = gameObject().parent();
+    }
+    animator = gameObject().findInSelfOrActiveDescendants<engine::Animator>();
+    previousIndex = gameObject().siblingIndex();
+}
+
+void Customer::MoveToPositition(bool forcedSet) {
+    const std::int32_t index = gameObject().siblingIndex();
+    if (index == previousIndex) return;
+    engine::PathFollower* follower = gameObject().getComponent<engine::PathFollower>();
+    const float target = PathPercentFor(index);
+    if (forcedSet) {
+        if (follower) follower->setPercent(target);
+    } else {
+        engine::TweenScheduler& tweens = world().tweens();
+        tweens.stop(splineMovementTween);
+        const float from = follower ? static_cast<float>(follower->percent()) : target;
+        if (animator) animator->setBool("isMoving", true);
+        engine::Animator* anim = animator;
+        splineMovementTween =
+            tweens.value(gameObject(), from, target, kGlideSeconds, [follower](float p) {
+                      if (follower) follower->setPercent(p);
+                  })
+                .ease(engine::Ease::Linear)
+                .onComplete([anim] {
+                    if (anim) anim->setBool("isMoving", false);
+                });
+    }
+    previousIndex = index;
+    if (index != 0) return;
+
+    if (primaryMesh) primaryMesh->material().setFloat("_OutlineWidth", kHeadOutlineWidth);
+    if (primaryHeadMesh) primaryHeadMesh->material().setFloat("_OutlineWidth", kHeadOutlineWidth);
+    if (!isDisabled) return;
+
+    isDisabled = false;
+    ColorChanger* colour = gameObject().getComponent<ColorChanger>();
+    const engine::Color shown = colour ? colour->color : engine::Color{};
+    if (colour) colour->ChangeColor(true);
+    if (QuestionMarkObject) QuestionMarkObject->setActive(false);
+    if (ColorEnableVFX) {
+        ColorEnableVFX->setActive(true);
+        ColorEnableVFX->setParent(nullptr);
+        recolourKeepingAlpha(ColorEnableVFX, shown);
+        for (int i = 0; i < ColorEnableVFX->childCount(); ++i) recolourKeepingAlpha(ColorEnableVFX->child(i), shown);
+    }
+}
+
+void Customer::ForceDisabled() {
+    isDisabled = true;
+    if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) colour->ForceColorToDisabled();
+    if (QuestionMarkObject) QuestionMarkObject->setActive(true);
+}
+
+void Customer::DisableQueeing() {
+    world().tweens().stop(splineMovementTween);
+    if (engine::PathFollower* follower = gameObject().getComponent<engine::PathFollower>()) {
+        follower->setEnabled(false);
+        gameObject().removeComponent(*follower);
+    }
+}
+
+}  // namespace raftline

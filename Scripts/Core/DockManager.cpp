@@ -1,0 +1,390 @@
+// DockManager.cpp: dock trimming, the intro, docking, the boarding routine, departures, and the win and loss tests.
+#include "Scripts/Core/DockManager.h"
+
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Customer.h"
+#include "Scripts/Core/Player.h"
+#include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
+#include "Scripts/Core/Spawner/CustomerSpawner.h"
+#include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
+#include "Scripts/Managers/GameManager.h"
+#include "Scripts/Managers/VibrationManager.h"
+#include "engine/core/World.h"
+#include "engine/motion/SpinEffect.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Animator.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+
+#include <cmath>
+
+namespace raftline {
+
+struct DockManager::BoardingRecord {
+    engine::GameObject* tempCx = nullptr;
+    Raft* raft = nullptr;
+    std::int32_t tempIndex = -1;
+    float animationTime = 0.4f;
+    DockManager* owner = nullptr;
+};
+
+struct DockManager::DepartureRecord {
+    engine::GameObject* RaftTrans = nullptr;
+    std::shared_ptr<BoardingRecord> boarding;
+};
+
+namespace {
+
+constexpr float kFirstWait = 0.05f;           // test -> boarding step
+constexpr float kSecondWait = 0.09f;          // boarding step -> next test
+constexpr float kDepartureAfterLanding = 0.225f;
+constexpr float kDockJumpSeconds = 0.375f;
+constexpr float kDegreesPerRadian = 57.29578f;
+
+void recolourKeepingAlpha(engine::GameObject* object, const engine::Color& colour) {
+    engine::ParticleEffect* effect = object ? object->getComponent<engine::ParticleEffect>() : nullptr;
+    if (!effect) return;
+    effect->setStartColor({colour.r, colour.g, colour.b, effect->startColor().a});
+}
+
+Raft* raftInDock(engine::GameObject* dock) { return dock ? dock->findInSelfOrActiveDescendants<Raft>() : nullptr; }
+
+void playVibration() {
+    if (VibrationManager* vibration = VibrationManager::Instance()) vibration->PlayVibration();
+}
+
+}  // namespace
+
+void DockManager::setCustomerHandled(bool handled) {
+    isCustomerHandled = handled;
+    world().trace().emitDebug("counters", {{"raftAboutToDoc", raftAboutToDoc}, {"isCustomerHandled", isCustomerHandled}});
+}
+
+void DockManager::addAnimation(std::int32_t delta) {
+    raftAboutToDoc += delta;
+    world().trace().emitDebug("counters", {{"raftAboutToDoc", raftAboutToDoc}, {"isCustomerHandled", isCustomerHandled}});
+}
+
+// --- creation and start ---
+
+void DockManager::awake() {
+    GameManager* game = gameObject().getComponent<GameManager>();
+    const std::int32_t level = game ? game->GetCurrentLevel() : 1;
+    if (Docks.empty()) return;
+    if (level <= 10) {
+        Docks.erase(Docks.begin());
+        if (!Docks.empty()) Docks.pop_back();
+        return;
+    }
+    if (engine::GameObject* marker = Docks.front()->child(1)) marker->setActive(false);
+    if (level <= 18) {
+        Docks.pop_back();
+    } else if (engine::GameObject* marker = Docks.back()->child(1)) {
+        marker->setActive(false);
+    }
+}
+
+void DockManager::start() {
+    if (!raftParentObject) {
+        if (RaftSpawnerRandom* spawner = world().findFirstActiveInScene<RaftSpawnerRandom>()) {
+            raftParentObject = spawner->RaftParentObj;
+        }
+    }
+    if (!raftParentObject) return;
+    engine::GameObject& rafts = *raftParentObject;
+
+    for (int i = 0; i < rafts.childCount(); ++i) {
+        if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->InitialiseMeshCollider();
+    }
+    if (!rafts.findInSelfOrAncestors<CustomerPredefinedSpawner>()) {
+        if (CustomerSpawner* spawner = gameObject().getComponent<CustomerSpawner>()) spawner->InitialiseFromRaftParent(&rafts);
+    }
+    for (int i = 0; i < rafts.childCount(); ++i) {
+        if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->Initialise();
+    }
+    engine::TweenScheduler& tweens = world().tweens();
+    for (int i = 0; i < rafts.childCount(); ++i) {
+        engine::GameObject& raftObject = *rafts.child(i);
+        const Raft* raft = raftObject.getComponent<Raft>();
+        raftObject.transform().setLocalScale(engine::Vec3(0.0f));
+        tweens.scale(raftObject.transform(), raft ? raft->tempScale : engine::Vec3(1.0f), kIntroGrowSeconds)
+            .delay(static_cast<float>(i) * kIntroGrowSeconds / 5.0f)
+            .ease(engine::Ease::OutBack);
+    }
+    const float introSeconds = static_cast<float>(rafts.childCount()) * kIntroGrowSeconds / 5.0f + kIntroGrowSeconds;
+    tweens.delayedCall(gameObject(), introSeconds, [this] {
+        if (Player* player = gameObject().getComponent<Player>()) player->setEnabled(true);
+    });
+}
+
+// --- each frame: start a boarding run, or decide whether the level is lost ---
+
+void DockManager::update() {
+    if (!isCustomerHandled) return;
+    if (checkIfCustomerEligiable() >= 0) {
+        setCustomerHandled(false);
+        InitiateCustomerCollection();
+        return;
+    }
+    if (raftAboutToDoc != 0) return;
+    for (engine::GameObject* dock : Docks) {
+        Raft* raft = raftInDock(dock);
+        if (!raft || !raft->isSpaceAvilable()) return;
+    }
+    if (engine::GameObject* camera = world().mainCameraObject()) {
+        if (GameManager* game = camera->getComponent<GameManager>()) game->GameFinished(false);
+        if (Player* player = camera->getComponent<Player>()) player->setEnabled(false);
+    }
+    setEnabled(false);
+}
+
+bool DockManager::IsColorDifferenceWithinBuffer(const engine::Color& color1, const engine::Color& color2, float buffer) {
+    const float difference = (std::fabs(color1.r - color2.r) + std::fabs(color1.g - color2.g)) + std::fabs(color1.b - color2.b);
+    return difference < buffer;
+}
+
+std::int32_t DockManager::checkIfCustomerEligiable() {
+    for (std::size_t i = 0; i < Docks.size(); ++i) {
+        const ColorChanger* dockColour = Docks[i]->findInSelfOrActiveDescendants<ColorChanger>();
+        if (!dockColour) continue;
+        Raft* raft = raftInDock(Docks[i]);
+        if (!raft || !raft->isSpaceAvilable()) continue;
+        const ColorChanger* head =
+            customerParentObject ? customerParentObject->findInSelfOrActiveDescendants<ColorChanger>() : nullptr;
+        if (!head) continue;
+        if (IsColorDifferenceWithinBuffer(head->color, dockColour->color, kColorBuffer)) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+// --- docking ---
+
+void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
+    if (!CurrentRaft) return;
+    Raft* raft = CurrentRaft->getComponent<Raft>();
+    if (!raft) return;
+    engine::GameObject* dock = nullptr;
+    for (engine::GameObject* candidate : Docks) {
+        if (!raftInDock(candidate)) {
+            dock = candidate;
+            break;
+        }
+    }
+    if (!dock) return;
+
+    addAnimation(1);
+    CurrentRaft->setParent(dock);
+    if (engine::Collider* collider = CurrentRaft->findInSelfOrActiveDescendants<engine::Collider>()) collider->setEnabled(false);
+    playVibration();
+
+    const ColorChanger* colour = CurrentRaft->getComponent<ColorChanger>();
+    const engine::Color raftColour = colour ? colour->color : engine::Color{};
+    if (raft->SelectionVFX) {
+        recolourKeepingAlpha(raft->SelectionVFX, raftColour);
+        for (int i = 0; i < raft->SelectionVFX->childCount(); ++i) recolourKeepingAlpha(raft->SelectionVFX->child(i), raftColour);
+        raft->SelectionVFX->setActive(true);
+    }
+    if (raftParentObject) {
+        for (int i = 0; i < raftParentObject->childCount(); ++i) {
+            if (Raft* other = raftParentObject->child(i)->getComponent<Raft>()) other->CheckIfBlocked();
+        }
+    }
+    if (engine::SpinEffect* spin = CurrentRaft->getComponent<engine::SpinEffect>()) spin->setEnabled(false);
+
+    engine::TweenScheduler& tweens = world().tweens();
+    engine::Transform& t = CurrentRaft->transform();
+    tweens.rewindTarget(&t);
+    tweens.punchScale(t, t.localScale() * 0.5f, 0.125f, 1, 1.0f);
+    tweens.rotate(t, raft->defaultRotationEuler, kDockJumpSeconds, engine::RotateMode::Shortest, engine::Space::World);
+    tweens.jump(t, dock->transform().position(), 3.0f, 1, kDockJumpSeconds)
+        .ease(engine::Ease::OutCubic)
+        .onComplete([this, raft] { DockingCompletion(*raft); });
+}
+
+void DockManager::DockingCompletion(Raft& raft) {
+    engine::GameObject& raftObject = raft.gameObject();
+    world().tweens().punchPosition(raftObject.transform(), {0.0f, -0.2f, 0.0f}, 0.25f, 3, 1.0f);
+    if (engine::GameObject* dock = raftObject.parent()) {
+        if (engine::MeshRenderer* deck = dock->findInSelfOrActiveDescendants<engine::MeshRenderer>()) deck->setEnabled(false);
+    }
+    if (raft.SplashVFX) raft.SplashVFX->setActive(true);
+    if (raft.FloatingVFX) raft.FloatingVFX->setActive(true);
+    raft.isDocked = true;
+    addAnimation(-1);
+    world().trace().emit("docked", {{"raft", raftObject.name()}, {"dock", raftObject.parent() ? raftObject.parent()->name() : ""}});
+    if (isCustomerHandled) {
+        setCustomerHandled(false);
+        InitiateCustomerCollection();
+    }
+}
+
+// --- the remaining-count label ---
+
+void DockManager::UpdateLabel(const std::string* text) {
+    if (!custoemrsLeftText) return;
+    engine::Transform& t = custoemrsLeftText->transform();
+    engine::TweenScheduler& tweens = world().tweens();
+    tweens.rewindTarget(&t);
+    tweens.punchScale(t, t.localScale() / 3.0f, 0.3f, 1, 1.0f);
+    if (customerParentObject && text) {
+        custoemrsLeftText->setText(*text);
+        world().trace().emit("remaining", {{"text", *text}});
+    }
+}
+
+void DockManager::UpdateCustomerRemainingCount() {
+    const std::string text = customerParentObject ? std::to_string(customerParentObject->childCount()) : std::string();
+    UpdateLabel(customerParentObject ? &text : nullptr);
+}
+
+void DockManager::UpdateCustomerRemainingCount(std::int32_t forceSetNumber) {
+    const std::string text = std::to_string(forceSetNumber);
+    UpdateLabel(&text);
+}
+
+engine::Vec3 DockManager::GetRotationAngles(const engine::Vec3& fromPosition, const engine::Vec3& toPosition) const {
+    const engine::Vec3 d = toPosition - fromPosition;
+    return {std::atan2(d.z, d.y) * kDegreesPerRadian, 0.0f, -std::atan2(d.x, d.z) * kDegreesPerRadian};
+}
+
+// --- boarding ---
+
+void DockManager::InitiateCustomerCollection() { world().routines().start(*this, BoardingRun()); }
+
+engine::Routine DockManager::BoardingRun() {
+    for (;;) {
+        const std::int32_t index = checkIfCustomerEligiable();
+        Raft* raft = index >= 0 ? raftInDock(Docks[static_cast<std::size_t>(index)]) : nullptr;
+        if (!raft || !raft->isSpaceAvilable()) {
+            setCustomerHandled(true);
+            co_return;
+        }
+        auto record = std::make_shared<BoardingRecord>();
+        record->owner = this;
+        co_await engine::waitSeconds(kFirstWait);
+        BoardingStep(record, index);
+        co_await engine::waitSeconds(kSecondWait);
+        record.reset();  // the callbacks that hold it go on using it
+    }
+}
+
+void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, std::int32_t index) {
+    engine::GameObject* tempCx = customerParentObject ? customerParentObject->child(0) : nullptr;
+    Raft* raft = raftInDock(Docks[static_cast<std::size_t>(index)]);
+    if (!tempCx || !raft) return;  // the scene guarantees both; never crash on a broken one
+    record->tempCx = tempCx;
+
+    Customer* customer = tempCx->findInSelfOrActiveDescendants<Customer>();
+    if (customer) {
+        customer->DisableQueeing();
+        if (customer->JumpVFX) {
+            customer->JumpVFX->setActive(true);
+            customer->JumpVFX->setParent(nullptr);
+        }
+    }
+    record->raft = raft;
+    tempCx->setParent(raft->CxPositionParent);
+    world().physics().syncTransforms();
+    UpdateCustomerRemainingCount();
+    record->animationTime = 0.4f;
+    record->tempIndex = index;
+    const float animationTime = record->animationTime;
+    if (engine::Animator* animator = tempCx->findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger("state", 1);
+
+    const int seat = tempCx->siblingIndex();
+    engine::GameObject* seatMarker = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->child(seat) : nullptr;
+    const engine::Vec3 seatPosition = seatMarker ? seatMarker->transform().position() : raft->transform().position();
+    engine::TweenScheduler& tweens = world().tweens();
+    tweens.jump(tempCx->transform(), seatPosition, 3.0f, 1, animationTime).ease(engine::Ease::Linear);
+    addAnimation(1);
+    if (engine::GameObject* flipper = tempCx->child(0)) {
+        tweens.rotate(flipper->transform(), {360.0f, 0.0f, 0.0f}, animationTime, engine::RotateMode::FullTurns,
+                      engine::Space::Local);
+    }
+    tweens.rotate(tempCx->transform(), {0.0f, 180.0f, 0.0f}, animationTime, engine::RotateMode::Shortest, engine::Space::World)
+        .onComplete([this, record] { LandingStep(record); });
+    world().trace().emit("board", {{"customer", tempCx->name()}, {"raft", raft->gameObject().name()}, {"seat", seat},
+                                   {"dock", index}});
+
+    if (!raft->isSpaceAvilable()) {
+        auto departure = std::make_shared<DepartureRecord>();
+        departure->RaftTrans = &raft->gameObject();
+        departure->boarding = record;
+        tweens.delayedCall(gameObject(), animationTime + kDepartureAfterLanding,
+                           [this, departure] { DepartureStep(departure); });
+    }
+    for (int i = 0; customerParentObject && i < customerParentObject->childCount(); ++i) {
+        if (Customer* queued = customerParentObject->child(i)->getComponent<Customer>()) queued->MoveToPositition(false);
+    }
+}
+
+void DockManager::LandingStep(const std::shared_ptr<BoardingRecord>& record) {
+    engine::GameObject& tempCx = *record->tempCx;
+    if (engine::Animator* animator = tempCx.findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger("state", 2);
+    if (Customer* customer = tempCx.findInSelfOrActiveDescendants<Customer>()) {
+        if (customer->WaterSplashVFX) customer->WaterSplashVFX->setActive(true);
+    }
+    engine::TweenScheduler& tweens = world().tweens();
+    if (engine::GameObject* flipper = tempCx.child(0)) tweens.rewindTarget(&flipper->transform());
+    tweens.rewindTarget(&tempCx.transform());
+    tweens.punchScale(tempCx.transform(), tempCx.transform().localScale() / 5.0f, 0.2f, 1, 1.0f);
+
+    engine::GameObject& raftObject = record->raft->gameObject();
+    engine::Vec3 angles = GetRotationAngles(raftObject.transform().position(), tempCx.transform().position());
+    const float length = glm::length(angles);
+    angles = length > 1e-5f ? angles / length : engine::Vec3(0.0f);
+    tweens.punchRotation(raftObject.transform(), angles * 10.0f, 0.2f, 1, 1.0f).onComplete([this] { addAnimation(-1); });
+    world().trace().emit("land", {{"customer", tempCx.name()}, {"raft", raftObject.name()}, {"seat", tempCx.siblingIndex()}});
+}
+
+// --- departure ---
+
+void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departure) {
+    const BoardingRecord& boarding = *departure->boarding;
+    engine::GameObject& dock = *Docks[static_cast<std::size_t>(boarding.tempIndex)];
+    engine::GameObject& raftObject = *departure->RaftTrans;
+    engine::TweenScheduler& tweens = world().tweens();
+
+    tweens.rewindTarget(&dock.transform());
+    tweens.punchScale(dock.transform(), dock.transform().localScale() / 5.0f, 0.2f, 1, 1.0f);
+    if (engine::MeshRenderer* deck = dock.findInSelfOrActiveDescendants<engine::MeshRenderer>()) deck->setEnabled(true);
+    raftObject.setParent(nullptr);
+
+    const ColorChanger* colour = raftObject.getComponent<ColorChanger>();
+    const engine::Color raftColour = colour ? colour->color : engine::Color{};
+    Raft* raft = raftObject.getComponent<Raft>();
+    if (raft && raft->FinishVFX) {
+        engine::GameObject& finish = *raft->FinishVFX;
+        finish.setActive(true);
+        if (engine::GameObject* stays = finish.child(1)) {
+            recolourKeepingAlpha(stays, raftColour);
+            stays->setParent(nullptr);
+        }
+        if (engine::GameObject* travels = finish.child(0)) {
+            recolourKeepingAlpha(travels, raftColour);
+            for (int i = 0; i < travels->childCount(); ++i) recolourKeepingAlpha(travels->child(i), raftColour);
+        }
+    }
+    playVibration();
+
+    const float t = boarding.animationTime;
+    engine::Transform& rt = raftObject.transform();
+    tweens.moveAxis(rt, engine::Axis::X, 13.0f, t).ease(engine::Ease::InQuart);
+    tweens.moveAxis(rt, engine::Axis::Z, 3.5f, t).ease(engine::Ease::OutBack);
+    tweens.rotate(rt, rt.eulerAngles() + engine::Vec3(0.0f, 180.0f, 0.0f), t, engine::RotateMode::FullTurns, engine::Space::World)
+        .ease(engine::Ease::InBack)
+        .onComplete([this, &raftObject] { DepartureCompletion(raftObject); });
+    world().trace().emit("depart", {{"raft", raftObject.name()}, {"dock", boarding.tempIndex}});
+}
+
+void DockManager::DepartureCompletion(engine::GameObject& raftObject) {
+    raftObject.setTag("Untagged");
+    if (world().anyActiveWithTag("Player")) return;
+    if (engine::GameObject* camera = world().mainCameraObject()) {
+        if (GameManager* game = camera->getComponent<GameManager>()) game->GameFinished(true);
+    }
+}
+
+}  // namespace raftline

@@ -1,0 +1,78 @@
+// DockManager.h: the referee of a level: docks, docking, boarding runs, the remaining-count label, the loss test.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/motion/RoutineScheduler.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class WorldText;
+}
+
+namespace raftline {
+
+class Raft;
+
+// Work that spans time is a chain on the game thread: a docking jump ends in the
+// docking completion; one boarding run (a routine) moves matching customers onto
+// docked rafts 0.14 s apart; each boarding's landing, raft punch and (for the
+// boarding that fills a raft) departure follow from tween completions and a
+// delayed call. Two plain fields keep order: isCustomerHandled admits one run at a
+// time, and raftAboutToDoc counts the animations in flight that hold off the loss
+// test; every increment has exactly one completion that takes it back.
+class DockManager : public engine::Component {
+public:
+    // The docks in the order in which they fill; trimmed at creation by level.
+    std::vector<engine::GameObject*> Docks;
+    // The queue's parent: its children, in sibling order, are the queue.
+    engine::GameObject* customerParentObject = nullptr;
+    // The cluster's parent: its children are the rafts still in the cluster.
+    engine::GameObject* raftParentObject = nullptr;
+    engine::WorldText* custoemrsLeftText = nullptr;
+
+    void SetRaftToDoc(engine::GameObject* CurrentRaft);
+    void UpdateCustomerRemainingCount();
+    void UpdateCustomerRemainingCount(std::int32_t forceSetNumber);
+    engine::Vec3 GetRotationAngles(const engine::Vec3& fromPosition, const engine::Vec3& toPosition) const;
+
+    // Read-only views for invariants, tests and autoplay.
+    bool customerHandled() const { return isCustomerHandled; }
+    std::int32_t animationsInFlight() const { return raftAboutToDoc; }
+
+    static constexpr float kColorBuffer = 0.01f;
+    static constexpr float kIntroGrowSeconds = 0.5f;
+
+protected:
+    void awake() override;
+    void start() override;
+    void update() override;
+
+private:
+    struct BoardingRecord;
+    struct DepartureRecord;
+
+    std::int32_t checkIfCustomerEligiable();
+    static bool IsColorDifferenceWithinBuffer(const engine::Color& color1, const engine::Color& color2, float buffer);
+    void InitiateCustomerCollection();
+    engine::Routine BoardingRun();
+    void BoardingStep(const std::shared_ptr<BoardingRecord>& record, std::int32_t index);
+    void LandingStep(const std::shared_ptr<BoardingRecord>& record);
+    void DepartureStep(const std::shared_ptr<DepartureRecord>& departure);
+    void DepartureCompletion(engine::GameObject& raftObject);
+    void DockingCompletion(Raft& raft);
+    void UpdateLabel(const std::string* text);
+
+    void setCustomerHandled(bool handled);
+    void addAnimation(std::int32_t delta);
+
+    bool isCustomerHandled = true;
+    std::int32_t raftAboutToDoc = 0;
+    std::int32_t CxAboutToDoc = 0;  // nothing reads or writes it
+};
+
+}  // namespace raftline

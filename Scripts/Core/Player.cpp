@@ -1,0 +1,37 @@
+// Player.cpp: the tap's ray from the main camera, and the checks before docking.
+#include "Scripts/Core/Player.h"
+
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+
+namespace raftline {
+
+void Player::start() { dockManager = gameObject().getComponent<DockManager>(); }
+
+void Player::update() {
+    if (!world().input().pointerWentDown()) return;
+    if (IsUIClicked()) return;
+    DetectPlayerClick();
+}
+
+bool Player::IsUIClicked() const {
+    const engine::EventSystem* events = engine::EventSystem::current(world());
+    return events && events->isPointerOverElement();
+}
+
+void Player::DetectPlayerClick() {
+    const engine::Camera* camera = engine::Camera::main(world());
+    if (!camera || !dockManager) return;
+    const auto hit = world().physics().rayCast(camera->screenPointToRay(world().input().pointerPosition()),
+                                               engine::kInfinity, playerLayer);
+    if (!hit) return;
+    Raft* raft = hit->object->findInSelfOrAncestors<Raft>();
+    if (!raft || !raft->isEnabledToBeSelected()) return;
+    world().trace().emit("tap", {{"raft", raft->gameObject().name()}});
+    dockManager->SetRaftToDoc(&raft->gameObject());
+}
+
+}  // namespace raftline

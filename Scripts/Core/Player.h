@@ -1,0 +1,30 @@
+// Player.h: turns a tap on a raft that nothing covers into a docking request.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/LayerMask.h"
+
+namespace raftline {
+
+class DockManager;
+
+// The game's only reader of the pointer. Disabled in the scene; the dock manager
+// enables it when the intro ends and disables it after a loss.
+class Player : public engine::Component {
+public:
+    // The layers the tap ray can hit: the rafts' colliders.
+    engine::LayerMask playerLayer = engine::LayerMask::everything();
+
+    bool IsUIClicked() const;
+
+protected:
+    void start() override;
+    void update() override;
+
+private:
+    void DetectPlayerClick();
+
+    DockManager* dockManager = nullptr;
+};
+
+}  // namespace raftline

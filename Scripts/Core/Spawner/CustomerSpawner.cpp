@@ -1,0 +1,101 @@
+// CustomerSpawner.cpp: grouping, shuffling and creating the raft-based queue.
+#include "Scripts/Core/Spawner/CustomerSpawner.h"
+
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Customer.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "Scripts/Managers/GameManager.h"
+#include "engine/core/World.h"
+#include "engine/motion/PathFollower.h"
+#include "engine/motion/SplinePath.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace raftline {
+
+std::int32_t CustomerSpawner::GroupSizeFor(std::int32_t level) {
+    if (level <= 10) return 3;
+    if (level <= 18) return 4;
+    return 5;
+}
+
+void CustomerSpawner::awake() { splineComputer = world().findFirstActiveInScene<engine::SplinePath>(); }
+
+void CustomerSpawner::InitialiseFromRaftParent(engine::GameObject* RaftParent) {
+    world().tweens().delayedCall(gameObject(), kBuildDelaySeconds, [this, RaftParent] { BuildFromRafts(RaftParent); });
+}
+
+engine::GameObject& CustomerSpawner::CreateCustomer(const engine::Color& color) {
+    engine::GameObject& customer = world().instantiate(*CxPrefab, CustomerParent);
+    if (auto* follower = customer.getComponent<engine::PathFollower>()) follower->setPath(splineComputer);
+    if (auto* colour = customer.getComponent<ColorChanger>()) colour->color = color;
+    return customer;
+}
+
+void CustomerSpawner::BuildFromRafts(engine::GameObject* raftParent) {
+    engine::GameObject* camera = world().mainCameraObject();
+    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    const std::int32_t level = game ? game->GetCurrentLevel() : 1;
+    const std::int32_t groupSize = GroupSizeFor(level);
+    const int rafts = raftParent ? raftParent->childCount() : 0;
+
+    std::vector<engine::Color> queue;
+    int seats = 0;
+    for (int groupTop = rafts - 1; groupTop >= 0; groupTop -= groupSize) {
+        std::vector<std::pair<engine::EntropySource::Id, engine::Color>> group;
+        for (int i = groupTop; i > groupTop - groupSize && i >= 0; --i) {
+            engine::GameObject& raftObject = *raftParent->child(i);
+            ColorChanger* colour = raftObject.getComponent<ColorChanger>();
+            const Raft* raft = raftObject.getComponent<Raft>();
+            if (!colour || !raft) continue;
+            const engine::Color c = colour->GetChoseColor();
+            const int raftSeats = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+            seats += raftSeats;
+            for (int s = 0; s < raftSeats; ++s) group.push_back({{}, c});
+        }
+        // A uniformly random order: a fresh 128-bit identifier per entry, sorted.
+        for (auto& entry : group) entry.first = world().entropy().nextId();
+        std::sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : group) queue.push_back(entry.second);
+    }
+
+    engine::Random& random = world().random();
+    for (std::size_t k = 0; k < queue.size() && CxPrefab; ++k) {
+        engine::GameObject& customerObject = CreateCustomer(queue[k]);
+        const float draw = random.value();
+        Customer* customer = customerObject.getComponent<Customer>();
+        if (draw > kHiddenAbove && k != 0 && level >= kHiddenFromLevel && customer) {
+            customer->ForceDisabled();
+        } else if (auto* colour = customerObject.getComponent<ColorChanger>()) {
+            colour->ChangeColor(true);
+        }
+        if (customer) customer->MoveToPositition(true);
+        const engine::Vec3 scale = customerObject.transform().localScale();
+        customerObject.transform().setLocalScale(engine::Vec3(0.0f));
+        world().tweens().scale(customerObject.transform(), scale, 0.1f)
+            .delay(static_cast<float>(k) * 0.1f / 3.0f)
+            .ease(engine::Ease::OutBack);
+    }
+    world().trace().emit("queue_built", {{"customers", queue.size()}, {"seats", seats}, {"source", "rafts"}});
+}
+
+void CustomerSpawner::InitialiseCxForRaft(std::int32_t count, const engine::Color& color) {
+    for (std::int32_t i = 0; i < count && CxPrefab; ++i) {
+        engine::GameObject& customerObject = CreateCustomer(color);
+        if (auto* colour = customerObject.getComponent<ColorChanger>()) colour->ChangeColor(true);
+        if (Customer* customer = customerObject.getComponent<Customer>()) customer->MoveToPositition(true);
+        const engine::Vec3 scale = customerObject.transform().localScale();
+        customerObject.transform().setLocalScale(engine::Vec3(0.0f));
+        world().tweens().scale(customerObject.transform(), scale, 0.3f)
+            .delay(static_cast<float>(i) * 0.3f / 3.0f)
+            .ease(engine::Ease::OutBack);
+    }
+    world().physics().syncTransforms();
+    engine::GameObject* camera = world().mainCameraObject();
+    if (DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr) docks->UpdateCustomerRemainingCount();
+}
+
+}  // namespace raftline

@@ -1,0 +1,149 @@
+// GameManager.cpp: level number, stage choice, tutorial, result screens and reloads.
+#include "Scripts/Managers/GameManager.h"
+
+#include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
+#include "Scripts/Managers/GameSetUpManager.h"
+#include "engine/core/World.h"
+#include "engine/ui/Graphic.h"
+
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+namespace raftline {
+
+namespace {
+
+bool isHandBuiltLevel(std::int32_t level) { return level <= 5 || level == 10 || level == 19; }
+
+// Which tutorial child a level shows, or -1.
+int tutorialIndex(std::int32_t level) {
+    switch (level) {
+        case 1: return 0;
+        case 5: return 1;
+        case 10: return 2;
+        case 19: return 3;
+        default: return -1;
+    }
+}
+
+std::int32_t maxInitialiseFor(std::int32_t level) {
+    if (level <= 24) return 5;
+    if (level <= 34) return 9;
+    return 25;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> GameManager::ParseWholeNumber(const std::string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    if (begin < end && text[begin] == '+') ++begin;  // from_chars takes a minus but not a plus
+    if (begin == end) return std::nullopt;
+    std::int32_t value = 0;
+    const char* first = text.data() + begin;
+    const char* last = text.data() + end;
+    auto [stop, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || stop != last) return std::nullopt;
+    return value;
+}
+
+std::int32_t GameManager::GetCurrentLevel() {
+    if (currentLevel < 0) {
+        const std::int32_t stored = world().settings().getInt(kLevelKey, 1);
+        currentLevel = stored < 1 ? 1 : stored;
+    }
+    return currentLevel;
+}
+
+void GameManager::awake() {
+    const std::int32_t level = GetCurrentLevel();
+    engine::Trace& trace = world().trace();
+
+    const std::string label = "Level " + std::to_string(level);
+    if (currentLevelText) currentLevelText->setText(label);
+    trace.emit("label", {{"text", label}});
+
+    world().random().seed(level);
+    ChooseStage(level);
+    ShowTutorial(level);
+
+    if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameStart(level);
+}
+
+void GameManager::ChooseStage(std::int32_t level) {
+    engine::Trace& trace = world().trace();
+    int stageIndex = -1;
+    if (isHandBuiltLevel(level)) {
+        stageIndex = level - 1;
+    } else if (world().random().value() < 0.74f) {
+        const std::int32_t maxInitialise = maxInitialiseFor(level);
+        trace.emit("level_start", {{"level", level}, {"stage", "random"}, {"maxInitialise", maxInitialise}});
+        if (RandomStageParent) {
+            if (auto* spawner = RandomStageParent->getComponent<RaftSpawnerRandom>()) spawner->InitialiseStage(maxInitialise);
+        }
+        return;
+    } else {
+        const int stageCount = StageParent ? StageParent->childCount() : 0;
+        const int bound = std::min(level - 1, stageCount);
+        // Level 6 asks for [6, 5): the generator answers an empty range with its
+        // lower bound, so level 6 plays stage 6, as level 7 does.
+        stageIndex = world().random().range(6, bound);
+    }
+    trace.emit("level_start", {{"level", level}, {"stage", "hand-built " + std::to_string(stageIndex)}});
+    if (StageParent) {
+        if (engine::GameObject* stage = StageParent->child(stageIndex)) stage->setActive(true);
+    }
+}
+
+void GameManager::ShowTutorial(std::int32_t level) {
+    const int index = tutorialIndex(level);
+    if (index < 0) return;
+    if (TuitorialParent) TuitorialParent->setActive(true);
+    if (PowerUpsUIScreen) PowerUpsUIScreen->setActive(false);
+    if (TuitorialParent) {
+        if (engine::GameObject* tutorial = TuitorialParent->child(index)) tutorial->setActive(true);
+    }
+    world().trace().emit("tutorial", {{"index", index}});
+}
+
+void GameManager::GameFinished(bool hasWon) {
+    if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameFinished(currentLevel, hasWon, 0.0f);
+    if (hasWon) {
+        // The top level has no next one: stay there rather than wrap to a negative number.
+        const std::int32_t next =
+            currentLevel == std::numeric_limits<std::int32_t>::max() ? currentLevel : currentLevel + 1;
+        world().settings().setInt(kLevelKey, next);
+        world().trace().emit("won", {{"level", currentLevel}, {"next", next}});
+        ShowResultScreen(ResultWonUI, "won");
+    } else {
+        world().trace().emit("lost", {{"level", currentLevel}});
+        world().tweens().delayedCall(gameObject(), kLossScreenDelay, [this] { ShowResultScreen(ResultLostUI, "lost"); });
+    }
+}
+
+void GameManager::ShowResultScreen(engine::GameObject* screen, const char* name) {
+    if (!screen) return;
+    screen->setActive(true);
+    world().trace().emit("screen", {{"screen", name}});
+    if (engine::Image* image = screen->getComponent<engine::Image>()) {
+        world().tweens().floatTo(
+            image, *screen, [image] { return image->alpha(); }, [image](float a) { image->setAlpha(a); }, kResultAlpha,
+            kResultFadeSeconds);
+    }
+}
+
+void GameManager::ReplayScene() {
+    world().tweens().stopAll();
+    world().requestReloadActiveScene();
+}
+
+void GameManager::ForceLevelChange(const std::string& val) {
+    const std::optional<std::int32_t> level = ParseWholeNumber(val);
+    if (!level) return;
+    world().settings().setInt(kLevelKey, *level);
+    ReplayScene();
+}
+
+}  // namespace raftline

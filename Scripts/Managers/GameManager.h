@@ -1,0 +1,58 @@
+// GameManager.h: one level from the scene's creation until the player leaves it.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Text;
+}
+
+namespace raftline {
+
+// Owns the level number and its persistence, shows the level label, seeds the
+// game's generator with the level, activates the level's stage (hand-built, or
+// a random cluster), shows the tutorial, reports the level's start and end, and
+// shows the win or loss screen.
+class GameManager : public engine::Component {
+public:
+    engine::GameObject* ResultWonUI = nullptr;
+    engine::GameObject* ResultLostUI = nullptr;
+    engine::GameObject* StageParent = nullptr;
+    engine::GameObject* TuitorialParent = nullptr;
+    engine::GameObject* RandomStageParent = nullptr;
+    engine::GameObject* PowerUpsUIScreen = nullptr;
+    engine::Text* currentLevelText = nullptr;
+
+    // The level number, read once per scene. A stored level below 1 has no stage
+    // and is played as level 1.
+    std::int32_t GetCurrentLevel();
+    void GameFinished(bool hasWon);
+    void ReplayScene();
+    void ForceLevelChange(const std::string& val);
+
+    static constexpr const char* kLevelKey = "Level";
+    static constexpr float kResultAlpha = 0.75f;
+    static constexpr float kResultFadeSeconds = 2.5f;
+    static constexpr float kLossScreenDelay = 0.5f;
+
+    // "12" and " -3 " read as 12 and -3; anything else, or a number outside the
+    // 32-bit range, reads as nothing.
+    static std::optional<std::int32_t> ParseWholeNumber(const std::string& text);
+
+protected:
+    void awake() override;
+
+private:
+    void ChooseStage(std::int32_t level);
+    void ShowTutorial(std::int32_t level);
+    void ShowResultScreen(engine::GameObject* screen, const char* name);
+
+    std::int32_t currentLevel = -1;
+};
+
+}  // namespace raftline

@@ -1,0 +1,32 @@
+// GameSetUpManager.cpp: boot steps and the analytics reports.
+#include "Scripts/Managers/GameSetUpManager.h"
+
+#include "engine/core/World.h"
+
+#include <string>
+
+namespace raftline {
+
+GameSetUpManager* GameSetUpManager::instance_ = nullptr;
+
+void GameSetUpManager::awake() {
+    SetInstance(this);
+    world().keepAcrossLoads(gameObject());
+    world().setTargetFrameRate(kTargetFrameRate);
+    OpenLevel();
+}
+
+void GameSetUpManager::onDestroy() {
+    // "Exists and is alive": a destroyed instance must not be reached again.
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void GameSetUpManager::OpenLevel() { world().requestLoadScene(kLevelSceneIndex); }
+
+void GameSetUpManager::GameStart(std::int32_t level) { world().analytics().reportLevelStart(std::to_string(level)); }
+
+void GameSetUpManager::GameFinished(std::int32_t level, bool hasWon, float userScore) {
+    world().analytics().reportLevelFinish(hasWon, userScore, std::to_string(level));
+}
+
+}  // namespace raftline

@@ -1,0 +1,25 @@
+// VibrationManager.h: plays the game's one haptic effect, the soft impact.
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace raftline {
+
+class VibrationManager : public engine::Component {
+public:
+    // The instance created last; empty when none exists (a level scene run
+    // without the boot scene): callers then skip the vibration.
+    static VibrationManager* Instance() { return instance_; }
+    static void SetInstance(VibrationManager* instance) { instance_ = instance; }
+
+    void PlayVibration();
+
+protected:
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    static VibrationManager* instance_;
+};
+
+}  // namespace raftline
