@@ -9,6 +9,7 @@
 #include "engine/services/ServiceComponents.h"
 #include "engine/ui/UiComponents.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace raftline {
@@ -54,6 +55,9 @@ bool GameApp::init(std::string& error) {
     }
     if (options_.level) world_.settings().setInt("Level", *options_.level);
 
+    if (options_.seed) world_.setEntropy(std::make_unique<engine::SystemEntropySource>(*options_.seed));
+    if (options_.autoplay) startAutoplay();
+
     if (world_.sceneCount() == 0) {
         error = "the scene data lists no scene to start with";
         return false;
@@ -61,11 +65,38 @@ bool GameApp::init(std::string& error) {
     return world_.loadSceneNow(0);
 }
 
+void GameApp::startAutoplay() {
+    autoplay_ = std::make_unique<Autoplay>(world_, options_.levels);
+    world_.input().setSource(autoplay_.get());
+    world_.trace().setListener([this](std::string_view event, const engine::Trace::Fields& fields) {
+        if (event == "level_start") {
+            autoplay_->noteLevelStart(fields.value("level", 0), fields.value("stage", std::string()));
+        } else if (event == "board") {
+            autoplay_->noteBoarding();
+        } else if (event == "won" || event == "lost") {
+            autoplay_->noteResult(std::string(event));
+        }
+    });
+    autoplay_->setSummarySink([this](const Autoplay::LevelSummary& s) {
+        engine::Trace::Fields line = engine::Trace::Fields::object();
+        line["event"] = "summary";
+        line["level"] = s.level;
+        line["stage"] = s.stage;
+        line["result"] = s.result;
+        line["taps"] = s.taps;
+        line["boardings"] = s.boardings;
+        line["sim_seconds"] = std::round(s.simSeconds * 1000.0) / 1000.0;
+        line["wall_ms"] = std::round(s.wallMs * 10.0) / 10.0;
+        world_.trace().print(line);
+    });
+}
+
 void GameApp::frame(float deltaSeconds) { world_.frame(deltaSeconds); }
 
 bool GameApp::finished() const {
     // A small tolerance: time is a sum of frame steps, and 60 steps of 1/60 s
     // should count as one second.
+    if (autoplay_ && autoplay_->finished()) return true;
     return options_.seconds && world_.time() >= *options_.seconds - 1e-9;
 }
 

@@ -1,6 +1,7 @@
 // GameApp.h: the game as every front end drives it: set up once, then one frame() at a time.
 #pragma once
 
+#include "app/common/Autoplay.h"
 #include "app/common/Options.h"
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -22,17 +23,20 @@ public:
     bool init(std::string& error);
 
     void frame(float deltaSeconds);
-    // True once --seconds of game time have passed.
+    // True once --seconds of game time have passed, or autoplay has played its levels.
     bool finished() const;
 
     engine::World& world() { return world_; }
     const Options& options() const { return options_; }
 
 private:
+    void startAutoplay();
+
     Options options_;
     engine::ComponentRegistry registry_;
     engine::SceneLibrary library_;
     engine::World world_;
+    std::unique_ptr<Autoplay> autoplay_;
 };
 
 // Every component type that scene data may name: the engine's and the game's.

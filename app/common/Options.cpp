@@ -22,6 +22,11 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
                             ->check(CLI::IsMember({"events", "debug"}));
     app.add_option("--scenes", options.scenesDir, "Read scene data from DIR instead of the built-in copy")->check(CLI::ExistingDirectory);
     app.add_flag("--dev", options.dev, "Show the developer menu");
+    app.add_flag("--autoplay", options.autoplay, "Let a built-in player tap through the levels (with a summary line per level)");
+    app.add_option("--levels", options.levels, "With --autoplay: go on for K levels (Next after a win, Retry after a loss)")
+        ->check(CLI::PositiveNumber);
+    std::uint64_t seed = 0;
+    auto* seedOption = app.add_option("--seed", seed, "Fix the queue shuffle with seed N, so a run can be repeated");
 
     try {
         app.parse(argc, argv);
@@ -34,6 +39,7 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     }
     if (levelOption->count()) options.level = level;
     if (secondsOption->count()) options.seconds = seconds;
+    if (seedOption->count()) options.seed = seed;
     if (traceOption->count()) options.trace = trace == "debug" ? engine::TraceLevel::Debug : engine::TraceLevel::Events;
     return {};
 }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Trace.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,9 @@ struct Options {
     engine::TraceLevel trace = engine::TraceLevel::Off;
     std::string scenesDir;            // read scene data from this folder instead of the built-in copy
     bool dev = false;                 // show the developer menu
+    bool autoplay = false;            // a built-in player taps through the levels
+    int levels = 1;                   // with autoplay: how many level results before stopping
+    std::optional<std::uint64_t> seed;  // fixes the queue shuffle, so a run repeats
 };
 
 struct ParseResult {

@@ -7,6 +7,15 @@
 namespace engine {
 
 void Trace::emit(std::string_view event, const Fields& fields) const {
+    // The listener hears the event after it is printed, so lines it prints follow it.
+    struct NotifyAfter {
+        const Trace& trace;
+        std::string_view event;
+        const Fields& fields;
+        ~NotifyAfter() {
+            if (trace.listener_) trace.listener_(event, fields);
+        }
+    } notify{*this, event, fields};
     if (!enabled()) return;
     Fields line = Fields::object();
     // Game time to the microsecond: enough to tell frames apart, short to read.
@@ -16,6 +25,10 @@ void Trace::emit(std::string_view event, const Fields& fields) const {
     if (fields.is_object()) {
         for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     }
+    print(line);
+}
+
+void Trace::print(const Fields& line) const {
     const std::string text = line.dump();
     if (sink_) {
         sink_(text);

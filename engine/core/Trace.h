@@ -26,16 +26,23 @@ public:
     // Where lines go; by default standard output, flushed per line.
     void setSink(Sink sink) { sink_ = std::move(sink); }
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    // Sees every event, traced or not (autoplay keeps its tallies this way).
+    using Listener = std::function<void(std::string_view event, const Fields& fields)>;
+    void setListener(Listener listener) { listener_ = std::move(listener); }
 
     void emit(std::string_view event, const Fields& fields = Fields::object()) const;
     void emitDebug(std::string_view event, const Fields& fields = Fields::object()) const {
         if (debugEnabled()) emit(event, fields);
     }
+    // A line in the trace's format without the time stamp, printed whether or not
+    // tracing is on (summaries).
+    void print(const Fields& line) const;
 
 private:
     TraceLevel level_ = TraceLevel::Off;
     Sink sink_;
     std::function<double()> clock_;
+    Listener listener_;
 };
 
 }  // namespace engine

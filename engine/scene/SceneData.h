@@ -22,6 +22,7 @@ class Template;
 struct ComponentDesc {
     const ComponentTypeInfo* type = nullptr;
     nlohmann::json fields = nlohmann::json::object();  // field name -> value, already checked
+    std::optional<bool> enabled;                        // "enabled": false starts the component disabled
     std::string jsonPath;
 };
 

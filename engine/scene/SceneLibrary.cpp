@@ -169,6 +169,11 @@ public:
         if (!c.type) refuse(file_, path + ".type", "a known component type, but there is no component \"" + type + "\"");
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (it.key() == "type") continue;
+            if (it.key() == "enabled") {
+                if (!it.value().is_boolean()) refuse(file_, path + ".enabled", "true or false", &it.value());
+                c.enabled = it.value().get<bool>();
+                continue;
+            }
             if (!c.type->findField(it.key())) {
                 std::string known;
                 for (const FieldInfo& f : c.type->fields) known += (known.empty() ? "" : ", ") + f.name;
@@ -282,6 +287,7 @@ GameObject* buildObject(const SceneLibrary& library, const ObjectDesc& d, World&
             }
         }
         if (!target) target = &object->addComponent(c.type->create());
+        if (c.enabled) target->setEnabled(*c.enabled);
         scope.pending.push_back({target, &c});
     }
     if (!d.id.empty()) scope.ids[d.id] = object;

@@ -26,7 +26,7 @@ struct DataFile {
 // An object is
 //   {"name": "...", "id": "dock0", "tag": "...", "layer": 0, "active": true,
 //    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z] or s,
-//    "components": [{"type": "TypeName", "<field>": value, ...}],
+//    "components": [{"type": "TypeName", "enabled": true, "<field>": value, ...}],
 //    "children": [object, ...]}
 // or an instance of a template: {"instance": "<Template>", ...the same keys, all
 // optional}, whose placement, name, tag, layer and activity replace the

@@ -1,0 +1,194 @@
+// Autoplay.cpp: choosing what to tap, and where on the screen it lies.
+#include "app/common/Autoplay.h"
+
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Customer.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Player.h"
+#include "Scripts/Core/Raft.h"
+#include "Scripts/Managers/GameManager.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace raftline {
+
+namespace {
+
+// A little over the game's own pace between taps, so that a run reads like play.
+constexpr int kFramesBetweenTaps = 12;
+
+bool sameColour(const engine::Color& a, const engine::Color& b) {
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) < DockManager::kColorBuffer;
+}
+
+// Colours as small integer keys, so tallies can be kept in a map.
+int colourKey(const engine::Color& c) {
+    const auto& palette = ColorChanger::Palette();
+    for (int i = 0; i < ColorChanger::kPaletteSize; ++i) {
+        if (sameColour(palette[static_cast<std::size_t>(i)], c)) return i == 7 ? 4 : i;  // 4 and 7 match each other
+    }
+    return 100 + static_cast<int>(c.r * 255.0f) * 65536 + static_cast<int>(c.g * 255.0f) * 256 + static_cast<int>(c.b * 255.0f);
+}
+
+}  // namespace
+
+Autoplay::Autoplay(engine::World& world, int levels) : world_(world), levels_(levels) {}
+
+void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
+    current_ = {};
+    current_.level = level;
+    current_.stage = stage;
+    inLevel_ = true;
+    resultShown_ = false;
+    levelStartTime_ = world_.time();
+    levelStartWall_ = std::chrono::steady_clock::now();
+}
+
+void Autoplay::noteResult(const std::string& result) {
+    if (!inLevel_) return;
+    inLevel_ = false;
+    resultShown_ = true;
+    current_.result = result;
+    current_.simSeconds = world_.time() - levelStartTime_;
+    current_.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - levelStartWall_).count();
+    ++levelsDone_;
+    if (sink_) sink_(current_);
+}
+
+void Autoplay::feed(std::int64_t frame, engine::Input& input) {
+    if (releasePending_) {
+        input.pushPointerUp(lastPoint_);
+        releasePending_ = false;
+        return;
+    }
+    if (frame < nextTapFrame_ || finished()) return;
+    std::optional<engine::Vec2> point = inLevel_ ? chooseRaftTap() : chooseResultTap();
+    if (!point) return;
+    input.pushPointerDown(*point);
+    lastPoint_ = *point;
+    releasePending_ = true;
+    nextTapFrame_ = frame + kFramesBetweenTaps;
+    if (inLevel_) ++current_.taps;
+}
+
+std::optional<engine::Vec2> Autoplay::chooseResultTap() const {
+    if (!resultShown_) return std::nullopt;
+    engine::GameObject* camera = world_.mainCameraObject();
+    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    if (!game) return std::nullopt;
+    for (engine::GameObject* screen : {game->ResultWonUI, game->ResultLostUI}) {
+        if (!screen || !screen->activeInHierarchy()) continue;
+        if (engine::Button* button = screen->findInSelfOrActiveDescendants<engine::Button>()) {
+            if (auto* rect = button->gameObject().getComponent<engine::RectTransform>()) {
+                const engine::Vec3 centre = rect->worldPointAt({0.5f, 0.5f});
+                return engine::Vec2(centre.x, centre.y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<engine::Vec2> Autoplay::tapPointOn(const Raft& raft) const {
+    const engine::Camera* camera = engine::Camera::main(world_);
+    if (!camera || !raft.primaryMesh) return std::nullopt;
+    const engine::Bounds b = raft.primaryMesh->bounds();
+    const Player* player = world_.mainCameraObject()->getComponent<Player>();
+    const engine::LayerMask mask = player ? player->playerLayer : engine::LayerMask::everything();
+    // The top face's centre first, then points towards its corners: the first one
+    // whose ray meets this raft before anything else is where a finger would go.
+    const engine::Vec2 offsets[] = {{0, 0}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f},
+                                    {0.7f, 0}, {-0.7f, 0}, {0, 0.7f}, {0, -0.7f}};
+    for (const engine::Vec2& o : offsets) {
+        const engine::Vec3 world = b.center + engine::Vec3(o.x * b.extents.x, b.extents.y, o.y * b.extents.z);
+        const engine::Vec3 screen = camera->worldToScreenPoint(world);
+        if (screen.z <= 0.0f) continue;
+        const engine::Vec2 point(screen.x, screen.y);
+        const auto hit = world_.physics().rayCast(camera->screenPointToRay(point), engine::kInfinity, mask);
+        if (hit && hit->object->findInSelfOrAncestors<Raft>() == &raft) return point;
+    }
+    return std::nullopt;
+}
+
+std::optional<engine::Vec2> Autoplay::chooseRaftTap() const {
+    engine::GameObject* camera = world_.mainCameraObject();
+    if (!camera) return std::nullopt;
+    const Player* player = camera->getComponent<Player>();
+    const DockManager* docks = camera->getComponent<DockManager>();
+    if (!player || !player->isActiveAndEnabled() || !docks || !docks->raftParentObject) return std::nullopt;
+    engine::GameObject* queueParent = docks->customerParentObject;
+    if (!queueParent || queueParent->childCount() == 0) return std::nullopt;  // the queue is not built yet
+
+    // Seats still free on rafts that are docked or on their way, by colour.
+    int freeDocks = 0;
+    std::map<int, int> seatsWaiting;
+    for (engine::GameObject* dock : docks->Docks) {
+        const Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
+        if (!raft) {
+            ++freeDocks;
+            continue;
+        }
+        const int capacity = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+        const int load = raft->CxPositionParent ? raft->CxPositionParent->childCount() : 0;
+        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seatsWaiting[colourKey(c->color)] += capacity - load;
+    }
+    if (freeDocks == 0) return std::nullopt;
+
+    // Walk the queue as the player sees it: the first customer whose colour no
+    // docked raft will take is the colour needed soonest.
+    std::vector<int> wanted;
+    for (int i = 0; i < queueParent->childCount(); ++i) {
+        engine::GameObject* o = queueParent->child(i);
+        const Customer* customer = o->getComponent<Customer>();
+        const ColorChanger* colour = o->getComponent<ColorChanger>();
+        if (!colour || (customer && customer->isHidden())) continue;
+        const int key = colourKey(colour->color);
+        auto it = seatsWaiting.find(key);
+        if (it != seatsWaiting.end() && it->second > 0) {
+            --it->second;
+            continue;
+        }
+        wanted.push_back(key);
+    }
+
+    std::vector<const Raft*> selectable;
+    for (int i = 0; i < docks->raftParentObject->childCount(); ++i) {
+        const Raft* raft = docks->raftParentObject->child(i)->getComponent<Raft>();
+        if (raft && raft->isEnabledToBeSelected()) selectable.push_back(raft);
+    }
+    // The raft whose colour the queue wants soonest. A raft no one waits for is
+    // sent only with a dock to spare (it uncovers the rafts below it), or when
+    // the level would otherwise stand still.
+    const Raft* best = nullptr;
+    std::size_t bestRank = wanted.size();
+    std::optional<engine::Vec2> bestPoint;
+    for (const Raft* raft : selectable) {
+        const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>();
+        if (!c) continue;
+        std::size_t rank = 0;
+        while (rank < wanted.size() && wanted[rank] != colourKey(c->color)) ++rank;
+        if (best && rank >= bestRank) continue;
+        if (auto point = tapPointOn(*raft)) {
+            best = raft;
+            bestRank = rank;
+            bestPoint = point;
+        }
+    }
+    if (!best && !selectable.empty()) return std::nullopt;
+    if (best && bestRank < wanted.size()) return bestPoint;
+    const bool standingStill = docks->animationsInFlight() == 0 && docks->customerHandled();
+    if (freeDocks > 1 || standingStill) {
+        for (const Raft* raft : selectable) {
+            if (auto point = tapPointOn(*raft)) return point;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace raftline

@@ -1,0 +1,70 @@
+// Autoplay.h: a player made of code: taps rafts the queue needs soonest, through the real input path.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/input/Input.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+
+namespace raftline {
+
+class Raft;
+
+// An input source: at the start of each frame it looks at the level as the
+// player sees it (selectable rafts, free docks, the customers whose colours show)
+// and, when a tap would help, presses at the raft's screen point for one frame,
+// exactly like a finger. On a result screen it taps Next or Retry. It keeps the
+// tallies that each level's summary line reports.
+class Autoplay final : public engine::InputSource {
+public:
+    struct LevelSummary {
+        std::int32_t level = 0;
+        std::string stage;
+        std::string result;  // "won" or "lost"
+        int taps = 0;
+        int boardings = 0;
+        double simSeconds = 0.0;
+        double wallMs = 0.0;
+    };
+
+    Autoplay(engine::World& world, int levels);
+
+    void feed(std::int64_t frame, engine::Input& input) override;
+    void noteLevelStart(std::int32_t level, const std::string& stage);
+    void noteBoarding() { ++current_.boardings; }
+    void noteResult(const std::string& result);
+
+    // Called with each finished level's summary.
+    void setSummarySink(std::function<void(const LevelSummary&)> sink) { sink_ = std::move(sink); }
+    bool finished() const { return levelsDone_ >= levels_; }
+    int levelsDone() const { return levelsDone_; }
+
+private:
+    std::optional<engine::Vec2> chooseRaftTap() const;
+    std::optional<engine::Vec2> chooseResultTap() const;
+    std::optional<engine::Vec2> tapPointOn(const Raft& raft) const;
+
+    engine::World& world_;
+    int levels_;
+    int levelsDone_ = 0;
+    bool inLevel_ = false;
+    bool resultShown_ = false;
+    bool releasePending_ = false;
+    std::int64_t nextTapFrame_ = 0;
+    engine::Vec2 lastPoint_{0.0f};
+    LevelSummary current_;
+    double levelStartTime_ = 0.0;
+    std::chrono::steady_clock::time_point levelStartWall_;
+    std::function<void(const LevelSummary&)> sink_;
+};
+
+}  // namespace raftline
