@@ -1,0 +1,95 @@
+// TapInputTest.cpp: taps through the real input path: what docks a raft and what does not.
+#include "Scripts/Core/Player.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "tests/support/Harbour.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::Harbour;
+using testing_support::RaftSpec;
+
+namespace {
+
+// The screen point over the middle of a raft's top face.
+engine::Vec2 screenPointOf(Harbour& h, raftline::Raft& raft) {
+    const engine::Bounds b = raft.primaryMesh->bounds();
+    const engine::Vec3 p = engine::Camera::main(h.world)->worldToScreenPoint(b.center + engine::Vec3(0, b.extents.y, 0));
+    return {p.x, p.y};
+}
+
+void tap(Harbour& h, const engine::Vec2& point) {
+    h.world.input().pushPointerDown(point);
+    h.step();
+    h.world.input().pushPointerUp(point);
+    h.step();
+}
+
+const std::vector<RaftSpec> kStack = {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}, {"Raft2", 2, {3.5f, 0, 9}}};
+
+}  // namespace
+
+TEST(TapInput, ATapOnASelectableRaftDocksIt) {
+    Harbour h(1, kStack, "001122");
+    h.untilPlayable();
+    engine::GameObject* top = h.rafts().child(1);
+    tap(h, screenPointOf(h, h.raft(1)));
+    EXPECT_EQ(top->parent(), h.dockObject(1));
+    ASSERT_EQ(h.events("tap").size(), 1u);
+    EXPECT_EQ(h.events("tap")[0]["raft"], "Raft 1");
+}
+
+TEST(TapInput, TapsDuringTheIntroDoNothing) {
+    Harbour h(1, kStack, "001122");
+    h.step(5);  // the rafts are still growing; tap input is off
+    EXPECT_FALSE(h.camera().getComponent<raftline::Player>()->enabled());
+    tap(h, screenPointOf(h, h.raft(2)));
+    EXPECT_EQ(h.rafts().childCount(), 3);
+    // Three rafts: input comes on 3 x 0.1 + 0.5 s after the start.
+    ASSERT_TRUE(h.runUntil([&] { return h.camera().getComponent<raftline::Player>()->enabled(); }, 2.0));
+    EXPECT_NEAR(h.world.time(), 3 * 0.1 + 0.5 + 2.0 / 60.0, 2.0 / 60.0);
+}
+
+TEST(TapInput, ATapOnACoveredRaftDoesNothingUntilItsCoverHasGone) {
+    Harbour h(1, kStack, "001122");
+    h.untilPlayable();
+    engine::GameObject* bottom = h.rafts().child(0);
+    // The covered raft's visible edge: aim past the top raft's end.
+    raftline::Raft& covered = h.raft(0);
+    const engine::Bounds b = covered.primaryMesh->bounds();
+    const engine::Vec3 edge = b.center + engine::Vec3(0, b.extents.y, -b.extents.z * 0.9f);
+    const engine::Vec3 p = engine::Camera::main(h.world)->worldToScreenPoint(edge);
+    tap(h, {p.x, p.y});
+    EXPECT_EQ(bottom->parent(), &h.rafts());
+    h.dockManager().SetRaftToDoc(h.rafts().child(1));  // send the cover away
+    tap(h, {p.x, p.y});
+    EXPECT_NE(bottom->parent(), &h.rafts());
+}
+
+TEST(TapInput, ATapOverTheInterfaceDoesNothing) {
+    Harbour h(1, kStack, "001122");
+    h.untilPlayable();
+    // An image that takes pointer events, over the whole screen.
+    engine::GameObject& canvas = h.world.createObject("Overlay");
+    canvas.addComponent<engine::Canvas>();
+    engine::GameObject& blocker = h.world.createObject("Blocker", &canvas);
+    auto& rect = blocker.addComponent<engine::RectTransform>();
+    rect.setAnchors({0, 0}, {1, 1});
+    blocker.addComponent<engine::Image>();
+    h.step();
+    tap(h, screenPointOf(h, h.raft(2)));
+    EXPECT_EQ(h.rafts().childCount(), 3);
+    EXPECT_TRUE(h.events("tap").empty());
+}
+
+TEST(TapInput, HoldingThePressDocksOneRaft) {
+    Harbour h(1, kStack, "001122");
+    h.untilPlayable();
+    const engine::Vec2 point = screenPointOf(h, h.raft(2));
+    h.world.input().pushPointerDown(point);
+    h.step(30);
+    EXPECT_EQ(h.events("tap").size(), 1u);
+    EXPECT_EQ(h.rafts().childCount(), 2);
+}
