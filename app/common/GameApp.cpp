@@ -1,7 +1,9 @@
 // GameApp.cpp: wiring of settings, scene data and trace into the world.
 #include "app/common/GameApp.h"
 
+#include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/EmbeddedScenes.h"
+#include "engine/core/Log.h"
 #include "Scripts/GameComponents.h"
 #include "engine/motion/MotionComponents.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/UiComponents.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace raftline {
@@ -91,7 +94,16 @@ void GameApp::startAutoplay() {
     });
 }
 
-void GameApp::frame(float deltaSeconds) { world_.frame(deltaSeconds); }
+void GameApp::frame(float deltaSeconds) {
+    world_.frame(deltaSeconds);
+#ifndef NDEBUG
+    // Debug builds stop at the first frame that breaks a rule of the level, with
+    // the rule named: far easier to read than the wrong behaviour it leads to.
+    const std::vector<std::string> breaks = FindLevelInvariantBreaks(world_);
+    for (const std::string& broken : breaks) engine::logError("level invariant broken at t=" + std::to_string(world_.time()) + ": " + broken);
+    if (!breaks.empty()) std::abort();
+#endif
+}
 
 bool GameApp::finished() const {
     // A small tolerance: time is a sum of frame steps, and 60 steps of 1/60 s

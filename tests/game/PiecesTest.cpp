@@ -227,6 +227,9 @@ raftline::Customer& customerAt(Harbour& h, int index) {
     return *h.customers().child(index)->getComponent<raftline::Customer>();
 }
 
+// Takes the head out of the queue as a boarding would: onto the raft's seats.
+void seatHead(Harbour& h) { h.customers().child(0)->setParent(h.raft(0).CxPositionParent); }
+
 double percentOf(Harbour& h, int index) {
     return h.customers().child(index)->getComponent<engine::PathFollower>()->percent();
 }
@@ -250,13 +253,13 @@ TEST(QueuedCustomer, AGlideInterruptedByANewGlideStartsFromWhereTheCustomerIs) {
     h.step(2);
     engine::GameObject* third = h.customers().child(2);
     auto* follower = third->getComponent<engine::PathFollower>();
-    h.customers().child(0)->setParent(nullptr);  // the queue moves up by one
+    seatHead(h);  // the queue moves up by one
     customerAt(h, 1).MoveToPositition(false);    // index 2 -> 1
     h.step(5);
     const double midway = follower->percent();
     EXPECT_GT(midway, 0.93);
     EXPECT_LT(midway, 0.96);
-    h.customers().child(0)->setParent(nullptr);  // and again, mid-glide
+    seatHead(h);  // and again, mid-glide
     customerAt(h, 0).MoveToPositition(false);    // index 1 -> 0
     h.step();
     EXPECT_GT(follower->percent(), midway);
@@ -273,7 +276,7 @@ TEST(QueuedCustomer, AHiddenCustomerIsRevealedOnceAtTheHead) {
     EXPECT_TRUE(third.QuestionMarkObject->activeSelf());
     expectColour(third.primaryMesh->material().color(), {0.7176471f, 0.7176471f, 0.7176471f, 1.0f});
     for (int index : {1, 0}) {
-        h.customers().child(0)->setParent(nullptr);
+        seatHead(h);
         for (int i = 0; i < h.customers().childCount(); ++i) customerAt(h, i).MoveToPositition(false);
         EXPECT_EQ(third.isHidden(), index != 0);
     }
@@ -296,7 +299,7 @@ TEST(QueuedCustomer, TakenWhileGlidingItStopsAndKeepsMoving) {
     Harbour h(1, {{"Raft3", 0, {0, 0, 9}}}, "000");
     h.step(2);
     engine::GameObject* second = h.customers().child(1);
-    h.customers().child(0)->setParent(nullptr);
+    seatHead(h);
     customerAt(h, 0).MoveToPositition(false);
     h.step(3);
     auto* animator = second->findInSelfOrActiveDescendants<engine::Animator>();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/common/GameApp.h"
+#include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Managers/GameManager.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,12 @@ public:
     }
     bool levelLive() { return world().activeScene() && world().activeScene()->name() == "Level"; }
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) app_.frame(kStep);
+        for (int i = 0; i < frames; ++i) {
+            app_.frame(kStep);
+            for (const std::string& broken : raftline::FindLevelInvariantBreaks(world())) {
+                ADD_FAILURE() << "at t=" << world().time() << ": " << broken;
+            }
+        }
     }
     void runFor(double seconds) {
         const double end = world().time() + seconds - 1e-9;

@@ -3,6 +3,7 @@
 
 #include "app/common/GameApp.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/GameManager.h"
 
@@ -50,8 +51,14 @@ public:
         EXPECT_TRUE(world.loadSceneNow(0));
     }
 
+    // Every frame is followed by the level's invariants.
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.frame(kStep);
+        for (int i = 0; i < frames; ++i) {
+            world.frame(kStep);
+            for (const std::string& broken : raftline::FindLevelInvariantBreaks(world)) {
+                ADD_FAILURE() << "at t=" << world.time() << ": " << broken;
+            }
+        }
     }
     void runFor(double seconds) {
         const double end = world.time() + seconds - 1e-9;

@@ -1,0 +1,69 @@
+// LevelInvariants.cpp: walking the level scene for the rules that keep customers and rafts consistent.
+#include "Scripts/Core/LevelInvariants.h"
+
+#include "Scripts/Core/Customer.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/core/World.h"
+
+namespace raftline {
+
+namespace {
+
+template <class T>
+void collect(engine::GameObject& object, std::vector<T*>& out) {
+    for (int i = 0; i < object.componentCount(); ++i) {
+        if (auto* c = dynamic_cast<T*>(object.componentAt(i))) out.push_back(c);
+    }
+    for (int i = 0; i < object.childCount(); ++i) collect(*object.child(i), out);
+}
+
+template <class T>
+std::vector<T*> all(engine::World& world) {
+    std::vector<T*> out;
+    if (engine::Scene* scene = world.activeScene()) {
+        for (int i = 0; i < scene->rootCount(); ++i) collect(*scene->root(i), out);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> FindLevelInvariantBreaks(engine::World& world) {
+    std::vector<std::string> breaks;
+    engine::GameObject* camera = world.mainCameraObject();
+    DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    if (!docks) return breaks;  // not a level scene
+
+    const std::vector<Raft*> rafts = all<Raft>(world);
+    for (Customer* customer : all<Customer>(world)) {
+        engine::GameObject* parent = customer->gameObject().parent();
+        const bool queued = parent && parent == docks->customerParentObject;
+        bool seated = false;
+        for (const Raft* raft : rafts) seated = seated || (parent && parent == raft->CxPositionParent);
+        // Customers made this frame have not told the dock manager their parent yet.
+        const bool justMade = !docks->customerParentObject && !seated;
+        if (!(queued || seated || justMade)) breaks.push_back("customer " + customer->gameObject().name() + " is neither queued nor seated");
+    }
+    for (const Raft* raft : rafts) {
+        const int capacity = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+        const int load = raft->CxPositionParent ? raft->CxPositionParent->childCount() : 0;
+        if (load > capacity) {
+            breaks.push_back("raft " + raft->gameObject().name() + " holds " + std::to_string(load) + " customers on " +
+                             std::to_string(capacity) + " seats");
+        }
+    }
+    for (engine::GameObject* dock : docks->Docks) {
+        std::vector<Raft*> inDock;
+        collect(*dock, inDock);
+        if (inDock.size() > 1) breaks.push_back("dock " + dock->name() + " holds " + std::to_string(inDock.size()) + " rafts");
+    }
+    if (docks->animationsInFlight() < 0) breaks.push_back("raftAboutToDoc is below 0");
+    if (docks->animationsInFlight() != 0 && world.tweens().activeCount() == 0) {
+        breaks.push_back("raftAboutToDoc is " + std::to_string(docks->animationsInFlight()) + " with nothing moving");
+    }
+    if (world.routines().runningCount() > 1) breaks.push_back("more than one boarding run");
+    return breaks;
+}
+
+}  // namespace raftline

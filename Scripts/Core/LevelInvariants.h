@@ -1,0 +1,22 @@
+// LevelInvariants.h: the rules a running level must never break, checked after frames in debug builds and tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace raftline {
+
+// Empty when all hold; otherwise one line per broken rule:
+//   every customer is queued (under the customer parent) or seated (under a
+//   raft's CxPositionParent), never both and never lost;
+//   no raft holds more customers than it has seats;
+//   no dock holds more than one raft;
+//   raftAboutToDoc is never below 0, and is 0 when no tween is running;
+//   at most one boarding run exists.
+std::vector<std::string> FindLevelInvariantBreaks(engine::World& world);
+
+}  // namespace raftline

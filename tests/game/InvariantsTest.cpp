@@ -1,0 +1,49 @@
+// InvariantsTest.cpp: the level's invariant checker catches each kind of break.
+#include "Scripts/Core/LevelInvariants.h"
+#include "tests/support/Harbour.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::Harbour;
+
+TEST(LevelInvariants, EachBreakIsNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(Harbour&)> breakIt;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a lost customer", [](Harbour& h) { h.customers().child(0)->setParent(nullptr); }, "neither queued nor seated"},
+        {"an overfull raft",
+         [](Harbour& h) {
+             for (int i = 0; i < 3; ++i) h.world.createObject("Stowaway", h.raft(0).CxPositionParent);
+         },
+         "customers on 2 seats"},
+        {"two rafts in one dock",
+         [](Harbour& h) {
+             h.rafts().child(0)->setParent(h.dockManager().Docks[0]);
+             h.rafts().child(0)->setParent(h.dockManager().Docks[0]);
+         },
+         "holds 2 rafts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harbour h(1, {{"Raft2", 0, {-2, 0, 9}}, {"Raft2", 1, {2, 0, 9}}}, "0011");
+        h.step(2);
+        EXPECT_TRUE(raftline::FindLevelInvariantBreaks(h.world).empty());
+        c.breakIt(h);
+        const auto breaks = raftline::FindLevelInvariantBreaks(h.world);
+        ASSERT_EQ(breaks.size(), 1u);
+        EXPECT_NE(breaks[0].find(c.message), std::string::npos) << breaks[0];
+    }
+}
+
+TEST(LevelInvariants, HoldThroughAWholeAutoplayedLevel) {
+    // Harbour checks after every frame; a full level from the first tap to the win.
+    Harbour h(1, {{"Raft2", 0, {-2, 0, 9}}, {"Raft3", 1, {2, 0, 9}}, {"Raft2", 2, {0, 0.35f, 9}}}, "2201110");
+    h.untilPlayable();
+    h.dockManager().SetRaftToDoc(h.rafts().child(2));
+    h.dockManager().SetRaftToDoc(h.rafts().child(0));
+    h.dockManager().SetRaftToDoc(h.rafts().child(0));
+    EXPECT_TRUE(h.runUntil([&] { return !h.events("won").empty(); }, 15.0));
+}
