@@ -21,7 +21,11 @@ struct WaitSeconds;
 // The return type of a routine's body:
 //   Routine boarding() { for (;;) { ...; co_await waitSeconds(0.05f); ... } }
 // A Routine does nothing until RoutineScheduler::start runs it; one that is
-// never started is destroyed unrun. The only thing a body may co_await is a wait.
+// never started is destroyed unrun. The only thing a body may co_await is a
+// wait. A routine lives longer than the expression that made it, so a body
+// takes what it needs as parameters (by value, or references to things that
+// outlive it); a lambda body must capture nothing, since its captures die with
+// the lambda object.
 class Routine {
 public:
     struct promise_type {

@@ -146,7 +146,9 @@ void TweenScheduler::TargetIndex::grow() {
 
 // --- pool ---
 
-TweenScheduler::TweenScheduler() { scratch_.reserve(64); }
+TweenScheduler::TweenScheduler() {
+    scratch_.reserve(64);
+}
 
 TweenScheduler::~TweenScheduler() = default;
 
@@ -175,28 +177,35 @@ TweenHandle TweenScheduler::create(Kind kind, GameObject* owner, const void* tar
                                    float duration) {
     const std::uint32_t index = allocate();
     Slot& s = slot(index);
-    s.elapsed = 0.0;
-    s.delay = 0.0f;
-    s.duration = sanitizeSeconds(duration);
+    Detail& d = detail(index);
+    // The clock of a tween starts now: made outside an advance, the next advance
+    // adds its whole time; made inside one (now_ already moved on), it waits.
+    d.createdAt = now_;
+    d.delay = 0.0f;
+    d.duration = sanitizeSeconds(duration);
+    d.space = Space::World;
+    d.axis = Axis::X;
+    d.mode = RotateMode::Shortest;
+    d.transform = transform;
+    d.target = target;
+    d.owner = owner;
+    d.prevOnTarget = kNone;
+    d.nextOnTarget = kNone;
+    d.values = Values();
+    s.beginAt = now_;
+    s.endAt = now_ + static_cast<double>(d.duration);
+    s.invDuration = d.duration > 0.0f ? 1.0f / d.duration : 0.0f;
+    s.from = 0.0f;
+    s.to = 0.0f;
     s.kind = kind;
     s.ease = kDefaultEase;
     s.state = State::Waiting;
     s.flags = 0;
-    s.callDepth = 0;
-    s.space = Space::World;
-    s.axis = Axis::X;
-    s.mode = RotateMode::Shortest;
-    s.transform = transform;
-    s.values = Values();
-    s.target = target;
-    s.owner = owner;
-    s.prevOnTarget = kNone;
-    s.nextOnTarget = kNone;
     if (target) {
         TargetIndex::Entry& e = targets_.findOrInsert(target);
-        s.prevOnTarget = e.tail;
+        d.prevOnTarget = e.tail;
         if (e.tail != kNone) {
-            slot(e.tail).nextOnTarget = index;
+            detail(e.tail).nextOnTarget = index;
         } else {
             e.head = index;
         }
@@ -206,26 +215,21 @@ TweenHandle TweenScheduler::create(Kind kind, GameObject* owner, const void* tar
     }
     order_.push_back(index);
     ++liveCount_;
-    return TweenHandle{index, s.generation};
+    return TweenHandle{index, d.generation};
 }
 
 TweenHandle TweenScheduler::createOnTransform(Kind kind, Transform& transform, float duration) {
     return create(kind, &transform.gameObject(), &transform, &transform, duration);
 }
 
-TweenScheduler::Slot* TweenScheduler::live(TweenHandle handle) {
-    return const_cast<Slot*>(static_cast<const TweenScheduler*>(this)->live(handle));
+bool TweenScheduler::live(TweenHandle handle) const {
+    if (handle.generation == 0 || handle.index >= used_) return false;
+    if (detail(handle.index).generation != handle.generation) return false;
+    const State state = slot(handle.index).state;
+    return state == State::Waiting || state == State::Running || state == State::Completing;
 }
 
-const TweenScheduler::Slot* TweenScheduler::live(TweenHandle handle) const {
-    if (handle.generation == 0 || handle.index >= used_) return nullptr;
-    const Slot& s = slot(handle.index);
-    if (s.generation != handle.generation) return nullptr;
-    if (s.state != State::Waiting && s.state != State::Running && s.state != State::Completing) return nullptr;
-    return &s;
-}
-
-bool TweenScheduler::isActive(TweenHandle handle) const { return live(handle) != nullptr; }
+bool TweenScheduler::isActive(TweenHandle handle) const { return live(handle); }
 
 int TweenScheduler::countOnTarget(const void* target) const {
     const TargetIndex::Entry* e = targets_.find(target);
@@ -235,12 +239,11 @@ int TweenScheduler::countOnTarget(const void* target) const {
 // --- settings ---
 
 TweenScheduler::Slot* TweenScheduler::configurable(TweenHandle handle) {
-    Slot* s = live(handle);
-    if (!s || (s->flags & kAdvanced)) {
+    if (!live(handle) || (slot(handle.index).flags & kAdvanced)) {
         logError("a tween's settings must be given when it is made, before it first advances; this one is ignored");
         return nullptr;
     }
-    return s;
+    return &slot(handle.index);
 }
 
 void TweenScheduler::setEase(TweenHandle handle, Ease ease) {
@@ -248,7 +251,12 @@ void TweenScheduler::setEase(TweenHandle handle, Ease ease) {
 }
 
 void TweenScheduler::setDelay(TweenHandle handle, float seconds) {
-    if (Slot* s = configurable(handle)) s->delay = sanitizeSeconds(seconds);
+    Slot* s = configurable(handle);
+    if (!s) return;
+    Detail& d = detail(handle.index);
+    d.delay = sanitizeSeconds(seconds);
+    s->beginAt = d.createdAt + static_cast<double>(d.delay);
+    s->endAt = s->beginAt + static_cast<double>(d.duration);
 }
 
 void TweenScheduler::setOnUpdate(TweenHandle handle, SmallFunction<void()> callback) {
@@ -270,43 +278,43 @@ void TweenScheduler::setOnComplete(TweenHandle handle, SmallFunction<void()> cal
 
 TweenBuilder TweenScheduler::move(Transform& transform, const Vec3& end, float duration, Space space) {
     const TweenHandle h = createOnTransform(Kind::Move, transform, duration);
-    Slot& s = slot(h.index);
-    s.space = space;
-    s.values.vector = VectorValues{Vec3(0.0f), end, 0.0f, 0};
+    Detail& d = detail(h.index);
+    d.space = space;
+    d.values.vector = VectorValues{Vec3(0.0f), end, 0.0f, 0};
     return TweenBuilder(*this, h);
 }
 
 TweenBuilder TweenScheduler::moveAxis(Transform& transform, Axis axis, float end, float duration, Space space) {
     const TweenHandle h = createOnTransform(Kind::MoveAxis, transform, duration);
-    Slot& s = slot(h.index);
-    s.space = space;
-    s.axis = axis;
-    s.values.vector = VectorValues{Vec3(0.0f), Vec3(end), 0.0f, 0};
+    Detail& d = detail(h.index);
+    d.space = space;
+    d.axis = axis;
+    d.values.vector = VectorValues{Vec3(0.0f), Vec3(end), 0.0f, 0};
     return TweenBuilder(*this, h);
 }
 
 TweenBuilder TweenScheduler::jump(Transform& transform, const Vec3& end, float height, int jumps, float duration,
                                   Space space) {
     const TweenHandle h = createOnTransform(Kind::Jump, transform, duration);
-    Slot& s = slot(h.index);
-    s.space = space;
-    s.values.vector = VectorValues{Vec3(0.0f), end, height, std::max(1, jumps)};
+    Detail& d = detail(h.index);
+    d.space = space;
+    d.values.vector = VectorValues{Vec3(0.0f), end, height, std::max(1, jumps)};
     return TweenBuilder(*this, h);
 }
 
 TweenBuilder TweenScheduler::rotate(Transform& transform, const Vec3& endEuler, float duration, RotateMode mode,
                                     Space space) {
     const TweenHandle h = createOnTransform(Kind::Rotate, transform, duration);
-    Slot& s = slot(h.index);
-    s.space = space;
-    s.mode = mode;
-    s.values.rotate = RotateValues{Vec3(0.0f), endEuler, Quat(1.0f, 0.0f, 0.0f, 0.0f)};
+    Detail& d = detail(h.index);
+    d.space = space;
+    d.mode = mode;
+    d.values.rotate = RotateValues{Vec3(0.0f), endEuler, Quat(1.0f, 0.0f, 0.0f, 0.0f)};
     return TweenBuilder(*this, h);
 }
 
 TweenBuilder TweenScheduler::scale(Transform& transform, const Vec3& end, float duration) {
     const TweenHandle h = createOnTransform(Kind::Scale, transform, duration);
-    slot(h.index).values.vector = VectorValues{Vec3(0.0f), end, 0.0f, 0};
+    detail(h.index).values.vector = VectorValues{Vec3(0.0f), end, 0.0f, 0};
     return TweenBuilder(*this, h);
 }
 
@@ -315,7 +323,7 @@ PunchBuilder TweenScheduler::punchScale(Transform& transform, const Vec3& amplit
     const float d = sanitizeSeconds(duration);
     const TweenHandle h = createOnTransform(Kind::PunchScale, transform, d);
     const int legs = std::max(2, static_cast<int>(std::floor(static_cast<float>(vibrato) * d)));
-    slot(h.index).values.punch =
+    detail(h.index).values.punch =
         PunchValues{amplitude, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f), legs, std::clamp(elasticity, 0.0f, 1.0f)};
     return PunchBuilder(*this, h);
 }
@@ -337,26 +345,28 @@ PunchBuilder TweenScheduler::punchRotation(Transform& transform, const Vec3& amp
 TweenBuilder TweenScheduler::colorTo(const void* target, GameObject& owner, SmallFunction<Color()> get,
                                      SmallFunction<void(const Color&)> set, const Color& end, float duration) {
     const TweenHandle h = create(Kind::Color, &owner, target, nullptr, duration);
-    slot(h.index).values.color = ColorValues{end, end};
+    detail(h.index).values.color = ColorValues{end, end};
     callbacks(h.index).get = std::move(get).release();
-    callbacks(h.index).set = std::move(set).release();
+    setter(h.index) = std::move(set).release();
     return TweenBuilder(*this, h);
 }
 
 TweenBuilder TweenScheduler::floatTo(const void* target, GameObject& owner, SmallFunction<float()> get,
                                      SmallFunction<void(float)> set, float end, float duration) {
     const TweenHandle h = create(Kind::Float, &owner, target, nullptr, duration);
-    slot(h.index).values.scalar = ScalarValues{end, end};
+    slot(h.index).from = end;
+    slot(h.index).to = end;
     callbacks(h.index).get = std::move(get).release();
-    callbacks(h.index).set = std::move(set).release();
+    setter(h.index) = std::move(set).release();
     return TweenBuilder(*this, h);
 }
 
 TweenBuilder TweenScheduler::value(GameObject& owner, float from, float to, float duration,
                                    SmallFunction<void(float)> onValue) {
     const TweenHandle h = create(Kind::Value, &owner, nullptr, nullptr, duration);
-    slot(h.index).values.scalar = ScalarValues{from, to};
-    callbacks(h.index).set = std::move(onValue).release();
+    slot(h.index).from = from;
+    slot(h.index).to = to;
+    setter(h.index) = std::move(onValue).release();
     return TweenBuilder(*this, h);
 }
 
@@ -368,54 +378,93 @@ TweenHandle TweenScheduler::delayedCall(GameObject& owner, float seconds, SmallF
 
 // --- running callbacks ---
 
+bool TweenScheduler::calling(std::uint32_t index) const {
+    if (callDepth_ > kMaxCallDepth) return true;  // not all recorded: assume the worst
+    for (int i = 0; i < callDepth_; ++i) {
+        if (calling_[i] == index) return true;
+    }
+    return false;
+}
+
 template <class Sig, class... Args>
-decltype(auto) TweenScheduler::invoke(std::uint32_t index, Slot& s, ErasedCallable Callbacks::*which,
-                                      Args&&... args) {
+decltype(auto) TweenScheduler::invoke(std::uint32_t index, Slot& s, ErasedCallable& callable, Args&&... args) {
     // The callable runs in place; if it stops its own tween, releasing it waits
-    // until it has returned.
+    // until it has returned (see release()).
     struct Guard {
         TweenScheduler& scheduler;
         std::uint32_t index;
         Slot& s;
         ~Guard() {
-            --s.callDepth;
-            --scheduler.callbacksRunning_;
-            if (s.callDepth == 0 && (s.flags & kReleasePending)) scheduler.release(index, s);
+            scheduler.popCall();
+            if ((s.flags & kReleasePending) && !scheduler.calling(index)) scheduler.release(index, s);
         }
     };
-    ++s.callDepth;
-    ++callbacksRunning_;
+    pushCall(index);
     Guard guard{*this, index, s};
-    return (callbacks(index).*which).template call<Sig>(std::forward<Args>(args)...);
+    return callable.template call<Sig>(std::forward<Args>(args)...);
 }
 
 void TweenScheduler::send(std::uint32_t index, Slot& s, float value) {
-    if (callbacks(index).set) invoke<void(float)>(index, s, &Callbacks::set, value);
+    ErasedCallable& set = setter(index);
+    if (set) invoke<void(float)>(index, s, set, value);
 }
 
 void TweenScheduler::send(std::uint32_t index, Slot& s, const Color& value) {
-    if (callbacks(index).set) invoke<void(const Color&)>(index, s, &Callbacks::set, value);
+    ErasedCallable& set = setter(index);
+    if (set) invoke<void(const Color&)>(index, s, set, value);
 }
 
 // --- advancing ---
+
+void TweenScheduler::prefetch(std::uint32_t index) const {
+#if defined(__GNUC__) || defined(__clang__)
+    const Page& page = *pages_[index >> kPageBits];
+    __builtin_prefetch(&page.slots[index & (kPageSize - 1)]);
+    __builtin_prefetch(&page.setters[index & (kPageSize - 1)]);
+#else
+    (void)index;
+#endif
+}
 
 void TweenScheduler::advance(float deltaSeconds) {
     if (advancing_) {
         logError("the tween scheduler cannot advance from inside its own advance");
         return;
     }
-    const float dt = sanitizeSeconds(deltaSeconds);
+    now_ += static_cast<double>(sanitizeSeconds(deltaSeconds));
+    const double now = now_;
     advancing_ = true;
     // Tweens made during the pass land after `count` and wait for the next advance.
     const std::size_t count = order_.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t index = order_[i];
-        Slot& s = slot(index);
-        if (s.state == State::Waiting || s.state == State::Running) step(index, s, dt);
+        // Slots reused from the free list break the memory order of the pass;
+        // where they do, ask for them early. A run in memory order needs no help.
+        if (i + kPrefetchAhead < count) {
+            const std::uint32_t ahead = order_[i + kPrefetchAhead];
+            if (ahead != index + kPrefetchAhead) prefetch(ahead);
+        }
+        Page& page = *pages_[index >> kPageBits];
+        const std::uint32_t k = index & (kPageSize - 1);
+        Slot& s = page.slots[k];
+        if (s.state == State::Running && (s.kind == Kind::Value || s.kind == Kind::Float) && now < s.endAt &&
+            !(s.flags & kHasUpdate)) {
+            // The common case, kept lean: a running value or float tween between its ends.
+            const float t = static_cast<float>(now - s.beginAt) * s.invDuration;
+            const float value = s.from + (s.to - s.from) * evaluateEase(s.ease, t);
+            ErasedCallable& set = page.setters[k];
+            if (set) {
+                pushCall(index);
+                set.call<void(float)>(value);
+                popCall();
+                if ((s.flags & kReleasePending) && !calling(index)) release(index, s);
+            }
+        } else if (s.state == State::Waiting || s.state == State::Running) {
+            step(index, s);
+        }
         if (s.state == State::Dead) {
-            s.state = State::Free;
-            freeList_.push_back(index);
+            sweep(index, s);
         } else {
             order_[kept++] = index;
         }
@@ -427,25 +476,23 @@ void TweenScheduler::advance(float deltaSeconds) {
     advancing_ = false;
 }
 
-void TweenScheduler::step(std::uint32_t index, Slot& s, float dt) {
+void TweenScheduler::step(std::uint32_t index, Slot& s) {
     s.flags |= kAdvanced;
-    s.elapsed += dt;
     if (s.state == State::Waiting) {
-        if (s.elapsed < s.delay) return;
+        if (now_ < s.beginAt) return;
         s.state = State::Running;
         captureStart(index, s);
         if (s.state != State::Running) return;  // a getter stopped it
     }
-    const double local = s.elapsed - static_cast<double>(s.delay);
-    const bool ending = local >= static_cast<double>(s.duration);
+    const bool ending = now_ >= s.endAt;
     if (ending) {
         applyEnd(index, s);
     } else {
-        applyProgress(index, s, static_cast<float>(local / static_cast<double>(s.duration)));
+        applyProgress(index, s, static_cast<float>(now_ - s.beginAt) * s.invDuration);
     }
     if (s.state != State::Running) return;  // a setter stopped it
     if (s.flags & kHasUpdate) {
-        invoke<void()>(index, s, &Callbacks::update);
+        invoke<void()>(index, s, callbacks(index).update);
         if (s.state != State::Running) return;
     }
     if (ending) complete(index, s);
@@ -457,100 +504,98 @@ void TweenScheduler::complete(std::uint32_t index, Slot& s) {
     // its own tween included, while it runs.
     ErasedCallable done = std::move(callbacks(index).complete);
     if (done) {
-        ++callbacksRunning_;
+        pushCall(index);
         done.call<void()>();
-        --callbacksRunning_;
+        popCall();
     }
     // Still Completing: the completion neither rewound nor stopped it.
-    if (s.state == State::Completing) kill(index, s);
+    if (s.state == State::Completing) {
+        kill(index, s);
+    } else if ((s.flags & kReleasePending) && !calling(index)) {
+        release(index, s);
+    }
 }
 
 void TweenScheduler::captureStart(std::uint32_t index, Slot& s) {
-    Transform* t = s.transform;
+    Detail& d = detail(index);
+    Transform* t = d.transform;
     switch (s.kind) {
         case Kind::Call:
         case Kind::Value: break;
         // Without a getter the tween starts from its end: it holds the end value.
         case Kind::Float:
-            if (callbacks(index).get) s.values.scalar.from = invoke<float()>(index, s, &Callbacks::get);
+            if (callbacks(index).get) s.from = invoke<float()>(index, s, callbacks(index).get);
             break;
         case Kind::Color:
-            if (callbacks(index).get) s.values.color.from = invoke<Color()>(index, s, &Callbacks::get);
+            if (callbacks(index).get) d.values.color.from = invoke<Color()>(index, s, callbacks(index).get);
             break;
         case Kind::Move:
         case Kind::MoveAxis:
-        case Kind::Jump: s.values.vector.from = readPosition(*t, s.space); break;
-        case Kind::Scale: s.values.vector.from = t->localScale(); break;
+        case Kind::Jump: d.values.vector.from = readPosition(*t, d.space); break;
+        case Kind::Scale: d.values.vector.from = t->localScale(); break;
         case Kind::Rotate: {
-            RotateValues& r = s.values.rotate;
-            r.startRotation = readRotation(*t, s.space);
+            RotateValues& r = d.values.rotate;
+            r.startRotation = readRotation(*t, d.space);
             r.from = eulerFromQuat(r.startRotation);
             const Vec3 end = r.endOrDelta;
             for (int i = 0; i < 3; ++i) {
-                r.endOrDelta[i] = s.mode == RotateMode::FullTurns ? end[i] - r.from[i]
+                r.endOrDelta[i] = d.mode == RotateMode::FullTurns ? end[i] - r.from[i]
                                                                   : wrapDegrees180(wrapDegrees360(end[i]) - r.from[i]);
             }
             break;
         }
-        case Kind::PunchScale: s.values.punch.from = t->localScale(); break;
-        case Kind::PunchPosition: s.values.punch.from = t->localPosition(); break;
+        case Kind::PunchScale: d.values.punch.from = t->localScale(); break;
+        case Kind::PunchPosition: d.values.punch.from = t->localPosition(); break;
         case Kind::PunchRotation:
-            s.values.punch.startRotation = t->localRotation();
-            s.values.punch.from = eulerFromQuat(s.values.punch.startRotation);
+            d.values.punch.startRotation = t->localRotation();
+            d.values.punch.from = eulerFromQuat(d.values.punch.startRotation);
             break;
     }
 }
 
 void TweenScheduler::applyProgress(std::uint32_t index, Slot& s, float t) {
-    Transform* tr = s.transform;
+    Detail& d = detail(index);
+    Transform* tr = d.transform;
     switch (s.kind) {
         case Kind::Call: break;
         case Kind::Value:
-        case Kind::Float: {
-            const ScalarValues& v = s.values.scalar;
-            send(index, s, v.from + (v.to - v.from) * evaluateEase(s.ease, t));
-            break;
-        }
-        case Kind::Color: {
-            const Color c = lerp(s.values.color.from, s.values.color.to, evaluateEase(s.ease, t));
-            send(index, s, c);
-            break;
-        }
+        case Kind::Float: send(index, s, s.from + (s.to - s.from) * evaluateEase(s.ease, t)); break;
+        case Kind::Color: send(index, s, lerp(d.values.color.from, d.values.color.to, evaluateEase(s.ease, t))); break;
         case Kind::Move: {
-            const VectorValues& v = s.values.vector;
-            writePosition(*tr, s.space, lerp3(v.from, v.to, evaluateEase(s.ease, t)));
+            const VectorValues& v = d.values.vector;
+            writePosition(*tr, d.space, lerp3(v.from, v.to, evaluateEase(s.ease, t)));
             break;
         }
         case Kind::MoveAxis: {
-            const VectorValues& v = s.values.vector;
-            const int a = static_cast<int>(s.axis);
-            Vec3 p = readPosition(*tr, s.space);
+            const VectorValues& v = d.values.vector;
+            const int a = static_cast<int>(d.axis);
+            Vec3 p = readPosition(*tr, d.space);
             p[a] = v.from[a] + (v.to[a] - v.from[a]) * evaluateEase(s.ease, t);
-            writePosition(*tr, s.space, p);
+            writePosition(*tr, d.space, p);
             break;
         }
         case Kind::Jump: {
-            const VectorValues& v = s.values.vector;
+            const VectorValues& v = d.values.vector;
             const float u = evaluateEase(s.ease, t);
             Vec3 p = lerp3(v.from, v.to, u);
             p.y = v.from.y + (v.to.y - v.from.y) * evaluateEase(Ease::OutQuad, u) + v.height * hopHeight(u, v.jumps);
-            writePosition(*tr, s.space, p);
+            writePosition(*tr, d.space, p);
             break;
         }
         case Kind::Rotate: {
-            const RotateValues& r = s.values.rotate;
-            writeRotation(*tr, s.space, quatFromEuler(r.from + r.endOrDelta * evaluateEase(s.ease, t)));
+            const RotateValues& r = d.values.rotate;
+            writeRotation(*tr, d.space, quatFromEuler(r.from + r.endOrDelta * evaluateEase(s.ease, t)));
             break;
         }
         case Kind::Scale: {
-            const VectorValues& v = s.values.vector;
+            const VectorValues& v = d.values.vector;
             tr->setLocalScale(lerp3(v.from, v.to, evaluateEase(s.ease, t)));
             break;
         }
         case Kind::PunchScale:
         case Kind::PunchPosition:
         case Kind::PunchRotation: {
-            const PunchValues& p = s.values.punch;
+            const PunchValues& p = d.values.punch;
             const Vec3 value = p.from + punchOffset(p.amplitude, p.legs, p.elasticity, t);
             if (s.kind == Kind::PunchScale) {
                 tr->setLocalScale(value);
@@ -565,25 +610,26 @@ void TweenScheduler::applyProgress(std::uint32_t index, Slot& s, float t) {
 }
 
 void TweenScheduler::applyEnd(std::uint32_t index, Slot& s) {
-    Transform* tr = s.transform;
+    Detail& d = detail(index);
+    Transform* tr = d.transform;
     switch (s.kind) {
         case Kind::Call: break;
         case Kind::Value:
-        case Kind::Float: send(index, s, s.values.scalar.to); break;
-        case Kind::Color: send(index, s, s.values.color.to); break;
+        case Kind::Float: send(index, s, s.to); break;
+        case Kind::Color: send(index, s, d.values.color.to); break;
         case Kind::Move:
-        case Kind::Jump: writePosition(*tr, s.space, s.values.vector.to); break;
+        case Kind::Jump: writePosition(*tr, d.space, d.values.vector.to); break;
         case Kind::MoveAxis: {
-            const int a = static_cast<int>(s.axis);
-            Vec3 p = readPosition(*tr, s.space);
-            p[a] = s.values.vector.to[a];
-            writePosition(*tr, s.space, p);
+            const int a = static_cast<int>(d.axis);
+            Vec3 p = readPosition(*tr, d.space);
+            p[a] = d.values.vector.to[a];
+            writePosition(*tr, d.space, p);
             break;
         }
         case Kind::Rotate:
-            writeRotation(*tr, s.space, quatFromEuler(s.values.rotate.from + s.values.rotate.endOrDelta));
+            writeRotation(*tr, d.space, quatFromEuler(d.values.rotate.from + d.values.rotate.endOrDelta));
             break;
-        case Kind::Scale: tr->setLocalScale(s.values.vector.to); break;
+        case Kind::Scale: tr->setLocalScale(d.values.vector.to); break;
         case Kind::PunchScale:
         case Kind::PunchPosition:
         case Kind::PunchRotation: applyStart(index, s); break;
@@ -591,52 +637,52 @@ void TweenScheduler::applyEnd(std::uint32_t index, Slot& s) {
 }
 
 void TweenScheduler::applyStart(std::uint32_t index, Slot& s) {
-    Transform* tr = s.transform;
+    Detail& d = detail(index);
+    Transform* tr = d.transform;
     switch (s.kind) {
         case Kind::Call:
         case Kind::Value: break;
-        case Kind::Float: send(index, s, s.values.scalar.from); break;
-        case Kind::Color: send(index, s, s.values.color.from); break;
+        case Kind::Float: send(index, s, s.from); break;
+        case Kind::Color: send(index, s, d.values.color.from); break;
         case Kind::Move:
-        case Kind::Jump: writePosition(*tr, s.space, s.values.vector.from); break;
+        case Kind::Jump: writePosition(*tr, d.space, d.values.vector.from); break;
         case Kind::MoveAxis: {
-            const int a = static_cast<int>(s.axis);
-            Vec3 p = readPosition(*tr, s.space);
-            p[a] = s.values.vector.from[a];
-            writePosition(*tr, s.space, p);
+            const int a = static_cast<int>(d.axis);
+            Vec3 p = readPosition(*tr, d.space);
+            p[a] = d.values.vector.from[a];
+            writePosition(*tr, d.space, p);
             break;
         }
-        case Kind::Rotate: writeRotation(*tr, s.space, s.values.rotate.startRotation); break;
-        case Kind::Scale: tr->setLocalScale(s.values.vector.from); break;
-        case Kind::PunchScale: tr->setLocalScale(s.values.punch.from); break;
-        case Kind::PunchPosition: tr->setLocalPosition(s.values.punch.from); break;
-        case Kind::PunchRotation: tr->setLocalRotation(s.values.punch.startRotation); break;
+        case Kind::Rotate: writeRotation(*tr, d.space, d.values.rotate.startRotation); break;
+        case Kind::Scale: tr->setLocalScale(d.values.vector.from); break;
+        case Kind::PunchScale: tr->setLocalScale(d.values.punch.from); break;
+        case Kind::PunchPosition: tr->setLocalPosition(d.values.punch.from); break;
+        case Kind::PunchRotation: tr->setLocalRotation(d.values.punch.startRotation); break;
     }
 }
 
 // --- ending ---
 
-void TweenScheduler::unregister(Slot& s) {
-    s.flags &= static_cast<std::uint8_t>(~kRegistered);
-    TargetIndex::Entry* e = targets_.find(s.target);
+void TweenScheduler::unregister(Detail& d) {
+    TargetIndex::Entry* e = targets_.find(d.target);
     if (!e) return;
-    if (s.prevOnTarget != kNone) {
-        slot(s.prevOnTarget).nextOnTarget = s.nextOnTarget;
+    if (d.prevOnTarget != kNone) {
+        detail(d.prevOnTarget).nextOnTarget = d.nextOnTarget;
     } else {
-        e->head = s.nextOnTarget;
+        e->head = d.nextOnTarget;
     }
-    if (s.nextOnTarget != kNone) {
-        slot(s.nextOnTarget).prevOnTarget = s.prevOnTarget;
+    if (d.nextOnTarget != kNone) {
+        detail(d.nextOnTarget).prevOnTarget = d.prevOnTarget;
     } else {
-        e->tail = s.prevOnTarget;
+        e->tail = d.prevOnTarget;
     }
-    s.prevOnTarget = kNone;
-    s.nextOnTarget = kNone;
+    d.prevOnTarget = kNone;
+    d.nextOnTarget = kNone;
     if (--e->count == 0) targets_.erase(*e);
 }
 
 void TweenScheduler::release(std::uint32_t index, Slot& s) {
-    if (s.callDepth > 0) {
+    if (calling(index)) {
         s.flags |= kReleasePending;
         return;
     }
@@ -644,39 +690,48 @@ void TweenScheduler::release(std::uint32_t index, Slot& s) {
     // Moved out before they die: a captured object's destructor may call back
     // into the scheduler, and must find this slot already empty.
     Callbacks& c = callbacks(index);
+    ErasedCallable set = std::move(setter(index));
     ErasedCallable update = std::move(c.update);
     ErasedCallable complete = std::move(c.complete);
-    ErasedCallable set = std::move(c.set);
     ErasedCallable get = std::move(c.get);
 }
 
 void TweenScheduler::kill(std::uint32_t index, Slot& s) {
     if (s.state == State::Free || s.state == State::Dead) return;
-    if (s.flags & kRegistered) unregister(s);
+    Detail& d = detail(index);
+    if (s.flags & kRegistered) {
+        s.flags &= static_cast<std::uint8_t>(~kRegistered);
+        unregister(d);
+    }
     s.state = State::Dead;
-    if (++s.generation == 0) s.generation = 1;
+    if (++d.generation == 0) d.generation = 1;
     --liveCount_;
     release(index, s);
 }
 
 void TweenScheduler::stop(TweenHandle handle) {
-    if (Slot* s = live(handle)) kill(handle.index, *s);
+    if (live(handle)) kill(handle.index, slot(handle.index));
 }
 
 void TweenScheduler::stopAll() {
     // By index over the count at the call: releasing a callback may run a
     // captured object's destructor, which may make tweens (and grow order_).
+    ++busy_;
     for (std::size_t i = 0, n = order_.size(); i < n; ++i) kill(order_[i], slot(order_[i]));
+    --busy_;
     compactIfIdle();
 }
 
 void TweenScheduler::stopScene(const Scene& scene) {
+    ++busy_;
     for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
         const std::uint32_t index = order_[i];
         Slot& s = slot(index);
         if (s.state == State::Free || s.state == State::Dead) continue;
-        if (s.owner && &s.owner->scene() == &scene) kill(index, s);
+        const GameObject* owner = detail(index).owner;
+        if (owner && &owner->scene() == &scene) kill(index, s);
     }
+    --busy_;
     compactIfIdle();
 }
 
@@ -686,42 +741,51 @@ int TweenScheduler::rewindTarget(const void* target) {
     // A snapshot, newest first: the setters that a rewind calls may make, stop
     // or rewind tweens. A nested rewind stacks its own snapshot above this one.
     const std::size_t base = scratch_.size();
-    for (std::uint32_t i = e->tail; i != kNone; i = slot(i).prevOnTarget) {
-        scratch_.push_back(TweenHandle{i, slot(i).generation});
+    for (std::uint32_t i = e->tail; i != kNone; i = detail(i).prevOnTarget) {
+        scratch_.push_back(TweenHandle{i, detail(i).generation});
     }
     const std::size_t end = scratch_.size();
     int dropped = 0;
-    ++callbacksRunning_;
+    ++busy_;
     for (std::size_t k = base; k < end; ++k) {
         const TweenHandle h = scratch_[k];
-        Slot* s = live(h);
-        if (!s) continue;
+        if (!live(h)) continue;
+        Slot& s = slot(h.index);
         // A tween still waiting for its delay has read no start value.
-        if (s->state == State::Running || s->state == State::Completing) applyStart(h.index, *s);
+        if (s.state == State::Running || s.state == State::Completing) applyStart(h.index, s);
         if (live(h)) {
-            kill(h.index, *s);
+            kill(h.index, s);
             ++dropped;
         }
     }
-    --callbacksRunning_;
+    --busy_;
     scratch_.resize(base);
     return dropped;
 }
 
 void TweenScheduler::compactIfIdle() {
-    // Slots may return to the free list only when no pass and no callback holds them.
-    if (advancing_ || callbacksRunning_ > 0) return;
+    // Slots may return to the free list only when no pass, loop or callback holds them.
+    if (advancing_ || busy_ > 0 || callDepth_ > 0) return;
     std::size_t kept = 0;
     for (std::uint32_t index : order_) {
         Slot& s = slot(index);
         if (s.state == State::Dead) {
-            s.state = State::Free;
-            freeList_.push_back(index);
+            sweep(index, s);
         } else {
             order_[kept++] = index;
         }
     }
     order_.resize(kept);
+}
+
+void TweenScheduler::sweep(std::uint32_t index, Slot& s) {
+    // A release deferred past the end of every callback happens here at the latest.
+    if (s.flags & kReleasePending) {
+        s.flags &= static_cast<std::uint8_t>(~kReleasePending);
+        release(index, s);
+    }
+    s.state = State::Free;
+    freeList_.push_back(index);
 }
 
 }  // namespace engine

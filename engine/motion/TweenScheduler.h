@@ -195,11 +195,10 @@ private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     static constexpr std::uint32_t kPageBits = 9;
     static constexpr std::uint32_t kPageSize = 1u << kPageBits;
+    // How many tweens ahead the advance asks the memory for: far enough to
+    // cover a miss, near enough to stay in the first-level cache.
+    static constexpr std::size_t kPrefetchAhead = 8;
 
-    struct ScalarValues {
-        float from;
-        float to;
-    };
     struct ColorValues {
         engine::Color from;
         engine::Color to;
@@ -223,8 +222,7 @@ private:
         float elasticity;
     };
     union Values {
-        Values() : scalar{0.0f, 0.0f} {}
-        ScalarValues scalar;
+        Values() : color{} {}
         ColorValues color;
         VectorValues vector;
         RotateValues rotate;
@@ -238,38 +236,53 @@ private:
         kReleasePending = 1u << 3,
     };
 
-    // What the advance reads every frame comes first.
+    // What every advance reads, and nothing else: 32 bytes, two tweens to a
+    // cache line, written only when the tween changes state. A running value
+    // tween touches this and its setter's line, no more.
     struct Slot {
-        double elapsed = 0.0;
-        float delay = 0.0f;
-        float duration = 0.0f;
-        std::uint32_t generation = 1;
+        double beginAt = 0.0;      // scheduler time at which the delay ends (the start value is read then)
+        double endAt = 0.0;        // beginAt + duration
+        float invDuration = 0.0f;  // 0 for an instant tween
+        float from = 0.0f;         // value and float tweens
+        float to = 0.0f;
         Kind kind = Kind::Call;
         Ease ease = kDefaultEase;
         State state = State::Free;
         std::uint8_t flags = 0;
-        std::uint8_t callDepth = 0;  // callbacks of this slot running now (they must not be released)
+    };
+    static_assert(sizeof(Slot) == 32, "two slots to a cache line");
+
+    // Read when a tween starts, ends or is rewound, by transform tweens at each
+    // step, and by handle and target lookups.
+    struct Detail {
+        double createdAt = 0.0;
+        float delay = 0.0f;
+        float duration = 0.0f;
+        std::uint32_t generation = 1;
         Space space = Space::World;
         Axis axis = Axis::X;
         RotateMode mode = RotateMode::Shortest;
         Transform* transform = nullptr;
-        Values values;
         const void* target = nullptr;
         GameObject* owner = nullptr;
         std::uint32_t prevOnTarget = kNone;
         std::uint32_t nextOnTarget = kNone;
+        Values values;
     };
 
-    // Kept apart from the slots: touched only by tweens that have callbacks.
     struct Callbacks {
         ErasedCallable update;    // void()
         ErasedCallable complete;  // void()
-        ErasedCallable set;       // void(float) or void(const Color&)
         ErasedCallable get;       // float() or Color()
     };
 
+    // Setters (void(float) or void(const Color&)) are kept apart, one cache line
+    // each: a running value tween calls its setter every frame and needs nothing
+    // else from here.
     struct Page {
         Slot slots[kPageSize];
+        alignas(64) ErasedCallable setters[kPageSize];
+        Detail details[kPageSize];
         Callbacks callbacks[kPageSize];
     };
 
@@ -299,23 +312,30 @@ private:
     const Slot& slot(std::uint32_t index) const {
         return pages_[index >> kPageBits]->slots[index & (kPageSize - 1)];
     }
+    Detail& detail(std::uint32_t index) { return pages_[index >> kPageBits]->details[index & (kPageSize - 1)]; }
+    const Detail& detail(std::uint32_t index) const {
+        return pages_[index >> kPageBits]->details[index & (kPageSize - 1)];
+    }
     Callbacks& callbacks(std::uint32_t index) {
         return pages_[index >> kPageBits]->callbacks[index & (kPageSize - 1)];
+    }
+    ErasedCallable& setter(std::uint32_t index) {
+        return pages_[index >> kPageBits]->setters[index & (kPageSize - 1)];
     }
 
     TweenHandle create(Kind kind, GameObject* owner, const void* target, Transform* transform, float duration);
     TweenHandle createOnTransform(Kind kind, Transform& transform, float duration);
     std::uint32_t allocate();
     void addPage();
-    Slot* live(TweenHandle handle);
-    const Slot* live(TweenHandle handle) const;
+    bool live(TweenHandle handle) const;
     Slot* configurable(TweenHandle handle);
     void setEase(TweenHandle handle, Ease ease);
     void setDelay(TweenHandle handle, float seconds);
     void setOnUpdate(TweenHandle handle, SmallFunction<void()> callback);
     void setOnComplete(TweenHandle handle, SmallFunction<void()> callback);
 
-    void step(std::uint32_t index, Slot& s, float deltaSeconds);
+    void prefetch(std::uint32_t index) const;
+    void step(std::uint32_t index, Slot& s);
     void captureStart(std::uint32_t index, Slot& s);
     void applyProgress(std::uint32_t index, Slot& s, float t);
     void applyEnd(std::uint32_t index, Slot& s);
@@ -323,22 +343,37 @@ private:
     void complete(std::uint32_t index, Slot& s);
     void kill(std::uint32_t index, Slot& s);
     void release(std::uint32_t index, Slot& s);
-    void unregister(Slot& s);
+    bool calling(std::uint32_t index) const;
+    void pushCall(std::uint32_t index) {
+        if (callDepth_ < kMaxCallDepth) calling_[callDepth_] = index;
+        ++callDepth_;
+    }
+    void popCall() { --callDepth_; }
+    void sweep(std::uint32_t index, Slot& s);
+    void unregister(Detail& d);
     void send(std::uint32_t index, Slot& s, float value);
     void send(std::uint32_t index, Slot& s, const Color& value);
     void compactIfIdle();
 
     template <class Sig, class... Args>
-    decltype(auto) invoke(std::uint32_t index, Slot& s, ErasedCallable Callbacks::*which, Args&&... args);
+    decltype(auto) invoke(std::uint32_t index, Slot& s, ErasedCallable& callable, Args&&... args);
 
     std::vector<std::unique_ptr<Page>> pages_;
-    std::uint32_t used_ = 0;              // slots ever handed out (the rest of the pages are untouched)
+    std::uint32_t used_ = 0;               // slots ever handed out (the rest of the pages are untouched)
     std::vector<std::uint32_t> order_;     // live and not yet swept slots, in creation order
     std::vector<std::uint32_t> freeList_;
     std::vector<TweenHandle> scratch_;     // rewinds collect their tweens here (nested rewinds stack up)
+    // Slots whose callbacks are running now, innermost last: a fixed array, as
+    // it is pushed and popped around every callback of every frame. Deeper
+    // nesting than this (callbacks rewinding tweens whose setters rewind...)
+    // stays correct, only more cautious: releases wait until the sweep.
+    static constexpr int kMaxCallDepth = 32;
+    std::uint32_t calling_[kMaxCallDepth] = {};
+    int callDepth_ = 0;
     TargetIndex targets_;
+    double now_ = 0.0;                     // the sum of every advance's time
     int liveCount_ = 0;
-    int callbacksRunning_ = 0;  // outside an advance, slots may be swept only when this is 0
+    int busy_ = 0;                         // loops over order_ in progress outside an advance
     bool advancing_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using engine::Ease;
@@ -29,6 +30,17 @@ struct TweenFixture : testing::Test {
 
     std::string registered(const void* target) const { return std::to_string(tweens.countOnTarget(target)); }
 };
+
+// Settings exist only on the temporary a maker returns: a stored setup cannot
+// be re-set by accident, and a punch cannot be given an easing at all.
+template <class T>
+concept EasableLater = requires(T& setup) { setup.ease(Ease::Linear); };
+template <class T>
+concept EasableNow = requires(T&& setup) { std::move(setup).ease(Ease::Linear); };
+static_assert(!EasableLater<engine::TweenBuilder>);
+static_assert(EasableNow<engine::TweenBuilder>);
+static_assert(!EasableNow<engine::PunchBuilder>);
+static_assert(!std::is_copy_constructible_v<engine::TweenBuilder> && !std::is_move_constructible_v<engine::TweenBuilder>);
 
 using TweenOrdering = TweenFixture;
 using TweenRewind = TweenFixture;
@@ -337,4 +349,28 @@ TEST_F(TweenCallbacks, SlotsAreRecycledSoThePoolStopsGrowing) {
     for (int i = 0; i < 600; ++i) world.frame(kFrame);
     EXPECT_EQ(tweens.capacity(), warmed);
     EXPECT_EQ(tweens.activeCount(), 50);
+}
+
+TEST_F(TweenCallbacks, DeeplyNestedRewindsReleaseEverythingByTheNextAdvance) {
+    // Each setter, when rewound, rewinds the next target: far deeper nesting
+    // than the scheduler tracks callback by callback.
+    constexpr int kDepth = 48;
+    std::array<int, kDepth> targets{};
+    auto token = std::make_shared<int>(0);
+    bool armed = false;
+    for (int i = 0; i < kDepth; ++i) {
+        const void* next = i + 1 < kDepth ? &targets[static_cast<std::size_t>(i + 1)] : nullptr;
+        tweens.floatTo(&targets[static_cast<std::size_t>(i)], owner, [] { return 0.0f; },
+                       [this, next, token, &armed](float) {
+                           if (armed && next) tweens.rewindTarget(next);
+                       },
+                       1.0f, 1.0f);
+    }
+    tweens.advance(0.1f);
+    ASSERT_EQ(token.use_count(), kDepth + 1);
+    armed = true;
+    EXPECT_EQ(tweens.rewindTarget(&targets[0]), 1);
+    EXPECT_EQ(tweens.activeCount(), 0);
+    tweens.advance(0.1f);
+    EXPECT_EQ(token.use_count(), 1);
 }
