@@ -52,9 +52,8 @@ void PathFollower::setPercent(double value) {
 void PathFollower::place() {
     if (!bound_ || isRemoved() || !isActiveAndEnabled()) return;
     gameObject().transform().setPosition(bound_->pointAt(percent_));
-    // Read after pointAt, which brought the path's transform up to date.
+    // Read after pointAt, which brought the path's transform and table up to date.
     placedPathStamp_ = bound_->transform().changeStamp();
-    bound_->rebuildIfChanged();
 }
 
 void PathFollower::awake() {

@@ -123,34 +123,42 @@ bool RoutineScheduler::ownerGone(const Slot& s) const {
 }
 
 void RoutineScheduler::stopAll(const Component& owner) {
+    ++busy_;
     for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
         const std::uint32_t index = order_[i];
         if (slots_[index].live && slots_[index].owner == &owner) stopSlot(index);
     }
+    --busy_;
     compactIfIdle();
 }
 
 void RoutineScheduler::stopObject(const GameObject& object) {
+    ++busy_;
     for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
         const std::uint32_t index = order_[i];
         if (slots_[index].live && &slots_[index].owner->gameObject() == &object) stopSlot(index);
     }
+    --busy_;
     compactIfIdle();
 }
 
 void RoutineScheduler::stopScene(const Scene& scene) {
+    ++busy_;
     for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
         const std::uint32_t index = order_[i];
         if (slots_[index].live && &slots_[index].owner->gameObject().scene() == &scene) stopSlot(index);
     }
+    --busy_;
     compactIfIdle();
 }
 
 void RoutineScheduler::sweepEndedOwners() {
+    ++busy_;
     for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
         const std::uint32_t index = order_[i];
         if (slots_[index].live && !slots_[index].running && ownerGone(slots_[index])) stopSlot(index);
     }
+    --busy_;
     compactIfIdle();
 }
 
@@ -190,8 +198,8 @@ void RoutineScheduler::resume(double now) {
 }
 
 void RoutineScheduler::compactIfIdle() {
-    // A slot is reused only once no pass and no body refers to its place in order_.
-    if (resuming_ || running_ > 0) return;
+    // A slot is reused only once no pass, loop or body refers to its place in order_.
+    if (resuming_ || running_ > 0 || busy_ > 0) return;
     std::size_t kept = 0;
     for (std::uint32_t index : order_) {
         if (!slots_[index].live && !slots_[index].handle) {

@@ -173,6 +173,7 @@ private:
     std::int64_t resumeCount_ = 0;
     int liveCount_ = 0;
     int running_ = 0;
+    int busy_ = 0;  // loops over order_ in progress (a frame's locals may stop routines as it is freed)
     bool resuming_ = false;
 };
 

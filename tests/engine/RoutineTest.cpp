@@ -161,6 +161,18 @@ TEST_F(RoutineLifetime, StoppingFreesItAtOnceWithoutResuming) {
     routines.stop(h);  // again: harmless
 }
 
+TEST_F(RoutineLifetime, StoppingAComponentsRoutinesLeavesOthersRunning) {
+    auto& other = object.addComponent<testing_support::Probe>();
+    bool mineFreed = false;
+    routines.start(probe, logSteps(log, "mine", 0.0f, 5, &mineFreed));
+    const RoutineHandle theirs = routines.start(other, logSteps(log, "theirs", 0.0f, 5));
+    routines.stopAll(probe);
+    EXPECT_TRUE(mineFreed);
+    EXPECT_TRUE(routines.isRunning(theirs));
+    frames(1);
+    EXPECT_EQ(routineLines(), (std::vector<std::string>{"mine 0", "theirs 0", "theirs 1"}));
+}
+
 TEST_F(RoutineLifetime, ARoutineThatStopsItselfRunsOnToItsNextWaitOnly) {
     RoutineHandle self;
     auto body = [](engine::RoutineScheduler& r, RoutineHandle& me, std::vector<std::string>& log) -> Routine {
