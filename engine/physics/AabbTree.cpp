@@ -24,6 +24,7 @@ void AabbTree::release(int node) {
 }
 
 int AabbTree::insert(const Aabb& bounds, int userData) {
+    wideStale_ = true;
     const int leaf = allocate();
     nodes_[leaf].box = bounds.expanded(Vec3(kPadding));
     nodes_[leaf].userData = userData;
@@ -34,6 +35,7 @@ int AabbTree::insert(const Aabb& bounds, int userData) {
 }
 
 void AabbTree::remove(int proxy) {
+    wideStale_ = true;
     assert(nodes_[proxy].isLeaf());
     removeLeaf(proxy);
     release(proxy);
@@ -42,6 +44,7 @@ void AabbTree::remove(int proxy) {
 
 bool AabbTree::move(int proxy, const Aabb& bounds) {
     if (nodes_[proxy].box.contains(bounds)) return false;
+    wideStale_ = true;
     removeLeaf(proxy);
     nodes_[proxy].box = bounds.expanded(Vec3(kPadding));
     insertLeaf(proxy);
@@ -172,6 +175,60 @@ int AabbTree::balance(int iA) {
         return iUp;
     }
     return iA;
+}
+
+void AabbTree::rebuildWide() const {
+    wide_.clear();
+    wide_.reserve(static_cast<std::size_t>(leafCount_ / 2 + 1));
+    if (root_ != kNull) collapse(root_);
+    wideStale_ = false;
+}
+
+// Gathers up to four descendants of a node, opening the largest inner ones
+// first, and makes them one wide node's children.
+std::int32_t AabbTree::collapse(int node) const {
+    int slots[4];
+    int count = 0;
+    if (nodes_[node].isLeaf()) {
+        slots[count++] = node;
+    } else {
+        slots[count++] = nodes_[node].child1;
+        slots[count++] = nodes_[node].child2;
+    }
+    while (count < 4) {
+        int open = -1;
+        for (int i = 0; i < count; ++i) {
+            if (!nodes_[slots[i]].isLeaf() &&
+                (open < 0 || nodes_[slots[i]].box.halfArea() > nodes_[slots[open]].box.halfArea())) {
+                open = i;
+            }
+        }
+        if (open < 0) break;
+        const Node& n = nodes_[slots[open]];
+        slots[open] = n.child1;
+        slots[count++] = n.child2;
+    }
+    const auto index = static_cast<std::int32_t>(wide_.size());
+    wide_.emplace_back();
+    std::int32_t children[4] = {0, 0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        const Node& n = nodes_[slots[i]];
+        children[i] = n.isLeaf() ? ~n.userData : collapse(slots[i]);
+    }
+    WideNode& w = wide_[index];  // after the recursion, which grows wide_
+    w.minX = w.minY = w.minZ = w.maxX = w.maxY = w.maxZ = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < count; ++i) {
+        const Aabb& b = nodes_[slots[i]].box;
+        w.minX[i] = b.min.x;
+        w.minY[i] = b.min.y;
+        w.minZ[i] = b.min.z;
+        w.maxX[i] = b.max.x;
+        w.maxY[i] = b.max.y;
+        w.maxZ[i] = b.max.z;
+        w.child[i] = children[i];
+    }
+    w.count = count;
+    return index;
 }
 
 bool AabbTree::isValid() const {

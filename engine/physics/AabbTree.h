@@ -12,7 +12,14 @@ namespace engine {
 // is only re-inserted when its object leaves its padded box, so a raft that
 // bobs in place costs no tree work. Insertion picks the sibling by the
 // surface-area cost and rotations keep the tree balanced (after Box2D's
-// b2DynamicTree), so a query touches O(log n) nodes plus the leaves it meets.
+// b2DynamicTree).
+//
+// Casts do not walk that binary tree: at the first cast after a change it is
+// collapsed into a tree of four children per node, whose boxes sit side by
+// side so that one pass of four-lane arithmetic (Lanes4, see Geometry.h) tests
+// all four. A cast then touches O(log4 n) nodes plus the leaves it meets. The
+// collapse is linear in the collider count and happens only when a leaf left
+// its padded box since the last cast.
 class AabbTree {
 public:
     static constexpr int kNull = -1;
@@ -49,6 +56,13 @@ private:
         bool isLeaf() const { return child1 == kNull; }
     };
 
+    using Lanes = Lanes4;
+    struct WideNode {
+        Lanes minX, minY, minZ, maxX, maxY, maxZ;
+        std::int32_t child[4];  // >= 0: a wide node; < 0: ~userData of a leaf
+        std::int32_t count;
+    };
+
     int allocate();
     void release(int node);
     void insertLeaf(int leaf);
@@ -56,44 +70,67 @@ private:
     int balance(int a);
     void refitUpwards(int node);
     bool isValidBelow(int node) const;
+    void rebuildWide() const;
+    std::int32_t collapse(int node) const;
 
     std::vector<Node> nodes_;
     int root_ = kNull;
     int freeList_ = kNull;
     int leafCount_ = 0;
+    mutable std::vector<WideNode> wide_;
+    mutable bool wideStale_ = true;
 };
 
 template <class Visit>
 void AabbTree::cast(const RaySegment& ray, const Vec3& grow, float maxT, Visit&& visit) const {
-    if (root_ == kNull) return;
-    struct Entry {
-        int node;
-        float enter;
-    };
-    // Balanced by rotations, the tree stays far below this depth for any
-    // collider count the game could hold.
-    Entry stack[128];
+    if (wideStale_) rebuildWide();
+    if (wide_.empty()) return;
+    auto splat = [](float v) { return Lanes{v, v, v, v}; };
+    auto lanesMin = [](Lanes a, Lanes b) { return a < b ? a : b; };
+    auto lanesMax = [](Lanes a, Lanes b) { return a > b ? a : b; };
+    // Slabs of a box grown by `grow`: (min - grow - origin) and (max + grow - origin).
+    const Lanes lowX = splat(ray.origin.x + grow.x), lowY = splat(ray.origin.y + grow.y), lowZ = splat(ray.origin.z + grow.z);
+    const Lanes highX = splat(ray.origin.x - grow.x), highY = splat(ray.origin.y - grow.y), highZ = splat(ray.origin.z - grow.z);
+    const Lanes invX = splat(ray.inverse.x), invY = splat(ray.inverse.y), invZ = splat(ray.inverse.z);
+    const Lanes zero = splat(0.0f);
+
+    // The stack and the sorted children keep references and entry distances in
+    // separate arrays: moving them as one eight-byte pair would stall on store
+    // forwarding. Four children per level keep the depth near log4(n): far
+    // below the stack's size.
+    constexpr int kStack = 192;
+    std::int32_t refs[kStack];
+    float enters[kStack];
     int top = 0;
-    const float rootEnter = ray.enter(nodes_[root_].box.expanded(grow), maxT);
-    if (rootEnter == kInfinity) return;
-    stack[top++] = {root_, rootEnter};
+    refs[top] = 0;
+    enters[top++] = 0.0f;
     while (top > 0) {
-        const Entry e = stack[--top];
-        if (e.enter > maxT) continue;
-        const Node& n = nodes_[e.node];
-        if (n.isLeaf()) {
-            maxT = visit(n.userData, maxT);
+        --top;
+        const std::int32_t ref = refs[top];
+        if (enters[top] > maxT) continue;
+        if (ref < 0) {
+            maxT = visit(~ref, maxT);
             continue;
         }
-        const float t1 = ray.enter(nodes_[n.child1].box.expanded(grow), maxT);
-        const float t2 = ray.enter(nodes_[n.child2].box.expanded(grow), maxT);
-        // The nearer child goes on top, so it is searched first.
-        if (t1 <= t2) {
-            if (t2 != kInfinity) stack[top++] = {n.child2, t2};
-            if (t1 != kInfinity) stack[top++] = {n.child1, t1};
-        } else {
-            if (t1 != kInfinity) stack[top++] = {n.child1, t1};
-            stack[top++] = {n.child2, t2};
+        const WideNode& n = wide_[ref];
+        const Lanes x1 = (n.minX - lowX) * invX, x2 = (n.maxX - highX) * invX;
+        const Lanes y1 = (n.minY - lowY) * invY, y2 = (n.maxY - highY) * invY;
+        const Lanes z1 = (n.minZ - lowZ) * invZ, z2 = (n.maxZ - highZ) * invZ;
+        const Lanes enter = lanesMax(lanesMax(lanesMin(x1, x2), lanesMin(y1, y2)), lanesMax(lanesMin(z1, z2), zero));
+        const Lanes exit = lanesMin(lanesMin(lanesMax(x1, x2), lanesMax(y1, y2)), lanesMin(lanesMax(z1, z2), splat(maxT)));
+        // The children met, pushed farthest first so that the nearest comes off next.
+        const int base = top;
+        for (int i = 0; i < n.count && top < kStack; ++i) {
+            const float t = enter[i];
+            if (!(t <= exit[i])) continue;
+            int k = top++;
+            while (k > base && enters[k - 1] < t) {
+                refs[k] = refs[k - 1];
+                enters[k] = enters[k - 1];
+                --k;
+            }
+            refs[k] = n.child[i];
+            enters[k] = t;
         }
     }
 }

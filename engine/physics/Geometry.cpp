@@ -14,46 +14,62 @@ constexpr float kContactSlop = 1e-5f;
 
 // Accumulates, axis by axis, the travel interval over which a swept box and a
 // convex shape overlap. Axes need not be unit length: every term of one axis
-// scales with its length, so the interval does not.
+// scales with its length, so the interval does not. The interval's ends are
+// kept as fractions (compared by cross-multiplying), so that an axis costs no
+// division; and the test gives up as soon as the contact lies beyond the
+// distance the caller still cares about.
 class SweepIntervals {
 public:
-    // Projections on axis L: the swept box covers [v*t - boxRadius, v*t + boxRadius]
-    // and the shape [lo, hi], both relative to the box's start centre. Returns
-    // false once the shapes are separated for every travel distance.
-    bool add(const Vec3& axis, float boxRadius, float lo, float hi, float velocity, float axisLength) {
-        const float reachLo = lo - boxRadius;
-        const float reachHi = hi + boxRadius;
-        if (std::abs(velocity) <= 1e-7f * axisLength) {
+    explicit SweepIntervals(float maxDistance) : max_(maxDistance) {}
+
+    // On an axis (of squared length length2, 1 for a unit axis), the shapes
+    // overlap while the swept box's travel v*t lies in [lo, hi]. `id` names
+    // the axis for normal(). Returns false once they cannot touch within reach.
+    bool add(int id, float lo, float hi, float velocity, float length2 = 1.0f) {
+        if (velocity * velocity <= 1e-14f * length2) {
             // No motion along this axis: it separates always or never.
-            const float slop = kContactSlop * axisLength;
-            return reachLo <= slop && reachHi >= -slop;
+            const float slop = length2 == 1.0f ? kContactSlop : kContactSlop * std::sqrt(length2);
+            return lo <= slop && hi >= -slop;
         }
-        float t0 = reachLo / velocity;
-        float t1 = reachHi / velocity;
-        if (t0 > t1) std::swap(t0, t1);
-        if (t0 > enter_) {
-            enter_ = t0;
-            enterAxis_ = velocity > 0.0f ? -axis : axis;
+        const float speed = std::abs(velocity);
+        const float in = velocity > 0.0f ? lo : -hi;   // enters at in / speed
+        const float out = velocity > 0.0f ? hi : -lo;  // leaves at out / speed
+        if (!moving_ || in * enterDen_ > enterNum_ * speed) {
+            enterNum_ = in;
+            enterDen_ = speed;
+            enterAxis_ = id;
+            enterTowards_ = velocity > 0.0f;
         }
-        exit_ = std::min(exit_, t1);
-        return enter_ <= exit_;
+        if (!moving_ || out * exitDen_ < exitNum_ * speed) {
+            exitNum_ = out;
+            exitDen_ = speed;
+        }
+        moving_ = true;
+        if (enterNum_ * exitDen_ > exitNum_ * enterDen_) return false;  // never together
+        if (enterNum_ > max_ * enterDen_) return false;                 // too far
+        return exitNum_ >= -kContactSlop * exitDen_;                     // apart for good behind the start
     }
 
-    CastOutcome outcome(float maxDistance) const {
-        if (enter_ > exit_) return CastOutcome::Miss;
-        if (exit_ < -kContactSlop) return CastOutcome::Miss;  // left behind the start
-        if (enter_ <= kContactSlop) return CastOutcome::StartsInside;
-        if (enter_ > maxDistance) return CastOutcome::Miss;
-        return CastOutcome::Hit;
+    CastOutcome outcome() const {
+        if (!moving_) return CastOutcome::StartsInside;  // overlapping on every axis, for ever
+        const float enter = enterNum_ / enterDen_;
+        const float exit = exitNum_ / exitDen_;
+        if (enter > exit || exit < -kContactSlop || enter > max_) return CastOutcome::Miss;
+        return enter <= kContactSlop ? CastOutcome::StartsInside : CastOutcome::Hit;
     }
 
-    float enter() const { return enter_; }
-    Vec3 normal() const { return glm::normalize(enterAxis_); }
+    float enter() const { return enterNum_ / enterDen_; }
+    int enterAxis() const { return enterAxis_; }
+    // The contact normal on the entering axis: against the motion along it.
+    Vec3 normal(const Vec3& axis) const { return glm::normalize(enterTowards_ ? -axis : axis); }
 
 private:
-    float enter_ = -kInfinity;
-    float exit_ = kInfinity;
-    Vec3 enterAxis_{0.0f, 1.0f, 0.0f};
+    float max_;
+    bool moving_ = false;
+    bool enterTowards_ = false;
+    int enterAxis_ = 0;
+    float enterNum_ = 0.0f, enterDen_ = 1.0f;
+    float exitNum_ = 0.0f, exitDen_ = 1.0f;
 };
 
 float boxRadiusOn(const Vec3& halfExtents, const Vec3& axis) { return glm::dot(halfExtents, glm::abs(axis)); }
@@ -208,16 +224,6 @@ RaySegment::RaySegment(const Vec3& o, const Vec3& unitDirection) : origin(o), di
     }
 }
 
-float RaySegment::enter(const Aabb& box, float maxT) const {
-    const Vec3 t1 = (box.min - origin) * inverse;
-    const Vec3 t2 = (box.max - origin) * inverse;
-    const Vec3 lo = glm::min(t1, t2);
-    const Vec3 hi = glm::max(t1, t2);
-    const float tEnter = std::max(std::max(lo.x, lo.y), std::max(lo.z, 0.0f));
-    const float tExit = std::min(std::min(hi.x, hi.y), std::min(hi.z, maxT));
-    return tEnter <= tExit ? tEnter : kInfinity;
-}
-
 CastOutcome rayCastBox(const RaySegment& ray, float maxDistance, const Obb& box, CastContact& out) {
     const Vec3 rel = ray.origin - box.center;
     float enter = -kInfinity;
@@ -278,38 +284,117 @@ CastOutcome rayCastTriangle(const RaySegment& ray, float maxDistance, const Vec3
     return CastOutcome::Hit;
 }
 
-CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, CastContact& out) {
-    const Vec3 rel = box.center - sweep.center;
-    SweepIntervals intervals;
-    auto test = [&](const Vec3& axis, float length) {
-        const float s = glm::dot(axis, rel);
-        const float r = boxRadiusOn(sweep.halfExtents, axis) + box.halfExtents.x * std::abs(glm::dot(axis, box.axis[0])) +
-                        box.halfExtents.y * std::abs(glm::dot(axis, box.axis[1])) +
-                        box.halfExtents.z * std::abs(glm::dot(axis, box.axis[2]));
-        return intervals.add(axis, 0.0f, s - r, s + r, glm::dot(axis, sweep.direction), length);
-    };
-    for (const Vec3& axis : kWorldAxes) {
-        if (!test(axis, 1.0f)) return CastOutcome::Miss;
+BoxAxes boxAxes(const Obb& box) {
+    Vec3 axes[16];
+    bool valid[16] = {};
+    for (int i = 0; i < 3; ++i) {
+        axes[i] = kWorldAxes[i];
+        axes[3 + i] = box.axis[i];
+        valid[i] = valid[3 + i] = true;
     }
-    for (const Vec3& axis : box.axis) {
-        if (!test(axis, 1.0f)) return CastOutcome::Miss;
-    }
-    for (const Vec3& a : kWorldAxes) {
-        for (const Vec3& b : box.axis) {
-            const Vec3 axis = glm::cross(a, b);
-            const float length2 = glm::dot(axis, axis);
-            if (length2 < 1e-10f) continue;  // parallel edges: covered by the face axes
-            if (!test(axis, std::sqrt(length2))) return CastOutcome::Miss;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const Vec3 l = glm::cross(kWorldAxes[i], box.axis[j]);
+            const float length2 = glm::dot(l, l);
+            const int k = 6 + 3 * i + j;
+            // Parallel pairs add nothing the face axes have not tested.
+            valid[k] = length2 >= 1e-6f;
+            axes[k] = valid[k] ? l / std::sqrt(length2) : Vec3(0.0f);
         }
     }
-    const CastOutcome result = intervals.outcome(maxDistance);
-    if (result != CastOutcome::Hit) return result;
-    out.distance = intervals.enter();
-    out.normal = intervals.normal();
-    const Vec3 stopped = sweep.center + sweep.direction * out.distance;
-    out.point = contactPoint(boxFeature(stopped, kWorldAxes, sweep.halfExtents, -out.normal),
-                             boxFeature(box.center, box.axis, box.halfExtents, out.normal));
+    axes[15] = Vec3(0.0f);
+    BoxAxes out;
+    for (int k = 0; k < 16; ++k) {
+        const int g = k / 4, lane = k % 4;
+        const Vec3& l = axes[k];
+        out.x[g][lane] = l.x;
+        out.y[g][lane] = l.y;
+        out.z[g][lane] = l.z;
+        out.ax[g][lane] = std::abs(l.x);
+        out.ay[g][lane] = std::abs(l.y);
+        out.az[g][lane] = std::abs(l.z);
+        out.centre[g][lane] = valid[k] ? glm::dot(l, box.center) : 0.0f;
+        // A lane that is no axis overlaps everything, always.
+        out.radius[g][lane] = valid[k] ? box.halfExtents.x * std::abs(glm::dot(l, box.axis[0])) +
+                                             box.halfExtents.y * std::abs(glm::dot(l, box.axis[1])) +
+                                             box.halfExtents.z * std::abs(glm::dot(l, box.axis[2]))
+                                       : 1e30f;
+    }
+    return out;
+}
+
+CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, const BoxAxes& axes,
+                               CastContact& out) {
+    const Vec3 rel = box.center - sweep.center;
+    // The commonest case of a start inside, a cast from within the collider's
+    // own object, settled without the axes.
+    if (std::abs(glm::dot(rel, box.axis[0])) <= box.halfExtents.x && std::abs(glm::dot(rel, box.axis[1])) <= box.halfExtents.y &&
+        std::abs(glm::dot(rel, box.axis[2])) <= box.halfExtents.z) {
+        return CastOutcome::StartsInside;
+    }
+    // Four axes at a time: on each, the centres' separation s, the motion v,
+    // and the two half widths summed r give the travel interval [in, out] over
+    // which the projections overlap; the boxes touch over the intersection of
+    // all of them.
+    auto splat = [](float x) { return Lanes4{x, x, x, x}; };
+    auto absLanes = [](Lanes4 x) { return x < Lanes4{} ? -x : x; };
+    const Lanes4 cx = splat(sweep.center.x), cy = splat(sweep.center.y), cz = splat(sweep.center.z);
+    const Lanes4 dx = splat(sweep.direction.x), dy = splat(sweep.direction.y), dz = splat(sweep.direction.z);
+    const Lanes4 hx = splat(sweep.halfExtents.x), hy = splat(sweep.halfExtents.y), hz = splat(sweep.halfExtents.z);
+    const Lanes4 big = splat(kInfinity), zero = splat(0.0f), one = splat(1.0f), slop = splat(kContactSlop);
+    Lanes4 enter = -big, exit = big, ins[4], vs[4];
+    bool anyMotion = false;
+    for (int g = 0; g < 4; ++g) {
+        const Lanes4 s = axes.centre[g] - (axes.x[g] * cx + axes.y[g] * cy + axes.z[g] * cz);
+        const Lanes4 v = axes.x[g] * dx + axes.y[g] * dy + axes.z[g] * dz;
+        const Lanes4 r = axes.radius[g] + axes.ax[g] * hx + axes.ay[g] * hy + axes.az[g] * hz;
+        const Lanes4 lo = s - r, hi = s + r;
+        const auto moves = absLanes(v) > splat(1e-7f);
+        const Lanes4 speed = moves ? absLanes(v) : one;
+        const auto forward = v > zero;
+        // An axis without motion separates always or never.
+        const auto apart = ~moves & ((lo > slop) | (hi < -slop));
+        ins[g] = moves ? (forward ? lo : -hi) / speed : (apart ? big : -big);
+        vs[g] = v;
+        const Lanes4 laneOut = moves ? (forward ? hi : -lo) / speed : (apart ? -big : big);
+        enter = enter > ins[g] ? enter : ins[g];
+        exit = exit < laneOut ? exit : laneOut;
+        anyMotion = anyMotion || moves[0] || moves[1] || moves[2] || moves[3];
+    }
+    const float enterT = std::max(std::max(enter[0], enter[1]), std::max(enter[2], enter[3]));
+    const float exitT = std::min(std::min(exit[0], exit[1]), std::min(exit[2], exit[3]));
+    if (enterT > exitT) return CastOutcome::Miss;
+    if (!anyMotion) return CastOutcome::StartsInside;  // overlapping on every axis, for ever
+    if (exitT < -kContactSlop || enterT > maxDistance) return CastOutcome::Miss;
+    if (enterT <= kContactSlop) return CastOutcome::StartsInside;
+
+    // The axis the contact came through gives the normal, against the motion.
+    int g = 0, lane = 0;
+    for (int k = 0; k < 15; ++k) {
+        if (ins[k / 4][k % 4] == enterT) {
+            g = k / 4;
+            lane = k % 4;
+            break;
+        }
+    }
+    const Vec3 axis(axes.x[g][lane], axes.y[g][lane], axes.z[g][lane]);
+    out.distance = enterT;
+    out.normal = vs[g][lane] > 0.0f ? -axis : axis;
+    out.point = sweep.center + sweep.direction * enterT;
     return CastOutcome::Hit;
+}
+
+Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, const Obb& box) {
+    const Vec3 stopped = sweep.center + sweep.direction * contact.distance;
+    return contactPoint(boxFeature(stopped, kWorldAxes, sweep.halfExtents, -contact.normal),
+                        boxFeature(box.center, box.axis, box.halfExtents, contact.normal));
+}
+
+Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, const Vec3& a, const Vec3& b,
+                          const Vec3& c) {
+    const Vec3 stopped = sweep.center + sweep.direction * contact.distance;
+    return contactPoint(boxFeature(stopped, kWorldAxes, sweep.halfExtents, -contact.normal),
+                        triangleFeature(a, b, c, contact.normal));
 }
 
 CastOutcome sweepBoxAgainstTriangle(const SweptBox& sweep, float maxDistance, const Vec3& a, const Vec3& b,
@@ -319,37 +404,40 @@ CastOutcome sweepBoxAgainstTriangle(const SweptBox& sweep, float maxDistance, co
     const Vec3 pc = c - sweep.center;
     const Vec3 edges[3] = {b - a, c - b, a - c};
     const Vec3 normal = glm::cross(edges[0], -edges[2]);
-    const float normalLength = glm::length(normal);
-    if (normalLength < 1e-12f) return CastOutcome::Miss;  // degenerate: no area to touch
+    const float normalLength2 = glm::dot(normal, normal);
+    if (normalLength2 < 1e-24f) return CastOutcome::Miss;  // degenerate: no area to touch
 
-    SweepIntervals intervals;
-    auto test = [&](const Vec3& axis, float length) {
+    SweepIntervals in(maxDistance);
+    Vec3 axes[13];
+    int count = 0;
+    auto test = [&](const Vec3& axis, float length2) {
         const float da = glm::dot(axis, pa);
         const float db = glm::dot(axis, pb);
         const float dc = glm::dot(axis, pc);
-        return intervals.add(axis, boxRadiusOn(sweep.halfExtents, axis), std::min({da, db, dc}),
-                             std::max({da, db, dc}), glm::dot(axis, sweep.direction), length);
+        const float radius = boxRadiusOn(sweep.halfExtents, axis);
+        axes[count] = axis;
+        return in.add(count++, std::min({da, db, dc}) - radius, std::max({da, db, dc}) + radius,
+                      glm::dot(axis, sweep.direction), length2);
     };
-    if (!test(normal, normalLength)) return CastOutcome::Miss;
+    // The world axes first: the cheapest, and the ones that part most pairs.
     for (const Vec3& axis : kWorldAxes) {
         if (!test(axis, 1.0f)) return CastOutcome::Miss;
     }
+    if (!test(normal, normalLength2)) return CastOutcome::Miss;
     for (const Vec3& a0 : kWorldAxes) {
         for (const Vec3& e : edges) {
             const Vec3 axis = glm::cross(a0, e);
             const float length2 = glm::dot(axis, axis);
             if (length2 < 1e-12f * glm::dot(e, e)) continue;
-            if (!test(axis, std::sqrt(length2))) return CastOutcome::Miss;
+            if (!test(axis, length2)) return CastOutcome::Miss;
         }
     }
-    const CastOutcome result = intervals.outcome(maxDistance);
+    const CastOutcome result = in.outcome();
     if (result != CastOutcome::Hit) return result;
-    if (!twoSided && glm::dot(normal, sweep.direction) >= -1e-6f * normalLength) return CastOutcome::Miss;
-    out.distance = intervals.enter();
-    out.normal = intervals.normal();
-    const Vec3 stopped = sweep.center + sweep.direction * out.distance;
-    out.point = contactPoint(boxFeature(stopped, kWorldAxes, sweep.halfExtents, -out.normal),
-                             triangleFeature(a, b, c, out.normal));
+    if (!twoSided && glm::dot(normal, sweep.direction) >= -1e-6f * std::sqrt(normalLength2)) return CastOutcome::Miss;
+    out.distance = in.enter();
+    out.normal = in.normal(axes[in.enterAxis()]);
+    out.point = sweep.center + sweep.direction * out.distance;
     return CastOutcome::Hit;
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/Math.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace engine {
@@ -61,9 +62,19 @@ struct RaySegment {
     Vec3 inverse{0.0f};
 
     RaySegment(const Vec3& o, const Vec3& unitDirection);
-    // The parameter at which the ray enters the box, or +infinity when it misses
-    // it within [0, maxT]. A ray that starts inside the box enters at 0.
-    float enter(const Aabb& box, float maxT) const;
+    // The parameter at which the ray enters the box grown by `grow` on every
+    // side, or +infinity when it misses it within [0, maxT]. A ray that starts
+    // inside the box enters at 0.
+    float enter(const Aabb& box, const Vec3& grow, float maxT) const {
+        const Vec3 t1 = (box.min - grow - origin) * inverse;
+        const Vec3 t2 = (box.max + grow - origin) * inverse;
+        const Vec3 lo = glm::min(t1, t2);
+        const Vec3 hi = glm::max(t1, t2);
+        const float tEnter = std::max(std::max(lo.x, lo.y), std::max(lo.z, 0.0f));
+        const float tExit = std::min(std::min(hi.x, hi.y), std::min(hi.z, maxT));
+        return tEnter <= tExit ? tEnter : kInfinity;
+    }
+    float enter(const Aabb& box, float maxT) const { return enter(box, Vec3(0.0f), maxT); }
 };
 
 enum class CastOutcome {
@@ -101,10 +112,41 @@ struct SweptBox {
     Vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
 };
 
-CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, CastContact& out);
+// Four floats that the compiler keeps in one SIMD register: GCC's and Clang's
+// vector extension, which becomes SSE, NEON or WebAssembly SIMD, or plain code
+// on a target without any.
+using Lanes4 = float __attribute__((vector_size(16)));
+
+// A box's 15 separating axes against boxes aligned with the world (the world's
+// three, the box's three, and their nine cross products), unit length, with
+// what depends on the box alone worked out once per pose. Sixteen lanes: the
+// last, and any cross product of parallel axes, never separate anything.
+struct BoxAxes {
+    Lanes4 x[4], y[4], z[4];     // the axes
+    Lanes4 ax[4], ay[4], az[4];  // their absolute components
+    Lanes4 centre[4];            // the box's centre projected on each axis
+    Lanes4 radius[4];            // the box's half width along each axis
+};
+BoxAxes boxAxes(const Obb& box);
+
+// These give the distance and normal; the contact's point is left at the
+// swept box's centre where it stops, since a cast keeps only one hit: ask
+// sweptBoxContactPoint for that one.
+CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, const BoxAxes& axes,
+                               CastContact& out);
+inline CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, CastContact& out) {
+    return sweepBoxAgainstBox(sweep, maxDistance, box, boxAxes(box), out);
+}
 // A triangle is hit from its front only unless twoSided; an overlap at the start
 // counts from either side.
 CastOutcome sweepBoxAgainstTriangle(const SweptBox& sweep, float maxDistance, const Vec3& a, const Vec3& b,
                                     const Vec3& c, bool twoSided, CastContact& out);
+
+// Where the swept box, stopped at a contact, touches the shape: the middle of
+// the overlap of the two features that face each other (a face clipped by a
+// face, or where an edge meets an edge or a vertex meets a face).
+Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, const Obb& box);
+Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, const Vec3& a, const Vec3& b,
+                          const Vec3& c);
 
 }  // namespace engine

@@ -49,6 +49,7 @@ void PhysicsWorld::place(Body& body) {
     if (auto* box = dynamic_cast<BoxCollider*>(body.collider)) {
         body.isMesh = false;
         body.box = box->placedBox();
+        body.axes = boxAxes(body.box);
         body.bounds = body.box.bounds();
         return;
     }
@@ -87,11 +88,14 @@ std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& 
     CastContact best;
     tree_.cast(ray, Vec3(0.0f), maxDistance, [&](int index, float bestSoFar) {
         const Body& body = bodies_[index];
-        if (!accepts(body, mask)) return bestSoFar;
+        // A box is cheaper to test than its object's layer is to fetch, and only a
+        // hit needs the filter; a mesh is the other way round.
+        if (body.isMesh && !accepts(body, mask)) return bestSoFar;
         CastContact contact;
         const CastOutcome outcome = body.isMesh ? body.mesh->rayCast(ray, bestSoFar, queriesHitBackfaces_, contact)
                                                 : rayCastBox(ray, bestSoFar, body.box, contact);
         if (outcome != CastOutcome::Hit || contact.distance >= bestSoFar) return bestSoFar;
+        if (!body.isMesh && !accepts(body, mask)) return bestSoFar;
         nearest = &body;
         best = contact;
         return contact.distance;
@@ -110,17 +114,20 @@ std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& 
     CastContact best;
     tree_.cast(path, sweep.halfExtents, maxDistance, [&](int index, float bestSoFar) {
         const Body& body = bodies_[index];
-        if (!accepts(body, mask)) return bestSoFar;
+        if (body.isMesh && !accepts(body, mask)) return bestSoFar;
         CastContact contact;
         const CastOutcome outcome = body.isMesh
                                         ? body.mesh->sweepBox(sweep, bestSoFar, queriesHitBackfaces_, contact)
-                                        : sweepBoxAgainstBox(sweep, bestSoFar, body.box, contact);
+                                        : sweepBoxAgainstBox(sweep, bestSoFar, body.box, body.axes, contact);
         if (outcome != CastOutcome::Hit || contact.distance >= bestSoFar) return bestSoFar;
+        if (!body.isMesh && !accepts(body, mask)) return bestSoFar;
         nearest = &body;
         best = contact;
         return contact.distance;
     });
     if (!nearest) return std::nullopt;
+    // Meshes place their point themselves; a box's is worked out for the one kept.
+    if (!nearest->isMesh) best.point = sweptBoxContactPoint(sweep, best, nearest->box);
     return RaycastHit{nearest->collider, &nearest->collider->gameObject(), best.point, best.normal, best.distance};
 }
 

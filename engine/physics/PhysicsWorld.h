@@ -79,6 +79,7 @@ private:
         int proxy = AabbTree::kNull;
         bool isMesh = false;
         Obb box;                              // boxes, in world space
+        BoxAxes axes;                         // boxes: what sweeps against them need
         const TriangleMesh* mesh = nullptr;   // meshes, placed in world space
         Aabb bounds;
     };

@@ -83,7 +83,7 @@ void TriangleMesh::triangle(int t, Vec3& a, Vec3& b, Vec3& c) const {
 
 template <class Test>
 CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float maxDistance, Test test,
-                               CastContact& out) const {
+                               CastContact& out, int& bestTriangle) const {
     if (nodes_.empty()) return CastOutcome::Miss;
     struct Entry {
         int node;
@@ -93,7 +93,7 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float ma
     int top = 0;
     float best = maxDistance;
     bool found = false;
-    const float rootEnter = ray.enter(nodes_[0].box.expanded(grow), best);
+    const float rootEnter = ray.enter(nodes_[0].box, grow, best);
     if (rootEnter == kInfinity) return CastOutcome::Miss;
     stack[top++] = {0, rootEnter};
     // Pruning by the best hit never skips a triangle that touches the start: its
@@ -112,6 +112,7 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float ma
                 if (outcome == CastOutcome::Hit && contact.distance < best) {
                     best = contact.distance;
                     out = contact;
+                    bestTriangle = t;
                     found = true;
                 }
             }
@@ -119,8 +120,8 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float ma
         }
         const int c1 = e.node + 1;
         const int c2 = n.right;
-        const float t1 = ray.enter(nodes_[c1].box.expanded(grow), best);
-        const float t2 = ray.enter(nodes_[c2].box.expanded(grow), best);
+        const float t1 = ray.enter(nodes_[c1].box, grow, best);
+        const float t2 = ray.enter(nodes_[c2].box, grow, best);
         if (top + 2 > 64) return found ? CastOutcome::Hit : CastOutcome::Miss;  // cannot happen with a median split
         if (t1 <= t2) {
             if (t2 != kInfinity) stack[top++] = {c2, t2};
@@ -134,22 +135,30 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float ma
 }
 
 CastOutcome TriangleMesh::rayCast(const RaySegment& ray, float maxDistance, bool twoSided, CastContact& out) const {
+    int triangle = -1;
     return cast(
         ray, Vec3(0.0f), maxDistance,
         [&](const Vec3& a, const Vec3& b, const Vec3& c, float best, CastContact& contact) {
             return rayCastTriangle(ray, best, a, b, c, twoSided, contact);
         },
-        out);
+        out, triangle);
 }
 
 CastOutcome TriangleMesh::sweepBox(const SweptBox& sweep, float maxDistance, bool twoSided, CastContact& out) const {
     const RaySegment path(sweep.center, sweep.direction);
-    return cast(
+    int triangle = -1;
+    const CastOutcome outcome = cast(
         path, sweep.halfExtents, maxDistance,
         [&](const Vec3& a, const Vec3& b, const Vec3& c, float best, CastContact& contact) {
             return sweepBoxAgainstTriangle(sweep, best, a, b, c, twoSided, contact);
         },
-        out);
+        out, triangle);
+    if (outcome == CastOutcome::Hit) {
+        Vec3 a, b, c;
+        this->triangle(triangle, a, b, c);
+        out.point = sweptBoxContactPoint(sweep, out, a, b, c);
+    }
+    return outcome;
 }
 
 }  // namespace engine

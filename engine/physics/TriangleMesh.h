@@ -41,7 +41,8 @@ private:
     int buildNode(std::vector<int>& order, const std::vector<Vec3>& centroids, int first, int count);
     void triangle(int t, Vec3& a, Vec3& b, Vec3& c) const;
     template <class Test>
-    CastOutcome cast(const RaySegment& ray, const Vec3& grow, float maxDistance, Test test, CastContact& out) const;
+    CastOutcome cast(const RaySegment& ray, const Vec3& grow, float maxDistance, Test test, CastContact& out,
+                     int& bestTriangle) const;
 
     std::vector<Vec3> local_;
     std::vector<Vec3> world_;
