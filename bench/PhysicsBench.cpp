@@ -132,8 +132,9 @@ struct ClosestNotMe : btCollisionWorld::ClosestConvexResultCallback {
 
 btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 
+template <int Count>
 void boxCastOurs(benchmark::State& state) {
-    Scene& s = scene(static_cast<int>(state.range(0)));
+    Scene& s = scene(Count);
     std::size_t i = 0, hits = 0, casts = 0;
     for (auto _ : state) {
         const BoxQuery& q = s.boxQueries[i++ % kQueries];
@@ -145,8 +146,9 @@ void boxCastOurs(benchmark::State& state) {
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
 }
 
+template <int Count>
 void boxCastBullet(benchmark::State& state) {
-    Scene& s = scene(static_cast<int>(state.range(0)));
+    Scene& s = scene(Count);
     std::size_t i = 0, hits = 0, casts = 0;
     for (auto _ : state) {
         const std::size_t k = i++ % kQueries;
@@ -165,8 +167,9 @@ void boxCastBullet(benchmark::State& state) {
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
 }
 
+template <int Count>
 void rayCastOurs(benchmark::State& state) {
-    Scene& s = scene(static_cast<int>(state.range(0)));
+    Scene& s = scene(Count);
     std::size_t i = 0, hits = 0, casts = 0;
     for (auto _ : state) {
         const RayQuery& q = s.rayQueries[i++ % kQueries];
@@ -178,8 +181,9 @@ void rayCastOurs(benchmark::State& state) {
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
 }
 
+template <int Count>
 void rayCastBullet(benchmark::State& state) {
-    Scene& s = scene(static_cast<int>(state.range(0)));
+    Scene& s = scene(Count);
     std::size_t i = 0, hits = 0, casts = 0;
     for (auto _ : state) {
         const RayQuery& q = s.rayQueries[i++ % kQueries];
@@ -217,8 +221,9 @@ void moveFlushCast(benchmark::State& state) {
 // Both engines must meet the same rafts for the figures to compare like with
 // like: the share of rays whose nearest raft is the same one (reported by the
 // first ray benchmark of each size).
+template <int Count>
 void rayAgreement(benchmark::State& state) {
-    Scene& s = scene(static_cast<int>(state.range(0)));
+    Scene& s = scene(Count);
     int same = 0;
     for (auto _ : state) {
         same = 0;
@@ -241,17 +246,17 @@ void rayAgreement(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(boxCastOurs)->Name("physics/boxcast_200")->Arg(200);
-BENCHMARK(boxCastBullet)->Name("physics/boxcast_bullet_200")->Arg(200);
-BENCHMARK(rayCastOurs)->Name("physics/raycast_200")->Arg(200);
-BENCHMARK(rayCastBullet)->Name("physics/raycast_bullet_200")->Arg(200);
-BENCHMARK(boxCastOurs)->Name("physics/boxcast_2000")->Arg(2000);
-BENCHMARK(boxCastBullet)->Name("physics/boxcast_bullet_2000")->Arg(2000);
-BENCHMARK(rayCastOurs)->Name("physics/raycast_2000")->Arg(2000);
-BENCHMARK(rayCastBullet)->Name("physics/raycast_bullet_2000")->Arg(2000);
+BENCHMARK_TEMPLATE(boxCastOurs, 200)->Name("physics/boxcast_200");
+BENCHMARK_TEMPLATE(boxCastBullet, 200)->Name("physics/boxcast_bullet_200");
+BENCHMARK_TEMPLATE(rayCastOurs, 200)->Name("physics/raycast_200");
+BENCHMARK_TEMPLATE(rayCastBullet, 200)->Name("physics/raycast_bullet_200");
+BENCHMARK_TEMPLATE(boxCastOurs, 2000)->Name("physics/boxcast_2000");
+BENCHMARK_TEMPLATE(boxCastBullet, 2000)->Name("physics/boxcast_bullet_2000");
+BENCHMARK_TEMPLATE(rayCastOurs, 2000)->Name("physics/raycast_2000");
+BENCHMARK_TEMPLATE(rayCastBullet, 2000)->Name("physics/raycast_bullet_2000");
 BENCHMARK(moveFlushCast)->Name("physics/move_flush_raycast_2000");
-BENCHMARK(rayAgreement)->Name("physics/ray_agreement_200")->Arg(200)->Iterations(1);
-BENCHMARK(rayAgreement)->Name("physics/ray_agreement_2000")->Arg(2000)->Iterations(1);
+BENCHMARK_TEMPLATE(rayAgreement, 200)->Name("physics/ray_agreement_200")->Iterations(1);
+BENCHMARK_TEMPLATE(rayAgreement, 2000)->Name("physics/ray_agreement_2000")->Iterations(1);
 
 namespace {
 
