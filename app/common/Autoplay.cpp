@@ -163,8 +163,8 @@ std::optional<engine::Vec2> Autoplay::chooseRaftTap() const {
         if (raft && raft->isEnabledToBeSelected()) selectable.push_back(raft);
     }
     // The raft whose colour the queue wants soonest. A raft no one waits for is
-    // sent only with a dock to spare (it uncovers the rafts below it), or when
-    // the level would otherwise stand still.
+    // sent only when the level would otherwise stand still (it uncovers the
+    // rafts below it).
     const Raft* best = nullptr;
     std::size_t bestRank = wanted.size();
     std::optional<engine::Vec2> bestPoint;
@@ -183,7 +183,7 @@ std::optional<engine::Vec2> Autoplay::chooseRaftTap() const {
     if (!best && !selectable.empty()) return std::nullopt;
     if (best && bestRank < wanted.size()) return bestPoint;
     const bool standingStill = docks->animationsInFlight() == 0 && docks->customerHandled();
-    if (freeDocks > 1 || standingStill) {
+    if (standingStill) {
         for (const Raft* raft : selectable) {
             if (auto point = tapPointOn(*raft)) return point;
         }

@@ -36,13 +36,17 @@ public:
     // The readings, also used by the data validator. ParseDisabledList returns
     // nothing when a piece fails, and names that piece in `badPiece`.
     static std::optional<std::vector<std::int32_t>> ParseDisabledList(const std::string& text, std::string* badPiece);
-    // Palette indices, one per customer; `skipped` counts digits with no palette entry.
+    // Palette indices, one per customer; `skipped` counts digits with no palette
+    // entry: 8, 9 and the decimal digits of other scripts (read from UTF-8).
     static std::vector<std::int32_t> ParseColorString(const std::string& text, int* skipped);
 
 protected:
     void start() override;
 
 private:
+    // The seats of the stage's rafts, for the trace (the queue should fill them all).
+    int stageSeats() const;
+
     engine::SplinePath* splineComputer = nullptr;
     std::array<engine::Color, 8> possibleColorList;
     std::vector<std::int32_t> customerToSpawnBasedOnColor;
