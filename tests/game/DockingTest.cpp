@@ -38,7 +38,9 @@ TEST(Boarding, ThreeCustomersLandOnSeatsZeroToTwoFourTenthsAfterBoarding) {
         EXPECT_EQ(boards[i]["seat"], i);
         EXPECT_EQ(lands[i]["seat"], i);
         EXPECT_NEAR(at(lands[i]) - at(boards[i]), 0.4, kFrame + 1e-6);
-        if (i > 0) EXPECT_NEAR(at(boards[i]) - at(boards[i - 1]), 0.14, kFrame + 1e-6);
+        if (i > 0) {
+            EXPECT_NEAR(at(boards[i]) - at(boards[i - 1]), 0.14, kFrame + 1e-6);
+        }
     }
     // The boarding started when the jump into the dock ended: 0.375 s after the tap, then 0.05 s.
     EXPECT_NEAR(at(boards[0]) - at(h.events("docked")[0]), 0.05, kFrame + 1e-6);

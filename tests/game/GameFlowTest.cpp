@@ -76,7 +76,9 @@ TEST(GameFlow, StageChoiceByLevel) {
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0]["level"], c.level);
         EXPECT_EQ(starts[0]["stage"], std::string(c.stage));
-        if (std::string(c.stage) == "random") EXPECT_EQ(starts[0].value("maxInitialise", -1), c.maxInitialise);
+        if (std::string(c.stage) == "random") {
+            EXPECT_EQ(starts[0].value("maxInitialise", -1), c.maxInitialise);
+        }
 
         raftline::GameManager& gm = run.gameManager();
         EXPECT_EQ(gm.currentLevelText->text(), "Level " + std::to_string(c.level));
