@@ -72,9 +72,13 @@ void Raft::Initialise() {
         BecomeSelectable();
     }
     if (IsPartiallyHidden(true) && FloatingVFX) FloatingVFX->setActive(false);
-    world().trace().emit("raft", {{"raft", gameObject().name()},
-                                  {"state", isEnabledFloater ? "selectable" : "covered"},
-                                  {"look", isEnabledFloater ? "own" : (isHiddenWhenDisabled ? "grey" : "dimmed")}});
+    if (world().trace().enabled()) {
+        const engine::Color shown = primaryMesh ? primaryMesh->material().color() : engine::Color{};
+        world().trace().emit("raft", {{"raft", gameObject().name()},
+                                      {"state", isEnabledFloater ? "selectable" : "covered"},
+                                      {"look", isEnabledFloater ? "own" : (isHiddenWhenDisabled ? "grey" : "dimmed")},
+                                      {"color", {shown.r, shown.g, shown.b, shown.a}}});
+    }
 }
 
 void Raft::CheckIfBlocked() {

@@ -93,3 +93,14 @@ TEST(TapInput, HoldingThePressDocksOneRaft) {
     EXPECT_EQ(h.events("tap").size(), 1u);
     EXPECT_EQ(h.rafts().childCount(), 2);
 }
+
+TEST(TapInput, TapsAfterALossDoNothing) {
+    Harbour h(1, {{"Raft2", 0, {-4, 0, 9}}, {"Raft2", 1, {-1, 0, 9}}, {"Raft2", 2, {2, 0, 9}}, {"Raft2", 3, {5, 0, 9}}},
+              "33001122");
+    h.untilPlayable();
+    for (int i = 0; i < 3; ++i) h.dockManager().SetRaftToDoc(h.rafts().child(0));
+    ASSERT_TRUE(h.runUntil([&] { return !h.events("lost").empty(); }, 3.0));
+    tap(h, screenPointOf(h, h.raft(0)));
+    EXPECT_TRUE(h.events("tap").empty());
+    EXPECT_EQ(h.rafts().childCount(), 1);
+}
