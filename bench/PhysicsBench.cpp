@@ -197,23 +197,25 @@ void rayCastBullet(benchmark::State& state) {
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
 }
 
-// A frame with one raft on the move among 2,000: its flush re-inserts it in the
-// broad phase, and the next cast rebuilds the tree that casts read.
+// A frame with one raft on the move among 2,000, as when a tapped raft jumps
+// to its dock: half a second out (a tenth of a unit a frame), half a second
+// back, then the next raft. Each frame flushes, then casts once.
 void moveFlushCast(benchmark::State& state) {
     Scene& s = scene(2000);
-    std::size_t i = 0;
+    const Vec3 step{0.1f, 0.02f, 0.06f};
+    std::size_t frame = 0;
+    auto stepOf = [&](std::size_t f) { return f % 60 < 30 ? step : -step; };
     for (auto _ : state) {
-        engine::Transform& t = s.colliders[i % s.colliders.size()]->transform();
-        const Vec3 p = t.position();
-        t.setPosition(p + Vec3(0.0f, (i / s.colliders.size()) % 2 ? -0.5f : 0.5f, 0.0f));
+        engine::Transform& t = s.colliders[(frame / 60) % s.colliders.size()]->transform();
+        t.setPosition(t.position() + stepOf(frame));
         s.world.physics().syncTransforms();
-        const RayQuery& q = s.rayQueries[i++ % kQueries];
+        const RayQuery& q = s.rayQueries[frame++ % kQueries];
         benchmark::DoNotOptimize(s.world.physics().rayCast(q.origin, q.direction));
     }
-    // Put every raft back where the other benchmarks expect it.
-    for (std::size_t k = 0; k < i; ++k) {
-        engine::Transform& t = s.colliders[k % s.colliders.size()]->transform();
-        t.setPosition(t.position() - Vec3(0.0f, (k / s.colliders.size()) % 2 ? -0.5f : 0.5f, 0.0f));
+    // Put the last raft back where the other benchmarks expect it.
+    for (std::size_t f = frame - frame % 60; f < frame; ++f) {
+        engine::Transform& t = s.colliders[(f / 60) % s.colliders.size()]->transform();
+        t.setPosition(t.position() - stepOf(f));
     }
     s.world.physics().syncTransforms();
 }

@@ -42,11 +42,16 @@ void AabbTree::remove(int proxy) {
     --leafCount_;
 }
 
-bool AabbTree::move(int proxy, const Aabb& bounds) {
-    if (nodes_[proxy].box.contains(bounds)) return false;
+bool AabbTree::move(int proxy, const Aabb& bounds, const Vec3& displacement) {
+    Aabb padded = bounds.expanded(Vec3(kPadding));
+    const Vec3 ahead = displacement * kLookAhead;
+    padded.min += glm::min(ahead, Vec3(0.0f));
+    padded.max += glm::max(ahead, Vec3(0.0f));
+    const Aabb& current = nodes_[proxy].box;
+    if (current.contains(bounds) && padded.expanded(Vec3(4.0f * kPadding)).contains(current)) return false;
     wideStale_ = true;
     removeLeaf(proxy);
-    nodes_[proxy].box = bounds.expanded(Vec3(kPadding));
+    nodes_[proxy].box = padded;
     insertLeaf(proxy);
     return true;
 }

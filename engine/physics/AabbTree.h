@@ -24,11 +24,16 @@ class AabbTree {
 public:
     static constexpr int kNull = -1;
     static constexpr float kPadding = 0.05f;
+    static constexpr float kLookAhead = 4.0f;  // displacements of padding ahead
 
     int insert(const Aabb& bounds, int userData);
     void remove(int proxy);
-    // Returns true when the proxy had to be re-inserted.
-    bool move(int proxy, const Aabb& bounds);
+    // Returns true when the proxy had to be re-inserted. A re-inserted box is
+    // padded further ahead along its displacement since the last move, so that
+    // a collider on its way (a raft jumping to its dock) is re-inserted every
+    // few frames rather than every frame; a padded box that has grown far too
+    // large for a collider at rest is trimmed again.
+    bool move(int proxy, const Aabb& bounds, const Vec3& displacement = Vec3(0.0f));
 
     int userData(int proxy) const { return nodes_[proxy].userData; }
     const Aabb& paddedBounds(int proxy) const { return nodes_[proxy].box; }

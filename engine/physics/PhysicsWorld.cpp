@@ -63,8 +63,9 @@ void PhysicsWorld::place(Body& body) {
 void PhysicsWorld::syncTransforms() {
     for (Body& body : bodies_) {
         if (!body.collider || body.transform->changeStamp() == body.stamp) continue;
+        const Vec3 before = body.bounds.center();
         place(body);
-        tree_.move(body.proxy, body.bounds);
+        tree_.move(body.proxy, body.bounds, body.bounds.center() - before);
     }
 }
 

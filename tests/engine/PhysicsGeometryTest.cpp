@@ -212,7 +212,9 @@ TEST(PhysicsBroadPhase, CastVisitsExactlyTheLeavesOnThePath) {
         } else {
             const Aabb old = tree.paddedBounds(proxies[k]);
             const Vec3 shift = i % 2 ? Vec3(0.01f) : dice.point(3.0f);
-            tree.move(proxies[k], {old.min + Vec3(engine::AabbTree::kPadding) + shift, old.max - Vec3(engine::AabbTree::kPadding) + shift});
+            const Aabb moved{old.min + Vec3(engine::AabbTree::kPadding) + shift, old.max - Vec3(engine::AabbTree::kPadding) + shift};
+            tree.move(proxies[k], moved, i % 3 ? shift : Vec3(0.0f));  // some padded ahead of their motion
+            EXPECT_TRUE(tree.paddedBounds(proxies[k]).contains(moved));
         }
     }
     ASSERT_TRUE(tree.isValid());
