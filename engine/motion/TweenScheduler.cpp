@@ -379,6 +379,7 @@ TweenHandle TweenScheduler::delayedCall(GameObject& owner, float seconds, SmallF
 // --- running callbacks ---
 
 bool TweenScheduler::calling(std::uint32_t index) const {
+    if (index == plainCalling_) return true;
     if (callDepth_ > kMaxCallDepth) return true;  // not all recorded: assume the worst
     for (int i = 0; i < callDepth_; ++i) {
         if (calling_[i] == index) return true;
@@ -448,18 +449,14 @@ void TweenScheduler::advance(float deltaSeconds) {
         Page& page = *pages_[index >> kPageBits];
         const std::uint32_t k = index & (kPageSize - 1);
         Slot& s = page.slots[k];
-        if (s.state == State::Running && (s.kind == Kind::Value || s.kind == Kind::Float) && now < s.endAt &&
-            !(s.flags & kHasUpdate)) {
+        if (s.state == State::Running && (s.flags & kPlainValue) && now < s.endAt) {
             // The common case, kept lean: a running value or float tween between its ends.
             const float t = static_cast<float>(now - s.beginAt) * s.invDuration;
             const float value = s.from + (s.to - s.from) * evaluateEase(s.ease, t);
-            ErasedCallable& set = page.setters[k];
-            if (set) {
-                pushCall(index);
-                set.call<void(float)>(value);
-                popCall();
-                if ((s.flags & kReleasePending) && !calling(index)) release(index, s);
-            }
+            plainCalling_ = index;
+            page.setters[k].call<void(float)>(value);
+            plainCalling_ = kNone;
+            if ((s.flags & kReleasePending) && !calling(index)) release(index, s);
         } else if (s.state == State::Waiting || s.state == State::Running) {
             step(index, s);
         }
@@ -483,6 +480,9 @@ void TweenScheduler::step(std::uint32_t index, Slot& s) {
         s.state = State::Running;
         captureStart(index, s);
         if (s.state != State::Running) return;  // a getter stopped it
+        if ((s.kind == Kind::Value || s.kind == Kind::Float) && !(s.flags & kHasUpdate) && setter(index)) {
+            s.flags |= kPlainValue;
+        }
     }
     const bool ending = now_ >= s.endAt;
     if (ending) {

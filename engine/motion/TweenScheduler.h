@@ -234,6 +234,7 @@ private:
         kRegistered = 1u << 1,
         kHasUpdate = 1u << 2,
         kReleasePending = 1u << 3,
+        kPlainValue = 1u << 4,  // running value or float tween with a setter and no update callback
     };
 
     // What every advance reads, and nothing else: 32 bytes, two tweens to a
@@ -370,6 +371,7 @@ private:
     static constexpr int kMaxCallDepth = 32;
     std::uint32_t calling_[kMaxCallDepth] = {};
     int callDepth_ = 0;
+    std::uint32_t plainCalling_ = kNone;  // the advance's lean path marks its one call here instead
     TargetIndex targets_;
     double now_ = 0.0;                     // the sum of every advance's time
     int liveCount_ = 0;

@@ -321,6 +321,24 @@ TEST_F(TweenCallbacks, ATweenMayStopItselfFromInsideItsOwnCallbacks) {
     EXPECT_FALSE(tweens.isRegistered(&target));
 }
 
+TEST_F(TweenCallbacks, AValueTweenMayStopItselfFromItsSetterInAnyStep) {
+    // The first step starts the tween; later steps take the advance's lean path.
+    for (int stopAt : {1, 2, 5}) {
+        SCOPED_TRACE(stopAt);
+        auto token = std::make_shared<int>(0);
+        int writes = 0;
+        bool completed = false;
+        TweenHandle self;
+        self = tweens.value(owner, 0.0f, 1.0f, 1.0f, [&, token, stopAt](float) {
+                         if (++writes == stopAt) tweens.stop(self);
+                     }).onComplete([&] { completed = true; });
+        for (int i = 0; i < 10; ++i) tweens.advance(0.05f);
+        EXPECT_EQ(writes, stopAt);
+        EXPECT_EQ(token.use_count(), 1);
+        EXPECT_FALSE(completed);
+    }
+}
+
 TEST_F(TweenCallbacks, CapturesTooLargeToStoreInlineStillRunAndAreFreed) {
     std::array<char, 200> big{};
     big[199] = 7;
