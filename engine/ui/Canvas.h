@@ -55,7 +55,9 @@ private:
 //
 // The transform stays the one source of placement: the layout writes the local
 // position, and code may move the object directly (as a hand that follows the
-// finger does) — the anchored position then follows. When the parent's size
+// finger does) — the anchored position then follows. At its first layout the
+// rectangle takes its place from anchoredPosition: the x and y of a local
+// position given in scene data give way to it (z stays). When the parent's size
 // changes, the layout shifts the object by the change of its anchors'
 // reference point, so its anchored position stays.
 class RectTransform final : public Component {
