@@ -49,10 +49,13 @@ bool AabbTree::move(int proxy, const Aabb& bounds, const Vec3& displacement) {
     padded.max += glm::max(ahead, Vec3(0.0f));
     const Aabb& current = nodes_[proxy].box;
     if (current.contains(bounds) && padded.expanded(Vec3(4.0f * kPadding)).contains(current)) return false;
-    wideStale_ = true;
     removeLeaf(proxy);
     nodes_[proxy].box = padded;
     insertLeaf(proxy);
+    if (!wideStale_) {
+        pendingRefits_.push_back(proxy);
+        ++refitsSinceBuild_;
+    }
     return true;
 }
 
@@ -184,56 +187,163 @@ int AabbTree::balance(int iA) {
 
 void AabbTree::rebuildWide() const {
     wide_.clear();
-    wide_.reserve(static_cast<std::size_t>(leafCount_ / 2 + 1));
-    if (root_ != kNull) collapse(root_);
+    wideParent_.clear();
+    leafSlot_.assign(nodes_.size(), -1);
+    pendingRefits_.clear();
+    refitsSinceBuild_ = 0;
     wideStale_ = false;
+    if (root_ == kNull) return;
+    std::vector<int> leaves;
+    leaves.reserve(static_cast<std::size_t>(leafCount_));
+    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
+        if (nodes_[i].height == 0) leaves.push_back(i);
+    }
+    wide_.reserve(leaves.size() / 2 + 1);
+    wideParent_.reserve(leaves.size() / 2 + 1);
+    buildWide(leaves.data(), static_cast<int>(leaves.size()), -1);
 }
 
-// Gathers up to four descendants of a node, opening the largest inner ones
-// first, and makes them one wide node's children.
-std::int32_t AabbTree::collapse(int node) const {
-    int slots[4];
-    int count = 0;
-    if (nodes_[node].isLeaf()) {
-        slots[count++] = node;
-    } else {
-        slots[count++] = nodes_[node].child1;
-        slots[count++] = nodes_[node].child2;
+namespace {
+
+// Splits a run of leaves in two where the surface-area cost is least: the
+// centres are binned along the axis where they spread most, and the cheapest
+// of the cuts between bins wins. Linear in the run's length.
+template <class BoxOf>
+int splitBySurfaceArea(int* leaves, int count, BoxOf boxOf) {
+    if (count <= 2) return count / 2;
+    constexpr int kBins = 12;
+    Aabb spread = Aabb::empty();
+    for (int i = 0; i < count; ++i) spread.include(boxOf(leaves[i]).center());
+    const Vec3 size = spread.max - spread.min;
+    const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
+    if (size[axis] <= 1e-6f) return count / 2;  // all centred together: any cut will do
+    const float scale = float(kBins) / size[axis];
+    auto binOf = [&](int leaf) {
+        return std::min(kBins - 1, static_cast<int>((boxOf(leaf).center()[axis] - spread.min[axis]) * scale));
+    };
+    Aabb binBox[kBins];
+    int binCount[kBins] = {};
+    for (Aabb& b : binBox) b = Aabb::empty();
+    for (int i = 0; i < count; ++i) {
+        const int b = binOf(leaves[i]);
+        binBox[b].include(boxOf(leaves[i]));
+        ++binCount[b];
     }
-    while (count < 4) {
-        int open = -1;
-        for (int i = 0; i < count; ++i) {
-            if (!nodes_[slots[i]].isLeaf() &&
-                (open < 0 || nodes_[slots[i]].box.halfArea() > nodes_[slots[open]].box.halfArea())) {
-                open = i;
-            }
+    float rightCost[kBins] = {};
+    Aabb acc = Aabb::empty();
+    int accCount = 0;
+    for (int b = kBins - 1; b > 0; --b) {
+        acc.include(binBox[b]);
+        accCount += binCount[b];
+        rightCost[b] = accCount ? acc.halfArea() * float(accCount) : 0.0f;
+    }
+    acc = Aabb::empty();
+    accCount = 0;
+    int cut = kBins / 2;
+    float best = kInfinity;
+    for (int b = 1; b < kBins; ++b) {
+        acc.include(binBox[b - 1]);
+        accCount += binCount[b - 1];
+        const float cost = (accCount ? acc.halfArea() * float(accCount) : 0.0f) + rightCost[b];
+        if (accCount > 0 && accCount < count && cost < best) {
+            best = cost;
+            cut = b;
         }
-        if (open < 0) break;
-        const Node& n = nodes_[slots[open]];
-        slots[open] = n.child1;
-        slots[count++] = n.child2;
     }
+    int* middle = std::partition(leaves, leaves + count, [&](int leaf) { return binOf(leaf) < cut; });
+    const int left = static_cast<int>(middle - leaves);
+    return left == 0 || left == count ? count / 2 : left;
+}
+
+}  // namespace
+
+std::int32_t AabbTree::buildWide(int* leaves, int count, std::int32_t parentSlot) const {
     const auto index = static_cast<std::int32_t>(wide_.size());
     wide_.emplace_back();
+    wideParent_.push_back(parentSlot);
+    // Up to four children: halves, then halves of the halves.
+    auto boxOf = [&](int leaf) -> const Aabb& { return nodes_[leaf].box; };
+    int* part[4];
+    int size[4];
+    int parts = 0;
+    if (count <= 4) {
+        for (int i = 0; i < count; ++i) {
+            part[parts] = leaves + i;
+            size[parts++] = 1;
+        }
+    } else {
+        const int half = splitBySurfaceArea(leaves, count, boxOf);
+        const int q1 = splitBySurfaceArea(leaves, half, boxOf);
+        const int q2 = splitBySurfaceArea(leaves + half, count - half, boxOf);
+        const int starts[4] = {0, q1, half, half + q2};
+        const int ends[4] = {q1, half, half + q2, count};
+        for (int k = 0; k < 4; ++k) {
+            if (ends[k] > starts[k]) {
+                part[parts] = leaves + starts[k];
+                size[parts++] = ends[k] - starts[k];
+            }
+        }
+    }
     std::int32_t children[4] = {0, 0, 0, 0};
-    for (int i = 0; i < count; ++i) {
-        const Node& n = nodes_[slots[i]];
-        children[i] = n.isLeaf() ? ~n.userData : collapse(slots[i]);
+    for (int k = 0; k < parts; ++k) {
+        if (size[k] == 1) {
+            children[k] = ~nodes_[part[k][0]].userData;
+            leafSlot_[static_cast<std::size_t>(part[k][0])] = index * 4 + k;
+        } else {
+            children[k] = buildWide(part[k], size[k], index * 4 + k);
+        }
     }
     WideNode& w = wide_[index];  // after the recursion, which grows wide_
     w.minX = w.minY = w.minZ = w.maxX = w.maxY = w.maxZ = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < count; ++i) {
-        const Aabb& b = nodes_[slots[i]].box;
-        w.minX[i] = b.min.x;
-        w.minY[i] = b.min.y;
-        w.minZ[i] = b.min.z;
-        w.maxX[i] = b.max.x;
-        w.maxY[i] = b.max.y;
-        w.maxZ[i] = b.max.z;
-        w.child[i] = children[i];
+    w.count = parts;
+    for (int k = 0; k < parts; ++k) {
+        w.child[k] = children[k];
+        if (size[k] == 1) {
+            setLane(w, k, nodes_[part[k][0]].box);
+        } else {
+            setLane(w, k, wideBounds(wide_[children[k]]));
+        }
     }
-    w.count = count;
     return index;
+}
+
+void AabbTree::setLane(WideNode& w, int lane, const Aabb& b) {
+    w.minX[lane] = b.min.x;
+    w.minY[lane] = b.min.y;
+    w.minZ[lane] = b.min.z;
+    w.maxX[lane] = b.max.x;
+    w.maxY[lane] = b.max.y;
+    w.maxZ[lane] = b.max.z;
+}
+
+Aabb AabbTree::wideBounds(const WideNode& w) {
+    Aabb b = Aabb::empty();
+    for (int k = 0; k < w.count; ++k) {
+        b.include(Aabb{{w.minX[k], w.minY[k], w.minZ[k]}, {w.maxX[k], w.maxY[k], w.maxZ[k]}});
+    }
+    return b;
+}
+
+// Moves alone keep the wide tree's shape: each moved leaf's box is written into
+// its lane and the boxes above it are refitted. A tree refitted too often since
+// it was built (rafts far from where the tree grouped them) is built afresh.
+void AabbTree::refreshWide() const {
+    if (!wideStale_ && refitsSinceBuild_ > std::max(16, leafCount_ / 8)) wideStale_ = true;
+    if (wideStale_) {
+        rebuildWide();
+        return;
+    }
+    for (int proxy : pendingRefits_) {
+        std::int32_t slot = leafSlot_[static_cast<std::size_t>(proxy)];
+        Aabb box = nodes_[proxy].box;
+        while (slot >= 0) {
+            WideNode& w = wide_[slot / 4];
+            setLane(w, slot % 4, box);
+            box = wideBounds(w);
+            slot = wideParent_[slot / 4];
+        }
+    }
+    pendingRefits_.clear();
 }
 
 bool AabbTree::isValid() const {

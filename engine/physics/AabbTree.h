@@ -3,6 +3,7 @@
 
 #include "engine/physics/Geometry.h"
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -14,12 +15,13 @@ namespace engine {
 // surface-area cost and rotations keep the tree balanced (after Box2D's
 // b2DynamicTree).
 //
-// Casts do not walk that binary tree: at the first cast after a change it is
-// collapsed into a tree of four children per node, whose boxes sit side by
-// side so that one pass of four-lane arithmetic (Lanes4, see Geometry.h) tests
-// all four. A cast then touches O(log4 n) nodes plus the leaves it meets. The
-// collapse is linear in the collider count and happens only when a leaf left
-// its padded box since the last cast.
+// Casts do not walk that binary tree but a tree of four children per node,
+// whose boxes sit side by side so that one pass of four-lane arithmetic
+// (Lanes4, see Geometry.h) tests all four; a cast then touches O(log4 n)
+// nodes plus the leaves it meets. That tree is built top down by surface-area
+// cost (binned, O(n log n)) at the first cast after colliders joined or left;
+// moves only refit its boxes, until so many have moved that building afresh
+// pays.
 class AabbTree {
 public:
     static constexpr int kNull = -1;
@@ -75,20 +77,27 @@ private:
     int balance(int a);
     void refitUpwards(int node);
     bool isValidBelow(int node) const;
+    void refreshWide() const;
     void rebuildWide() const;
-    std::int32_t collapse(int node) const;
+    std::int32_t buildWide(int* leaves, int count, std::int32_t parentSlot) const;
+    static void setLane(WideNode& w, int lane, const Aabb& box);
+    static Aabb wideBounds(const WideNode& w);
 
     std::vector<Node> nodes_;
     int root_ = kNull;
     int freeList_ = kNull;
     int leafCount_ = 0;
     mutable std::vector<WideNode> wide_;
+    mutable std::vector<std::int32_t> wideParent_;  // per wide node: node * 4 + lane above it, or -1
+    mutable std::vector<std::int32_t> leafSlot_;    // per tree node: wide node * 4 + lane of its leaf
+    mutable std::vector<int> pendingRefits_;        // leaves moved since the last cast
+    mutable int refitsSinceBuild_ = 0;
     mutable bool wideStale_ = true;
 };
 
 template <class Visit>
 void AabbTree::cast(const RaySegment& ray, const Vec3& grow, float maxT, Visit&& visit) const {
-    if (wideStale_) rebuildWide();
+    if (wideStale_ || !pendingRefits_.empty()) refreshWide();
     if (wide_.empty()) return;
     auto splat = [](float v) { return Lanes{v, v, v, v}; };
     auto lanesMin = [](Lanes a, Lanes b) { return a < b ? a : b; };
@@ -124,10 +133,13 @@ void AabbTree::cast(const RaySegment& ray, const Vec3& grow, float maxT, Visit&&
         const Lanes enter = lanesMax(lanesMax(lanesMin(x1, x2), lanesMin(y1, y2)), lanesMax(lanesMin(z1, z2), zero));
         const Lanes exit = lanesMin(lanesMin(lanesMax(x1, x2), lanesMax(y1, y2)), lanesMin(lanesMax(z1, z2), splat(maxT)));
         // The children met, pushed farthest first so that the nearest comes off next.
+        const auto met = enter <= exit;
+        unsigned mask = ((met[0] & 1u) | (met[1] & 2u) | (met[2] & 4u) | (met[3] & 8u)) & ((1u << n.count) - 1u);
         const int base = top;
-        for (int i = 0; i < n.count && top < kStack; ++i) {
+        while (mask != 0u && top < kStack) {
+            const int i = std::countr_zero(mask);
+            mask &= mask - 1u;
             const float t = enter[i];
-            if (!(t <= exit[i])) continue;
             int k = top++;
             while (k > base && enters[k - 1] < t) {
                 refs[k] = refs[k - 1];

@@ -134,6 +134,7 @@ Feature triangleFeature(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3&
 // point or a segment taken as a flat loop.
 int clipToLoop(const Feature& subject, const Feature& clip, Vec3* out, int capacity) {
     Vec3 bufferA[16], bufferB[16];
+    float sides[16];
     Vec3* in = bufferA;
     Vec3* next = bufferB;
     int n = subject.count;
@@ -141,19 +142,19 @@ int clipToLoop(const Feature& subject, const Feature& clip, Vec3* out, int capac
     const Vec3 loopNormal = glm::cross(clip.v[1] - clip.v[0], clip.v[2] - clip.v[0]);
     for (int e = 0; e < clip.count && n > 0; ++e) {
         const Vec3 p = clip.v[e];
-        const Vec3 edge = clip.v[(e + 1) % clip.count] - p;
-        const float tolerance = 1e-5f * glm::length(edge) * glm::length(loopNormal);
-        auto side = [&](const Vec3& x) { return glm::dot(glm::cross(edge, x - p), loopNormal) + tolerance; };
+        // Towards the loop's inside, in its plane: which side of this edge a point is on.
+        const Vec3 inward = glm::cross(loopNormal, clip.v[(e + 1) % clip.count] - p);
+        const float offset = glm::dot(inward, p) - 1e-5f * glm::length(inward);
+        for (int i = 0; i < n; ++i) sides[i] = glm::dot(inward, in[i]) - offset;
         int m = 0;
         for (int i = 0; i < n && m + 2 <= 16; ++i) {
-            const Vec3& cur = in[i];
-            const Vec3& prev = in[(i + n - 1) % n];
-            const float sc = side(cur), sp = side(prev);
+            const int previous = i == 0 ? n - 1 : i - 1;
+            const float sc = sides[i], sp = sides[previous];
             if (sc >= 0.0f) {
-                if (sp < 0.0f) next[m++] = prev + (cur - prev) * (sp / (sp - sc));
-                next[m++] = cur;
+                if (sp < 0.0f) next[m++] = in[previous] + (in[i] - in[previous]) * (sp / (sp - sc));
+                next[m++] = in[i];
             } else if (sp >= 0.0f) {
-                next[m++] = prev + (cur - prev) * (sp / (sp - sc));
+                next[m++] = in[previous] + (in[i] - in[previous]) * (sp / (sp - sc));
             }
         }
         std::swap(in, next);
@@ -310,9 +311,6 @@ BoxAxes boxAxes(const Obb& box) {
         out.x[g][lane] = l.x;
         out.y[g][lane] = l.y;
         out.z[g][lane] = l.z;
-        out.ax[g][lane] = std::abs(l.x);
-        out.ay[g][lane] = std::abs(l.y);
-        out.az[g][lane] = std::abs(l.z);
         out.centre[g][lane] = valid[k] ? glm::dot(l, box.center) : 0.0f;
         // A lane that is no axis overlaps everything, always.
         out.radius[g][lane] = valid[k] ? box.halfExtents.x * std::abs(glm::dot(l, box.axis[0])) +
@@ -335,37 +333,37 @@ CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const O
     // Four axes at a time: on each, the centres' separation s, the motion v,
     // and the two half widths summed r give the travel interval [in, out] over
     // which the projections overlap; the boxes touch over the intersection of
-    // all of them.
+    // all of them. An axis the box does not move along has a motion so small
+    // that its interval covers all travel when the projections overlap and
+    // lies out of reach when they do not: no case of its own.
     auto splat = [](float x) { return Lanes4{x, x, x, x}; };
     auto absLanes = [](Lanes4 x) { return x < Lanes4{} ? -x : x; };
     const Lanes4 cx = splat(sweep.center.x), cy = splat(sweep.center.y), cz = splat(sweep.center.z);
     const Lanes4 dx = splat(sweep.direction.x), dy = splat(sweep.direction.y), dz = splat(sweep.direction.z);
     const Lanes4 hx = splat(sweep.halfExtents.x), hy = splat(sweep.halfExtents.y), hz = splat(sweep.halfExtents.z);
-    const Lanes4 big = splat(kInfinity), zero = splat(0.0f), one = splat(1.0f), slop = splat(kContactSlop);
-    Lanes4 enter = -big, exit = big, ins[4], vs[4];
-    bool anyMotion = false;
+    const Lanes4 tiny = splat(1e-20f), far = splat(maxDistance), slop = splat(kContactSlop);
+    Lanes4 enter = splat(-kInfinity), exit = splat(kInfinity), ins[4], vs[4];
     for (int g = 0; g < 4; ++g) {
         const Lanes4 s = axes.centre[g] - (axes.x[g] * cx + axes.y[g] * cy + axes.z[g] * cz);
         const Lanes4 v = axes.x[g] * dx + axes.y[g] * dy + axes.z[g] * dz;
-        const Lanes4 r = axes.radius[g] + axes.ax[g] * hx + axes.ay[g] * hy + axes.az[g] * hz;
-        const Lanes4 lo = s - r, hi = s + r;
-        const auto moves = absLanes(v) > splat(1e-7f);
-        const Lanes4 speed = moves ? absLanes(v) : one;
-        const auto forward = v > zero;
-        // An axis without motion separates always or never.
-        const auto apart = ~moves & ((lo > slop) | (hi < -slop));
-        ins[g] = moves ? (forward ? lo : -hi) / speed : (apart ? big : -big);
+        const Lanes4 r = axes.radius[g] + absLanes(axes.x[g]) * hx + absLanes(axes.y[g]) * hy + absLanes(axes.z[g]) * hz;
+        const Lanes4 inverse = Lanes4{1.0f, 1.0f, 1.0f, 1.0f} / (absLanes(v) < tiny ? tiny : v);
+        const Lanes4 t0 = (s - r) * inverse, t1 = (s + r) * inverse;
+        ins[g] = t0 < t1 ? t0 : t1;
         vs[g] = v;
-        const Lanes4 laneOut = moves ? (forward ? hi : -lo) / speed : (apart ? -big : big);
+        const Lanes4 out = t0 < t1 ? t1 : t0;
         enter = enter > ins[g] ? enter : ins[g];
-        exit = exit < laneOut ? exit : laneOut;
-        anyMotion = anyMotion || moves[0] || moves[1] || moves[2] || moves[3];
+        exit = exit < out ? exit : out;
+        // The first group holds the world's axes: most boxes that only the broad
+        // phase's padding let through part there.
+        if (g == 0) {
+            const auto parted = (enter > exit) | (enter > far) | (exit < -slop);
+            if (parted[0] || parted[1] || parted[2] || parted[3]) return CastOutcome::Miss;
+        }
     }
     const float enterT = std::max(std::max(enter[0], enter[1]), std::max(enter[2], enter[3]));
     const float exitT = std::min(std::min(exit[0], exit[1]), std::min(exit[2], exit[3]));
-    if (enterT > exitT) return CastOutcome::Miss;
-    if (!anyMotion) return CastOutcome::StartsInside;  // overlapping on every axis, for ever
-    if (exitT < -kContactSlop || enterT > maxDistance) return CastOutcome::Miss;
+    if (enterT > exitT || exitT < -kContactSlop || enterT > maxDistance) return CastOutcome::Miss;
     if (enterT <= kContactSlop) return CastOutcome::StartsInside;
 
     // The axis the contact came through gives the normal, against the motion.

@@ -123,7 +123,6 @@ using Lanes4 = float __attribute__((vector_size(16)));
 // last, and any cross product of parallel axes, never separate anything.
 struct BoxAxes {
     Lanes4 x[4], y[4], z[4];     // the axes
-    Lanes4 ax[4], ay[4], az[4];  // their absolute components
     Lanes4 centre[4];            // the box's centre projected on each axis
     Lanes4 radius[4];            // the box's half width along each axis
 };

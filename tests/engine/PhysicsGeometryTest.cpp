@@ -192,6 +192,9 @@ TEST(PhysicsSweep, TriangleIsMetFromTheFrontUnlessBothSidesCount) {
 // --- broad phase ---
 
 // Every leaf whose padded box a ray enters is visited, and no other.
+// Every leaf whose padded box a cast enters is visited, and no other: after
+// colliders join and leave (the cast tree is built afresh), after a few moves
+// (it is refitted) and after many (built afresh again).
 TEST(PhysicsBroadPhase, CastVisitsExactlyTheLeavesOnThePath) {
     Dice dice(testSeed());
     engine::AabbTree tree;
@@ -202,38 +205,52 @@ TEST(PhysicsBroadPhase, CastVisitsExactlyTheLeavesOnThePath) {
         proxies.push_back(tree.insert(b.bounds(), i));
         alive.push_back(true);
     }
-    // Churn: moves (some within the padding) and removals, as a level does.
-    for (int i = 0; i < 400; ++i) {
-        const int k = static_cast<int>(dice.uniform(0.0f, 399.99f));
-        if (!alive[k]) continue;
-        if (i % 5 == 0) {
-            tree.remove(proxies[k]);
-            alive[k] = false;
-        } else {
+    auto churn = [&](int steps, bool removals) {
+        for (int i = 0; i < steps; ++i) {
+            const int k = static_cast<int>(dice.uniform(0.0f, 399.99f));
+            if (!alive[k]) continue;
+            if (removals && i % 5 == 0) {
+                tree.remove(proxies[k]);
+                alive[k] = false;
+                continue;
+            }
+            // Some stay within their padding; some are padded ahead of their motion.
             const Aabb old = tree.paddedBounds(proxies[k]);
             const Vec3 shift = i % 2 ? Vec3(0.01f) : dice.point(3.0f);
-            const Aabb moved{old.min + Vec3(engine::AabbTree::kPadding) + shift, old.max - Vec3(engine::AabbTree::kPadding) + shift};
-            tree.move(proxies[k], moved, i % 3 ? shift : Vec3(0.0f));  // some padded ahead of their motion
+            const Aabb moved{old.min + Vec3(engine::AabbTree::kPadding) + shift,
+                             old.max - Vec3(engine::AabbTree::kPadding) + shift};
+            tree.move(proxies[k], moved, i % 3 ? shift : Vec3(0.0f));
             EXPECT_TRUE(tree.paddedBounds(proxies[k]).contains(moved));
         }
-    }
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int q = 0; q < 100; ++q) {
+            const engine::RaySegment ray(dice.point(25.0f), dice.direction());
+            const Vec3 grow = q % 2 ? Vec3(0.0f) : Vec3(0.5f, 0.2f, 0.5f);
+            std::set<int> visited;
+            tree.cast(ray, grow, 30.0f, [&](int user, float maxT) {
+                visited.insert(user);
+                return maxT;
+            });
+            std::set<int> expected;
+            for (int k = 0; k < 400; ++k) {
+                if (alive[k] && ray.enter(tree.paddedBounds(proxies[k]).expanded(grow), 30.0f) != engine::kInfinity) {
+                    expected.insert(k);
+                }
+            }
+            ASSERT_EQ(visited, expected) << "query " << q;
+        }
+    };
+    churn(400, true);
     ASSERT_TRUE(tree.isValid());
     const int live = static_cast<int>(std::count(alive.begin(), alive.end(), true));
     EXPECT_EQ(tree.leafCount(), live);
     EXPECT_LE(tree.height(), 2 * static_cast<int>(std::log2(live)) + 2);
-
-    for (int q = 0; q < 200; ++q) {
-        const engine::RaySegment ray(dice.point(25.0f), dice.direction());
-        const Vec3 grow = q % 2 ? Vec3(0.0f) : Vec3(0.5f, 0.2f, 0.5f);
-        std::set<int> visited;
-        tree.cast(ray, grow, 30.0f, [&](int user, float maxT) {
-            visited.insert(user);
-            return maxT;
-        });
-        std::set<int> expected;
-        for (int k = 0; k < 400; ++k) {
-            if (alive[k] && ray.enter(tree.paddedBounds(proxies[k]).expanded(grow), 30.0f) != engine::kInfinity) expected.insert(k);
-        }
-        ASSERT_EQ(visited, expected) << "query " << q;
-    }
+    check("after joins and leaves");
+    churn(20, false);
+    check("after a few moves");
+    churn(300, false);
+    check("after many moves");
+    ASSERT_TRUE(tree.isValid());
 }
