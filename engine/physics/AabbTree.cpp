@@ -1,4 +1,4 @@
-// AabbTree.cpp: insertion by surface-area cost, removal, and balancing rotations.
+// AabbTree.cpp: padded boxes, and building and refitting the four-wide cast tree.
 #include "engine/physics/AabbTree.h"
 
 #include <algorithm>
@@ -6,40 +6,27 @@
 
 namespace engine {
 
-int AabbTree::allocate() {
-    if (freeList_ == kNull) {
-        nodes_.emplace_back();
-        return static_cast<int>(nodes_.size()) - 1;
-    }
-    const int node = freeList_;
-    freeList_ = nodes_[node].parent;
-    nodes_[node] = Node{};
-    return node;
-}
-
-void AabbTree::release(int node) {
-    nodes_[node].parent = freeList_;
-    nodes_[node].height = -1;
-    freeList_ = node;
-}
-
 int AabbTree::insert(const Aabb& bounds, int userData) {
-    wideStale_ = true;
-    const int leaf = allocate();
-    nodes_[leaf].box = bounds.expanded(Vec3(kPadding));
-    nodes_[leaf].userData = userData;
-    nodes_[leaf].height = 0;
-    insertLeaf(leaf);
+    int proxy = freeList_;
+    if (proxy < 0) {
+        proxy = static_cast<int>(proxies_.size());
+        proxies_.emplace_back();
+    } else {
+        freeList_ = proxies_[proxy].nextFree;
+    }
+    proxies_[proxy] = Proxy{bounds.expanded(Vec3(kPadding)), userData, -1, true};
     ++leafCount_;
-    return leaf;
+    stale_ = true;
+    return proxy;
 }
 
 void AabbTree::remove(int proxy) {
-    wideStale_ = true;
-    assert(nodes_[proxy].isLeaf());
-    removeLeaf(proxy);
-    release(proxy);
+    assert(proxies_[proxy].live);
+    proxies_[proxy].live = false;
+    proxies_[proxy].nextFree = freeList_;
+    freeList_ = proxy;
     --leafCount_;
+    stale_ = true;
 }
 
 bool AabbTree::move(int proxy, const Aabb& bounds, const Vec3& displacement) {
@@ -47,160 +34,69 @@ bool AabbTree::move(int proxy, const Aabb& bounds, const Vec3& displacement) {
     const Vec3 ahead = displacement * kLookAhead;
     padded.min += glm::min(ahead, Vec3(0.0f));
     padded.max += glm::max(ahead, Vec3(0.0f));
-    const Aabb& current = nodes_[proxy].box;
+    Aabb& current = proxies_[proxy].box;
     if (current.contains(bounds) && padded.expanded(Vec3(4.0f * kPadding)).contains(current)) return false;
-    removeLeaf(proxy);
-    nodes_[proxy].box = padded;
-    insertLeaf(proxy);
-    if (!wideStale_) {
+    current = padded;
+    if (!stale_) {
         pendingRefits_.push_back(proxy);
         ++refitsSinceBuild_;
     }
     return true;
 }
 
-void AabbTree::insertLeaf(int leaf) {
-    if (root_ == kNull) {
-        root_ = leaf;
-        nodes_[leaf].parent = kNull;
-        return;
-    }
-    // Walk down to the sibling that makes the tree cheapest: the cost of a node
-    // is its area, and every ancestor grows to enclose the new leaf.
-    const Aabb leafBox = nodes_[leaf].box;
-    int index = root_;
-    while (!nodes_[index].isLeaf()) {
-        const Node& n = nodes_[index];
-        const float area = n.box.halfArea();
-        const float combinedArea = merged(n.box, leafBox).halfArea();
-        const float cost = 2.0f * combinedArea;
-        const float inheritance = 2.0f * (combinedArea - area);
-        auto descendCost = [&](int child) {
-            const Node& c = nodes_[child];
-            const float grown = merged(leafBox, c.box).halfArea();
-            return (c.isLeaf() ? grown : grown - c.box.halfArea()) + inheritance;
-        };
-        const float cost1 = descendCost(n.child1);
-        const float cost2 = descendCost(n.child2);
-        if (cost < cost1 && cost < cost2) break;
-        index = cost1 < cost2 ? n.child1 : n.child2;
-    }
-
-    const int sibling = index;
-    const int oldParent = nodes_[sibling].parent;
-    const int newParent = allocate();
-    nodes_[newParent].parent = oldParent;
-    nodes_[newParent].box = merged(leafBox, nodes_[sibling].box);
-    nodes_[newParent].height = nodes_[sibling].height + 1;
-    nodes_[newParent].child1 = sibling;
-    nodes_[newParent].child2 = leaf;
-    nodes_[sibling].parent = newParent;
-    nodes_[leaf].parent = newParent;
-    if (oldParent == kNull) {
-        root_ = newParent;
-    } else if (nodes_[oldParent].child1 == sibling) {
-        nodes_[oldParent].child1 = newParent;
-    } else {
-        nodes_[oldParent].child2 = newParent;
-    }
-    refitUpwards(newParent);
-}
-
-void AabbTree::removeLeaf(int leaf) {
-    if (leaf == root_) {
-        root_ = kNull;
-        return;
-    }
-    const int parent = nodes_[leaf].parent;
-    const int grandParent = nodes_[parent].parent;
-    const int sibling = nodes_[parent].child1 == leaf ? nodes_[parent].child2 : nodes_[parent].child1;
-    if (grandParent == kNull) {
-        root_ = sibling;
-        nodes_[sibling].parent = kNull;
-        release(parent);
-        return;
-    }
-    if (nodes_[grandParent].child1 == parent) {
-        nodes_[grandParent].child1 = sibling;
-    } else {
-        nodes_[grandParent].child2 = sibling;
-    }
-    nodes_[sibling].parent = grandParent;
-    release(parent);
-    refitUpwards(grandParent);
-}
-
-void AabbTree::refitUpwards(int node) {
-    for (int index = node; index != kNull; index = nodes_[index].parent) {
-        index = balance(index);
-        Node& n = nodes_[index];
-        n.height = 1 + std::max(nodes_[n.child1].height, nodes_[n.child2].height);
-        n.box = merged(nodes_[n.child1].box, nodes_[n.child2].box);
-    }
-}
-
-// Lifts a grandchild when one side of `a` is more than one level taller than the
-// other; returns the node now standing where `a` stood.
-int AabbTree::balance(int iA) {
-    Node& A = nodes_[iA];
-    if (A.isLeaf() || A.height < 2) return iA;
-    const int iB = A.child1;
-    const int iC = A.child2;
-    const int diff = nodes_[iC].height - nodes_[iB].height;
-    if (diff > 1 || diff < -1) {
-        // Lift the taller child `up` (C when diff > 0, B otherwise) into A's place.
-        const bool liftRight = diff > 1;
-        const int iUp = liftRight ? iC : iB;
-        const int iStay = liftRight ? iB : iC;
-        Node& Up = nodes_[iUp];
-        const int iF = Up.child1;
-        const int iG = Up.child2;
-        Up.child1 = iA;
-        Up.parent = A.parent;
-        A.parent = iUp;
-        if (Up.parent == kNull) {
-            root_ = iUp;
-        } else if (nodes_[Up.parent].child1 == iA) {
-            nodes_[Up.parent].child1 = iUp;
-        } else {
-            nodes_[Up.parent].child2 = iUp;
+int AabbTree::height() const {
+    int levels = 0;
+    for (std::int32_t slot = nodes_.empty() ? -1 : 0; slot >= 0;) {
+        ++levels;
+        // The first child that is a node, all the way down: the build keeps
+        // depths within one of each other, so one path tells the height.
+        const Node& n = nodes_[slot];
+        slot = -1;
+        for (int k = 0; k < n.count; ++k) {
+            if (n.child[k] >= 0) {
+                slot = n.child[k];
+                break;
+            }
         }
-        // The taller grandchild stays under Up; the shorter one moves under A.
-        const bool keepF = nodes_[iF].height > nodes_[iG].height;
-        const int iKeep = keepF ? iF : iG;
-        const int iMove = keepF ? iG : iF;
-        Up.child2 = iKeep;
-        if (liftRight) {
-            A.child2 = iMove;
-        } else {
-            A.child1 = iMove;
-        }
-        nodes_[iMove].parent = iA;
-        A.box = merged(nodes_[iStay].box, nodes_[iMove].box);
-        A.height = 1 + std::max(nodes_[iStay].height, nodes_[iMove].height);
-        Up.box = merged(A.box, nodes_[iKeep].box);
-        Up.height = 1 + std::max(A.height, nodes_[iKeep].height);
-        return iUp;
     }
-    return iA;
+    return levels;
 }
 
-void AabbTree::rebuildWide() const {
-    wide_.clear();
-    wideParent_.clear();
-    leafSlot_.assign(nodes_.size(), -1);
+void AabbTree::refresh() const {
+    if (!stale_ && refitsSinceBuild_ > std::max(16, leafCount_ / 8)) stale_ = true;
+    if (stale_) {
+        rebuild();
+        return;
+    }
+    for (int proxy : pendingRefits_) {
+        std::int32_t slot = leafSlot_[static_cast<std::size_t>(proxy)];
+        Aabb box = proxies_[proxy].box;
+        while (slot >= 0) {
+            Node& n = nodes_[slot / 4];
+            setLane(n, slot % 4, box);
+            box = boundsOf(n);
+            slot = parentSlot_[slot / 4];
+        }
+    }
+    pendingRefits_.clear();
+}
+
+void AabbTree::rebuild() const {
+    nodes_.clear();
+    parentSlot_.clear();
+    leafSlot_.assign(proxies_.size(), -1);
     pendingRefits_.clear();
     refitsSinceBuild_ = 0;
-    wideStale_ = false;
-    if (root_ == kNull) return;
+    stale_ = false;
     std::vector<int> leaves;
     leaves.reserve(static_cast<std::size_t>(leafCount_));
-    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
-        if (nodes_[i].height == 0) leaves.push_back(i);
+    for (int i = 0; i < static_cast<int>(proxies_.size()); ++i) {
+        if (proxies_[i].live) leaves.push_back(i);
     }
-    wide_.reserve(leaves.size() / 2 + 1);
-    wideParent_.reserve(leaves.size() / 2 + 1);
-    buildWide(leaves.data(), static_cast<int>(leaves.size()), -1);
+    if (leaves.empty()) return;
+    nodes_.reserve(leaves.size() / 2 + 1);
+    parentSlot_.reserve(leaves.size() / 2 + 1);
+    build(leaves.data(), static_cast<int>(leaves.size()), -1);
 }
 
 namespace {
@@ -257,12 +153,12 @@ int splitBySurfaceArea(int* leaves, int count, BoxOf boxOf) {
 
 }  // namespace
 
-std::int32_t AabbTree::buildWide(int* leaves, int count, std::int32_t parentSlot) const {
-    const auto index = static_cast<std::int32_t>(wide_.size());
-    wide_.emplace_back();
-    wideParent_.push_back(parentSlot);
+std::int32_t AabbTree::build(int* leaves, int count, std::int32_t parentSlot) const {
+    const auto index = static_cast<std::int32_t>(nodes_.size());
+    nodes_.emplace_back();
+    parentSlot_.push_back(parentSlot);
     // Up to four children: halves, then halves of the halves.
-    auto boxOf = [&](int leaf) -> const Aabb& { return nodes_[leaf].box; };
+    auto boxOf = [&](int leaf) -> const Aabb& { return proxies_[leaf].box; };
     int* part[4];
     int size[4];
     int parts = 0;
@@ -287,80 +183,64 @@ std::int32_t AabbTree::buildWide(int* leaves, int count, std::int32_t parentSlot
     std::int32_t children[4] = {0, 0, 0, 0};
     for (int k = 0; k < parts; ++k) {
         if (size[k] == 1) {
-            children[k] = ~nodes_[part[k][0]].userData;
+            children[k] = ~part[k][0];
             leafSlot_[static_cast<std::size_t>(part[k][0])] = index * 4 + k;
         } else {
-            children[k] = buildWide(part[k], size[k], index * 4 + k);
+            children[k] = build(part[k], size[k], index * 4 + k);
         }
     }
-    WideNode& w = wide_[index];  // after the recursion, which grows wide_
-    w.minX = w.minY = w.minZ = w.maxX = w.maxY = w.maxZ = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
-    w.count = parts;
+    Node& n = nodes_[index];  // after the recursion, which grows nodes_
+    n.minX = n.minY = n.minZ = n.maxX = n.maxY = n.maxZ = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+    n.count = parts;
     for (int k = 0; k < parts; ++k) {
-        w.child[k] = children[k];
-        if (size[k] == 1) {
-            setLane(w, k, nodes_[part[k][0]].box);
-        } else {
-            setLane(w, k, wideBounds(wide_[children[k]]));
-        }
+        n.child[k] = children[k];
+        setLane(n, k, size[k] == 1 ? proxies_[part[k][0]].box : boundsOf(nodes_[children[k]]));
     }
     return index;
 }
 
-void AabbTree::setLane(WideNode& w, int lane, const Aabb& b) {
-    w.minX[lane] = b.min.x;
-    w.minY[lane] = b.min.y;
-    w.minZ[lane] = b.min.z;
-    w.maxX[lane] = b.max.x;
-    w.maxY[lane] = b.max.y;
-    w.maxZ[lane] = b.max.z;
+void AabbTree::setLane(Node& n, int lane, const Aabb& b) {
+    n.minX[lane] = b.min.x;
+    n.minY[lane] = b.min.y;
+    n.minZ[lane] = b.min.z;
+    n.maxX[lane] = b.max.x;
+    n.maxY[lane] = b.max.y;
+    n.maxZ[lane] = b.max.z;
 }
 
-Aabb AabbTree::wideBounds(const WideNode& w) {
+Aabb AabbTree::boundsOf(const Node& n) {
     Aabb b = Aabb::empty();
-    for (int k = 0; k < w.count; ++k) {
-        b.include(Aabb{{w.minX[k], w.minY[k], w.minZ[k]}, {w.maxX[k], w.maxY[k], w.maxZ[k]}});
-    }
+    for (int k = 0; k < n.count; ++k) b.include(Aabb{{n.minX[k], n.minY[k], n.minZ[k]}, {n.maxX[k], n.maxY[k], n.maxZ[k]}});
     return b;
 }
 
-// Moves alone keep the wide tree's shape: each moved leaf's box is written into
-// its lane and the boxes above it are refitted. A tree refitted too often since
-// it was built (rafts far from where the tree grouped them) is built afresh.
-void AabbTree::refreshWide() const {
-    if (!wideStale_ && refitsSinceBuild_ > std::max(16, leafCount_ / 8)) wideStale_ = true;
-    if (wideStale_) {
-        rebuildWide();
-        return;
-    }
-    for (int proxy : pendingRefits_) {
-        std::int32_t slot = leafSlot_[static_cast<std::size_t>(proxy)];
-        Aabb box = nodes_[proxy].box;
-        while (slot >= 0) {
-            WideNode& w = wide_[slot / 4];
-            setLane(w, slot % 4, box);
-            box = wideBounds(w);
-            slot = wideParent_[slot / 4];
+bool AabbTree::isValid() const {
+    if (stale_ || !pendingRefits_.empty()) refresh();
+    if (nodes_.empty()) return leafCount_ == 0;
+    std::vector<int> seen;
+    Aabb everything{Vec3(-kInfinity), Vec3(kInfinity)};
+    if (!isValidBelow(0, everything, seen)) return false;
+    std::sort(seen.begin(), seen.end());
+    if (std::adjacent_find(seen.begin(), seen.end()) != seen.end()) return false;
+    int live = 0;
+    for (const Proxy& p : proxies_) live += p.live;
+    return static_cast<int>(seen.size()) == live && live == leafCount_;
+}
+
+bool AabbTree::isValidBelow(std::int32_t index, const Aabb& enclosing, std::vector<int>& seen) const {
+    const Node& n = nodes_[index];
+    if (n.count < 1 || n.count > 4 || !enclosing.contains(boundsOf(n))) return false;
+    for (int k = 0; k < n.count; ++k) {
+        const Aabb lane{{n.minX[k], n.minY[k], n.minZ[k]}, {n.maxX[k], n.maxY[k], n.maxZ[k]}};
+        if (n.child[k] < 0) {
+            const int proxy = ~n.child[k];
+            if (!proxies_[proxy].live || !lane.contains(proxies_[proxy].box)) return false;
+            seen.push_back(proxy);
+        } else if (parentSlot_[n.child[k]] != index * 4 + k || !isValidBelow(n.child[k], lane, seen)) {
+            return false;
         }
     }
-    pendingRefits_.clear();
-}
-
-bool AabbTree::isValid() const {
-    if (root_ == kNull) return leafCount_ == 0;
-    if (nodes_[root_].parent != kNull) return false;
-    return isValidBelow(root_);
-}
-
-bool AabbTree::isValidBelow(int index) const {
-    const Node& n = nodes_[index];
-    if (n.isLeaf()) return n.height == 0 && n.child2 == kNull;
-    const Node& c1 = nodes_[n.child1];
-    const Node& c2 = nodes_[n.child2];
-    if (c1.parent != index || c2.parent != index) return false;
-    if (n.height != 1 + std::max(c1.height, c2.height)) return false;
-    if (!n.box.contains(c1.box) || !n.box.contains(c2.box)) return false;
-    return isValidBelow(n.child1) && isValidBelow(n.child2);
+    return true;
 }
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-// AabbTree.h: the broad phase, a balanced dynamic tree of padded boxes.
+// AabbTree.h: the broad phase: padded boxes, one per collider, in a four-wide bounding-volume tree.
 #pragma once
 
 #include "engine/physics/Geometry.h"
@@ -9,38 +9,35 @@
 
 namespace engine {
 
-// A bounding-volume tree whose leaves are padded boxes, one per collider. A leaf
-// is only re-inserted when its object leaves its padded box, so a raft that
-// bobs in place costs no tree work. Insertion picks the sibling by the
-// surface-area cost and rotations keep the tree balanced (after Box2D's
-// b2DynamicTree).
+// Each collider has a padded box; it changes only when the collider leaves it,
+// so a raft that bobs in place costs no broad-phase work. Casts walk a tree of
+// four children per node, whose boxes sit side by side so that one pass of
+// four-lane arithmetic (Lanes4, see Geometry.h) tests all four; a cast touches
+// O(log4 n) nodes plus the leaves it meets.
 //
-// Casts do not walk that binary tree but a tree of four children per node,
-// whose boxes sit side by side so that one pass of four-lane arithmetic
-// (Lanes4, see Geometry.h) tests all four; a cast then touches O(log4 n)
-// nodes plus the leaves it meets. That tree is built top down by surface-area
-// cost (binned, O(n log n)) at the first cast after colliders joined or left;
-// moves only refit its boxes, until so many have moved that building afresh
-// pays.
+// The tree is built top down by surface-area cost (binned, O(n log n)) at the
+// first cast after colliders joined or left. Moves only refit the boxes above
+// the moved leaf, until so many have moved since the build (rafts far from
+// where the tree grouped them) that building afresh pays.
 class AabbTree {
 public:
-    static constexpr int kNull = -1;
     static constexpr float kPadding = 0.05f;
     static constexpr float kLookAhead = 4.0f;  // displacements of padding ahead
 
     int insert(const Aabb& bounds, int userData);
     void remove(int proxy);
-    // Returns true when the proxy had to be re-inserted. A re-inserted box is
-    // padded further ahead along its displacement since the last move, so that
-    // a collider on its way (a raft jumping to its dock) is re-inserted every
-    // few frames rather than every frame; a padded box that has grown far too
-    // large for a collider at rest is trimmed again.
+    // Returns true when the padded box had to change. A new padded box reaches
+    // further ahead along the displacement since the last move, so that a
+    // collider on its way (a raft jumping to its dock) changes it every few
+    // frames rather than every frame; one grown far too large for a collider at
+    // rest is trimmed again.
     bool move(int proxy, const Aabb& bounds, const Vec3& displacement = Vec3(0.0f));
 
-    int userData(int proxy) const { return nodes_[proxy].userData; }
-    const Aabb& paddedBounds(int proxy) const { return nodes_[proxy].box; }
-    int height() const { return root_ == kNull ? 0 : nodes_[root_].height; }
+    int userData(int proxy) const { return proxies_[proxy].userData; }
+    const Aabb& paddedBounds(int proxy) const { return proxies_[proxy].box; }
     int leafCount() const { return leafCount_; }
+    // Levels of the cast tree (as of the last cast).
+    int height() const;
 
     // Visits the leaves that a ray (or, with `grow`, a box of those half extents
     // swept along it) meets within maxT, nearest entry first. visit(userData,
@@ -49,56 +46,47 @@ public:
     template <class Visit>
     void cast(const RaySegment& ray, const Vec3& grow, float maxT, Visit&& visit) const;
 
-    // Checks the tree's invariants (links, heights, enclosing boxes); for tests.
+    // Checks the cast tree's invariants after bringing it up to date (every box
+    // encloses what lies below it, every live leaf appears once); for tests.
     bool isValid() const;
 
 private:
-    struct Node {
+    struct Proxy {
         Aabb box;
-        int parent = kNull;  // next free node while the node is free
-        int child1 = kNull;
-        int child2 = kNull;
-        int height = 0;      // 0 for a leaf, -1 while free
         int userData = -1;
-        bool isLeaf() const { return child1 == kNull; }
+        int nextFree = -1;
+        bool live = false;
     };
 
     using Lanes = Lanes4;
-    struct WideNode {
+    struct Node {
         Lanes minX, minY, minZ, maxX, maxY, maxZ;
-        std::int32_t child[4];  // >= 0: a wide node; < 0: ~userData of a leaf
+        std::int32_t child[4];  // >= 0: a node; < 0: ~proxy of a leaf
         std::int32_t count;
     };
 
-    int allocate();
-    void release(int node);
-    void insertLeaf(int leaf);
-    void removeLeaf(int leaf);
-    int balance(int a);
-    void refitUpwards(int node);
-    bool isValidBelow(int node) const;
-    void refreshWide() const;
-    void rebuildWide() const;
-    std::int32_t buildWide(int* leaves, int count, std::int32_t parentSlot) const;
-    static void setLane(WideNode& w, int lane, const Aabb& box);
-    static Aabb wideBounds(const WideNode& w);
+    void refresh() const;
+    void rebuild() const;
+    std::int32_t build(int* leaves, int count, std::int32_t parentSlot) const;
+    static void setLane(Node& node, int lane, const Aabb& box);
+    static Aabb boundsOf(const Node& node);
+    bool isValidBelow(std::int32_t node, const Aabb& enclosing, std::vector<int>& seen) const;
 
-    std::vector<Node> nodes_;
-    int root_ = kNull;
-    int freeList_ = kNull;
+    std::vector<Proxy> proxies_;
+    int freeList_ = -1;
     int leafCount_ = 0;
-    mutable std::vector<WideNode> wide_;
-    mutable std::vector<std::int32_t> wideParent_;  // per wide node: node * 4 + lane above it, or -1
-    mutable std::vector<std::int32_t> leafSlot_;    // per tree node: wide node * 4 + lane of its leaf
-    mutable std::vector<int> pendingRefits_;        // leaves moved since the last cast
+    mutable std::vector<Node> nodes_;
+    mutable std::vector<std::int32_t> parentSlot_;  // per node: node * 4 + lane above it, or -1
+    mutable std::vector<std::int32_t> leafSlot_;    // per proxy: node * 4 + lane of its leaf
+    mutable std::vector<int> pendingRefits_;        // proxies moved since the last cast
     mutable int refitsSinceBuild_ = 0;
-    mutable bool wideStale_ = true;
+    mutable bool stale_ = true;
 };
 
 template <class Visit>
 void AabbTree::cast(const RaySegment& ray, const Vec3& grow, float maxT, Visit&& visit) const {
-    if (wideStale_ || !pendingRefits_.empty()) refreshWide();
-    if (wide_.empty()) return;
+    if (stale_ || !pendingRefits_.empty()) refresh();
+    if (nodes_.empty()) return;
     auto splat = [](float v) { return Lanes{v, v, v, v}; };
     auto lanesMin = [](Lanes a, Lanes b) { return a < b ? a : b; };
     auto lanesMax = [](Lanes a, Lanes b) { return a > b ? a : b; };
@@ -123,10 +111,10 @@ void AabbTree::cast(const RaySegment& ray, const Vec3& grow, float maxT, Visit&&
         const std::int32_t ref = refs[top];
         if (enters[top] > maxT) continue;
         if (ref < 0) {
-            maxT = visit(~ref, maxT);
+            maxT = visit(proxies_[~ref].userData, maxT);
             continue;
         }
-        const WideNode& n = wide_[ref];
+        const Node& n = nodes_[ref];
         const Lanes x1 = (n.minX - lowX) * invX, x2 = (n.maxX - highX) * invX;
         const Lanes y1 = (n.minY - lowY) * invY, y2 = (n.maxY - highY) * invY;
         const Lanes z1 = (n.minZ - lowZ) * invZ, z2 = (n.maxZ - highZ) * invZ;

@@ -76,7 +76,7 @@ private:
         Collider* collider = nullptr;  // nullptr while the slot is free
         const Transform* transform = nullptr;
         std::uint64_t stamp = 0;
-        int proxy = AabbTree::kNull;
+        int proxy = -1;
         bool isMesh = false;
         Obb box;                              // boxes, in world space
         BoxAxes axes;                         // boxes: what sweeps against them need

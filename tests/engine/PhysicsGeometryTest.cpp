@@ -246,8 +246,9 @@ TEST(PhysicsBroadPhase, CastVisitsExactlyTheLeavesOnThePath) {
     ASSERT_TRUE(tree.isValid());
     const int live = static_cast<int>(std::count(alive.begin(), alive.end(), true));
     EXPECT_EQ(tree.leafCount(), live);
-    EXPECT_LE(tree.height(), 2 * static_cast<int>(std::log2(live)) + 2);
     check("after joins and leaves");
+    // Four children a node: about log4 of the leaf count.
+    EXPECT_LE(tree.height(), static_cast<int>(std::ceil(std::log(live) / std::log(4.0))) + 2);
     churn(20, false);
     check("after a few moves");
     churn(300, false);
