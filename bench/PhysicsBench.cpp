@@ -221,8 +221,11 @@ void moveFlushCast(benchmark::State& state) {
 }
 
 // Both engines must meet the same rafts for the figures to compare like with
-// like: the share of rays whose nearest raft is the same one (reported by the
-// first ray benchmark of each size).
+// like: the share of rays whose nearest raft is the same one. It falls short
+// of 1 where rafts of one layer overlap (two tops at one height: a tie) and
+// where Bullet's convex ray test, which is iterative, reports a hit a few
+// millimetres outside a box near its edges. Box casts differ on purpose: ours
+// leave out every raft the box starts in, Bullet's only the raft cast from.
 template <int Count>
 void rayAgreement(benchmark::State& state) {
     Scene& s = scene(Count);
