@@ -3,6 +3,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/EffectTint.h"
 #include "engine/core/World.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/render/Animator.h"
@@ -13,11 +14,6 @@ namespace raftline {
 
 namespace {
 
-void recolourKeepingAlpha(engine::GameObject* object, const engine::Color& colour) {
-    engine::ParticleEffect* effect = object ? object->getComponent<engine::ParticleEffect>() : nullptr;
-    if (!effect) return;
-    effect->setStartColor({colour.r, colour.g, colour.b, effect->startColor().a});
-}
 
 }  // namespace
 
@@ -71,8 +67,7 @@ void Customer::MoveToPositition(bool forcedSet) {
     if (ColorEnableVFX) {
         ColorEnableVFX->setActive(true);
         ColorEnableVFX->setParent(nullptr);
-        recolourKeepingAlpha(ColorEnableVFX, shown);
-        for (int i = 0; i < ColorEnableVFX->childCount(); ++i) recolourKeepingAlpha(ColorEnableVFX->child(i), shown);
+        TintEffectAndChildren(ColorEnableVFX, shown);
     }
 }
 

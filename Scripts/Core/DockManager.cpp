@@ -1,5 +1,6 @@
 // DockManager.cpp: dock trimming, the intro, docking, the boarding routine, departures, and the win and loss tests.
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/EffectTint.h"
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
@@ -43,11 +44,6 @@ constexpr float kDepartureAfterLanding = 0.225f;
 constexpr float kDockJumpSeconds = 0.375f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
-void recolourKeepingAlpha(engine::GameObject* object, const engine::Color& colour) {
-    engine::ParticleEffect* effect = object ? object->getComponent<engine::ParticleEffect>() : nullptr;
-    if (!effect) return;
-    effect->setStartColor({colour.r, colour.g, colour.b, effect->startColor().a});
-}
 
 Raft* raftInDock(engine::GameObject* dock) { return dock ? dock->findInSelfOrActiveDescendants<Raft>() : nullptr; }
 
@@ -182,8 +178,7 @@ void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
     const ColorChanger* colour = CurrentRaft->getComponent<ColorChanger>();
     const engine::Color raftColour = colour ? colour->color : engine::Color{};
     if (raft->SelectionVFX) {
-        recolourKeepingAlpha(raft->SelectionVFX, raftColour);
-        for (int i = 0; i < raft->SelectionVFX->childCount(); ++i) recolourKeepingAlpha(raft->SelectionVFX->child(i), raftColour);
+        TintEffectAndChildren(raft->SelectionVFX, raftColour);
         raft->SelectionVFX->setActive(true);
     }
     if (raftParentObject) {
@@ -359,12 +354,11 @@ void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departur
         engine::GameObject& finish = *raft->FinishVFX;
         finish.setActive(true);
         if (engine::GameObject* stays = finish.child(1)) {
-            recolourKeepingAlpha(stays, raftColour);
+            TintEffect(stays, raftColour);
             stays->setParent(nullptr);
         }
         if (engine::GameObject* travels = finish.child(0)) {
-            recolourKeepingAlpha(travels, raftColour);
-            for (int i = 0; i < travels->childCount(); ++i) recolourKeepingAlpha(travels->child(i), raftColour);
+            TintEffectAndChildren(travels, raftColour);
         }
     }
     playVibration();

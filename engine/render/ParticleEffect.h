@@ -17,6 +17,9 @@ class ParticleEffect final : public Component {
 public:
     const Color& startColor() const { return startColor_; }
     void setStartColor(const Color& color) { startColor_ = color; }
+    // Takes the red, green and blue of a piece's colour and keeps the effect's
+    // own alpha: effects tinted to a raft or a customer stay as see-through as authored.
+    void tintKeepingAlpha(const Color& color) { startColor_ = {color.r, color.g, color.b, startColor_.a}; }
     float duration() const { return duration_; }
     bool loops() const { return loop_; }
 
