@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 namespace raftline {
 
 ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
@@ -27,6 +29,26 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
         ->check(CLI::PositiveNumber);
     std::uint64_t seed = 0;
     auto* seedOption = app.add_option("--seed", seed, "Fix the queue shuffle with seed N, so a run can be repeated");
+    auto* levelsOption = app.get_option("--levels");
+    auto* screenshotOption =
+        app.add_option("--screenshot", options.screenshot, "Render offscreen and write the frame at --at seconds to FILE (PNG)");
+    auto* atOption = app.add_option("--at", options.screenshotAt, "With --screenshot: the game time of the frame, in seconds")
+                         ->check(CLI::NonNegativeNumber);
+    screenshotOption->needs(atOption);
+    atOption->needs(screenshotOption);
+    std::string size;
+    auto* sizeOption = app.add_option("--size", size, "Window (or screenshot) size WxH in pixels (default 540x960)")
+                           ->check(
+                               [](const std::string& text) -> std::string {
+                                   int w = 0, h = 0;
+                                   char tail = 0;
+                                   if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 ||
+                                       w > 8192 || h > 8192) {
+                                       return "expected WxH, each 16 to 8192 pixels";
+                                   }
+                                   return {};
+                               },
+                               "WxH");
 
     try {
         app.parse(argc, argv);
@@ -40,6 +62,8 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     if (levelOption->count()) options.level = level;
     if (secondsOption->count()) options.seconds = seconds;
     if (seedOption->count()) options.seed = seed;
+    options.levelsGiven = levelsOption->count() > 0;
+    if (sizeOption->count()) std::sscanf(size.c_str(), "%dx%d", &options.width, &options.height);
     if (traceOption->count()) options.trace = trace == "debug" ? engine::TraceLevel::Debug : engine::TraceLevel::Events;
     return {};
 }

@@ -20,6 +20,11 @@ struct Options {
     bool autoplay = false;            // a built-in player taps through the levels
     int levels = 1;                   // with autoplay: how many level results before stopping
     std::optional<std::uint64_t> seed;  // fixes the queue shuffle, so a run repeats
+    bool levelsGiven = false;         // --levels was on the command line
+    std::string screenshot;           // write a PNG of one frame here and exit (with screenshotAt)
+    double screenshotAt = 0.0;        // the game time of that frame, in seconds
+    int width = 540;                  // window (or screenshot) size in pixels: portrait by default
+    int height = 960;
 };
 
 struct ParseResult {

@@ -1,17 +1,29 @@
 // main.cpp: the desktop front end: owns main, the window, the clock and every call to the system.
 #include "app/common/GameApp.h"
+#include "app/desktop/FrontEnd.h"
+#include "app/desktop/GlWindow.h"
+#include "app/desktop/Screenshot.h"
+#include "app/desktop/SdlHaptics.h"
+#include "render/Renderer.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr float kHeadlessStep = 1.0f / 60.0f;
-// With no display and no --seconds, a headless run stops after this much game
-// time instead of running forever.
-constexpr double kFallbackSeconds = 60.0;
+// Without a display the game plays itself for this many levels unless told otherwise.
+constexpr int kUnattendedLevels = 3;
+// A frame that took longer than this (a dragged window, a debugger stop) counts
+// as this long, so the game never leaps.
+constexpr float kLongestStep = 0.1f;
+// Without a frame-rate target from the game.
+constexpr int kDefaultFrameRate = 60;
 
 std::string defaultDataDir() {
     char* path = SDL_GetPrefPath("Raftline", "Raftline");
@@ -21,43 +33,74 @@ std::string defaultDataDir() {
     return dir;
 }
 
+// SDL falls back to its offscreen driver when there is no display; a window
+// there is seen by nobody, unless someone asked for that driver by name.
+bool showsOnADisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// On Linux a desktop session announces itself in the environment; without
+// it, probing the window systems only prints their complaints.
+bool displayAnnounced() {
+#ifdef __linux__
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = SDL_getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
 int runHeadless(raftline::GameApp& app) {
     while (!app.finished()) app.frame(kHeadlessStep);
     return 0;
 }
 
-int runWindowed(raftline::GameApp& app, SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    Uint64 last = SDL_GetPerformanceCounter();
+// Sleeps off what is left of the frame's budget: whole milliseconds with the
+// scheduler, the last one spinning, so a 300 Hz target is held closely.
+void waitUntil(Uint64 deadline) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool running = true;
-    while (running && !app.finished()) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) running = false;
-        }
+    for (;;) {
         const Uint64 now = SDL_GetPerformanceCounter();
-        const float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
-        last = now;
-        app.frame(dt);
-        if (renderer) {
-            SDL_SetRenderDrawColor(renderer, 58, 165, 204, 255);
-            SDL_RenderClear(renderer);
-            SDL_RenderPresent(renderer);
-        }
-        // Frame limiter: the game asks for a frame-rate target; sleep off what is left.
-        const int target = app.world().targetFrameRate() > 0 ? app.world().targetFrameRate() : 60;
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        const double budget = 1.0 / target;
-        if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        if (now >= deadline) return;
+        const double left = static_cast<double>(deadline - now) / frequency;
+        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
     }
-    if (renderer) SDL_DestroyRenderer(renderer);
+}
+
+int runWindowed(raftline::GameApp& app, raftline::desktop::GlWindow& window, render::Renderer& renderer,
+                Uint64 startedAt) {
+    raftline::desktop::FrontEnd frontEnd(app, window, renderer);
+    raftline::desktop::SdlHaptics haptics;
+    if (haptics.available()) app.world().haptics().setBackend(&haptics);
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool running = true;
+    while (running) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        const float dt = std::min(kLongestStep, static_cast<float>(static_cast<double>(frameStart - last) / frequency));
+        last = frameStart;
+        running = frontEnd.frame(dt);
+        if (frontEnd.framesPresented() == 1) {
+            const double ms = static_cast<double>(SDL_GetPerformanceCounter() - startedAt) / frequency * 1000.0;
+            app.world().trace().emit("first_frame", {{"ms", std::round(ms * 10.0) / 10.0}});
+        }
+        const int target = app.world().targetFrameRate() > 0 ? app.world().targetFrameRate() : kDefaultFrameRate;
+        waitUntil(frameStart + static_cast<Uint64>(frequency / target));
+    }
+    app.world().haptics().setBackend(nullptr);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Uint64 startedAt = SDL_GetPerformanceCounter();
     raftline::Options options;
     const raftline::ParseResult parsed = raftline::parseOptions(argc, argv, options);
     if (!parsed.proceed) {
@@ -65,28 +108,49 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+    if (!options.screenshot.empty()) return raftline::desktop::runScreenshot(options);
 
-    SDL_Window* window = nullptr;
+    std::unique_ptr<raftline::desktop::GlWindow> window;
+    std::unique_ptr<render::Renderer> renderer;
     if (!options.headless) {
-        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-            window = SDL_CreateWindow("Raftline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        std::string error = "no video device";
+        if (!displayAnnounced()) {
+            error = "no DISPLAY or WAYLAND_DISPLAY";
+        } else if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+        } else if (!showsOnADisplay()) {
+            error = "only an offscreen video driver";
+        } else {
+            window = raftline::desktop::GlWindow::open({options.width, options.height, true, "Raftline"}, error);
+        }
+        if (window) {
+            renderer = std::make_unique<render::Renderer>();
+            if (!renderer->init(error)) {
+                renderer.reset();
+                window.reset();
+            }
         }
         if (!window) {
-            std::fprintf(stderr, "raftline: no display (%s); running headless\n", SDL_GetError());
+            // Nobody to watch: the game plays itself and prints how each level went.
+            std::fprintf(stderr, "raftline: no display (%s); running headless with autoplay\n", error.c_str());
             options.headless = true;
-            if (!options.seconds) options.seconds = kFallbackSeconds;
+            options.autoplay = true;
+            if (!options.levelsGiven) options.levels = kUnattendedLevels;
         }
     }
 
-    raftline::GameApp app(options);
-    std::string error;
-    if (!app.init(error)) {
-        std::fprintf(stderr, "raftline: %s\n", error.c_str());
-        return 1;
+    int status = 1;
+    {
+        raftline::GameApp app(options);
+        std::string error;
+        if (!app.init(error)) {
+            std::fprintf(stderr, "raftline: %s\n", error.c_str());
+        } else {
+            status = window ? runWindowed(app, *window, *renderer, startedAt) : runHeadless(app);
+        }
+        renderer.reset();
+        window.reset();
     }
-    const int status = window ? runWindowed(app, window) : runHeadless(app);
-    if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return status;
 }

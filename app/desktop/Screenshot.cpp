@@ -1,0 +1,70 @@
+// Screenshot.cpp: the offscreen run, stepped on the fixed clock.
+#include "app/desktop/Screenshot.h"
+
+#include "app/common/GameApp.h"
+#include "app/desktop/GlWindow.h"
+#include "app/desktop/Png.h"
+#include "render/Renderer.h"
+#include "render/ScreenFit.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace raftline::desktop {
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "raftline: screenshot: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int runScreenshot(const Options& options) {
+    useOffscreenVideo();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(std::string("no offscreen video: ") + SDL_GetError());
+    std::string error;
+    int status = 0;
+    {
+        std::unique_ptr<GlWindow> window = GlWindow::open({options.width, options.height, false, "Raftline"}, error);
+        if (!window) {
+            SDL_Quit();
+            return fail(error);
+        }
+        render::Renderer renderer;
+        if (!renderer.init(error)) {
+            window.reset();
+            SDL_Quit();
+            return fail(error);
+        }
+        GameApp app(options);
+        const engine::Vec2 framebuffer = window->framebufferSize();
+        const render::Viewport viewport =
+            render::fitPortrait(static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+        app.world().input().setScreenSize({static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
+        if (!app.init(error)) {
+            status = fail(error);
+        } else {
+            const auto steps = static_cast<long long>(std::llround(options.screenshotAt / kStep));
+            for (long long i = 0; i < steps && !app.finished(); ++i) {
+                app.frame(kStep);
+                // Frames between are walked, not drawn, so animations know when their states began.
+                if (i + 1 < steps) renderer.observe(app.world());
+            }
+            renderer.render(app.world(), viewport, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+            const render::Viewport all{0, 0, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y)};
+            if (!writePng(options.screenshot, all.width, all.height, render::Renderer::readPixels(all), error)) {
+                status = fail(error);
+            }
+        }
+    }
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace raftline::desktop

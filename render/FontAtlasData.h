@@ -1,0 +1,36 @@
+// FontAtlasData.h: the glyph atlas baked at build time from DejaVu Sans Bold (a generated source defines it).
+#pragma once
+
+namespace render::fontdata {
+
+// One glyph's cell in the atlas and its placement, all in atlas pixels at the
+// base size: (xoff, yoff) is the cell's top-left corner relative to the pen on
+// the baseline, y growing downward as in the font rasteriser.
+struct GlyphData {
+    int codepoint;
+    int x, y, width, height;
+    int xoff, yoff;
+    float advance;
+};
+
+struct KerningPair {
+    int first;
+    int second;
+    float adjust;
+};
+
+extern const float kBasePixelHeight;  // ascent minus descent at the base size
+extern const float kSpread;           // how far the distance field reaches, in atlas pixels
+extern const float kAscent;
+extern const float kDescent;  // negative: below the baseline
+extern const float kLineGap;
+extern const int kAtlasWidth;
+extern const int kAtlasHeight;
+extern const GlyphData kGlyphs[];
+extern const int kGlyphCount;
+extern const KerningPair kKerning[];
+extern const int kKerningCount;
+// Single channel, rows top to bottom; 128 on the outline, higher inside.
+extern const unsigned char kAtlasPixels[];
+
+}  // namespace render::fontdata

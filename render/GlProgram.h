@@ -1,0 +1,30 @@
+// GlProgram.h: compiling and linking GLSL ES 3.00 programs, with one message on failure.
+#pragma once
+
+#include "render/Gl.h"
+
+#include <string>
+
+namespace render {
+
+// A linked program; moves only. Attribute locations are fixed in the shader
+// sources (layout qualifiers), so no lookup is needed for them.
+class GlProgram {
+public:
+    GlProgram() = default;
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+    GlProgram(GlProgram&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+    GlProgram& operator=(GlProgram&& other) noexcept;
+    ~GlProgram();
+
+    // `name` only labels the message when compiling or linking fails.
+    bool build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
+    GLuint id() const { return id_; }
+    GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+
+private:
+    GLuint id_ = 0;
+};
+
+}  // namespace render

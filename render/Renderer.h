@@ -1,0 +1,129 @@
+// Renderer.h: draws a world with OpenGL ES 3.0 (WebGL2-compatible): meshes, outlines, water, effects, text, interface.
+#pragma once
+
+#include "render/FrameData.h"
+#include "render/GlProgram.h"
+#include "render/MeshLibrary.h"
+#include "render/SceneCollector.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace render {
+
+// A rectangle of the framebuffer in pixels, origin at the bottom left.
+struct Viewport {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct FrameStats {
+    int drawCalls = 0;
+    int meshInstances = 0;
+    int particles = 0;
+    int interfaceQuads = 0;
+};
+
+// One renderer per GL context. The game's screen (Input::screenSize) is taken
+// to be the viewport: the front end keeps the two equal.
+//
+// A frame draws, in order: the water sheet, soft shadows on it, opaque meshes
+// (one instanced draw per distinct mesh shape), their outlines (the same
+// instances again, hulls pushed out), see-through meshes, world sprites,
+// particles, world text (always on top, for legibility), then the interface
+// with its stencil masks. Everything outside the viewport is cleared to the
+// letterbox colour.
+class Renderer {
+public:
+    Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
+
+    // Needs a current GL ES 3.0 context (with depth and stencil buffers).
+    bool init(std::string& error);
+    // Draws into the current framebuffer, of `framebufferWidth` by `framebufferHeight` pixels.
+    void render(engine::World& world, const Viewport& viewport, int framebufferWidth, int framebufferHeight);
+    // Walks the world as a frame would, drawing nothing: keeps animation timing
+    // in step on frames that are not shown (screenshots skip to one moment).
+    void observe(engine::World& world);
+
+    const FrameStats& stats() const { return stats_; }
+    const FrameData& lastFrame() const { return frame_; }
+
+    // RGBA bytes of a rectangle of the current framebuffer, bottom row first.
+    static std::vector<std::uint8_t> readPixels(const Viewport& area);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0;
+        GLuint vertices = 0;
+        GLuint indices = 0;
+        GLsizei indexCount = 0;
+    };
+    struct Batch {
+        int mesh = 0;
+        int first = 0;
+        int count = 0;
+        bool hasOutline = false;
+    };
+
+    void uploadNewMeshes();
+    void uploadInstances();
+    void drawMeshBatches(const std::vector<Batch>& batches, bool outline);
+    void drawWater(const engine::Mat4& viewProj);
+    void drawParticles(const engine::Mat4& viewProj, int first, int count);
+    void drawQuads(const engine::Mat4& matrix, int firstQuad, int quadCount);
+    void ensureQuadIndices(int quads);
+    void applyStencil(const StencilState& s);
+    void countDraw() { ++stats_.drawCalls; }
+
+    MeshLibrary meshes_;
+    SceneCollector collector_;
+    FrameData frame_;
+    FrameStats stats_;
+    bool ready_ = false;
+
+    GlProgram meshProgram_;
+    GlProgram waterProgram_;
+    GlProgram particleProgram_;
+    GlProgram quadProgram_;
+    struct {
+        GLint viewProj, viewport, pixelScale, outline, lightDir, cameraPos, outlineFragment;
+    } meshU_{};
+    struct {
+        GLint viewProj, model, time, waveHeight, color, lightDir, cameraPos, timeFragment;
+    } waterU_{};
+    struct {
+        GLint viewProj, cameraRight, cameraUp;
+    } particleU_{};
+    struct {
+        GLint matrix, atlas;
+    } quadU_{};
+
+    std::vector<GpuMesh> gpuMeshes_;
+    GLuint instanceBuffer_ = 0;
+    std::vector<MeshInstance> instanceStaging_;
+    std::vector<Batch> opaqueBatches_;
+    std::vector<Batch> transparentBatches_;
+
+    GLuint waterVao_ = 0, waterVertices_ = 0, waterIndices_ = 0;
+    GLsizei waterIndexCount_ = 0;
+
+    GLuint particleVao_ = 0, particleCorners_ = 0, particleIndices_ = 0, particleBuffer_ = 0;
+    std::vector<ParticleInstance> particleStaging_;
+
+    GLuint quadVao_ = 0, quadVertices_ = 0, quadIndices_ = 0;
+    int quadIndexCapacity_ = 0;
+    std::vector<QuadVertex> quadStaging_;
+    GLuint atlasTexture_ = 0;
+};
+
+}  // namespace render

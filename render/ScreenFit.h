@@ -1,0 +1,24 @@
+// ScreenFit.h: where the portrait game sits in a window of any shape, and how window points map onto it.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "render/Renderer.h"
+
+namespace render {
+
+// The game is laid out for portrait phones. A window wider than 9:16 shows
+// the game in a centred 9:16 column (bars at the sides); one narrower than
+// 9:21 shows a centred 9:21 band (bars above and below), so the docks and the
+// queue always stay in view. Between the two the game fills the window.
+inline constexpr float kWidestAspect = 9.0f / 16.0f;
+inline constexpr float kNarrowestAspect = 9.0f / 21.0f;
+
+Viewport fitPortrait(int framebufferWidth, int framebufferHeight);
+
+// A point in window coordinates (origin top left, in the window's own units,
+// which high-density screens scale) to the game's screen pixels (origin bottom
+// left of the viewport).
+engine::Vec2 windowToGame(const engine::Vec2& windowPoint, const engine::Vec2& windowSize,
+                          const engine::Vec2& framebufferSize, const Viewport& viewport);
+
+}  // namespace render

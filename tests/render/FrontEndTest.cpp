@@ -1,0 +1,153 @@
+// FrontEndTest.cpp: the desktop front end: window resizes and pointer mapping, the screenshot command and its options.
+#include "tests/render/RenderSupport.h"
+
+#include "app/common/Options.h"
+#include "app/desktop/FrontEnd.h"
+#include "tests/support/GameRun.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace {
+
+TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePointerIntoIt) {
+    RAFTLINE_REQUIRE_GL();
+    std::string why;
+    raftline::desktop::GlWindow& window = render_testing::GlContext::get(why)->window();
+    render::Renderer renderer;
+    ASSERT_TRUE(renderer.init(why)) << why;
+    testing_support::GameRun run(1);
+    raftline::desktop::FrontEnd frontEnd(run.app(), window, renderer);
+
+    SDL_SetWindowSize(window.handle(), 1280, 720);
+    frontEnd.frame(1.0f / 60.0f);  // takes the resize from the event queue
+    const engine::Vec2 windowSize = window.windowSize();
+    ASSERT_EQ(windowSize, engine::Vec2(1280.0f, 720.0f)) << "the offscreen driver resizes its windows";
+    EXPECT_EQ(frontEnd.viewport().width, 405);
+    EXPECT_EQ(frontEnd.viewport().height, 720);
+    EXPECT_EQ(run.world().input().screenSize(), engine::Vec2(405.0f, 720.0f));
+
+    // A click 100 pixels into the column and 50 up from the window's bottom.
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.which = 0;
+    press.button.x = frontEnd.viewport().x + 100;
+    press.button.y = 720 - 50;
+    frontEnd.handle(press);
+    frontEnd.frame(1.0f / 60.0f);
+    EXPECT_TRUE(run.world().input().pointerWentDown());
+    EXPECT_EQ(run.world().input().pointerPosition(), engine::Vec2(100.0f, 50.0f));
+
+    SDL_SetWindowSize(window.handle(), 64, 64);
+    frontEnd.frame(1.0f / 60.0f);
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult runGame(const std::string& arguments) {
+    RunResult result;
+    const std::string command = std::string(RAFTLINE_BINARY) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Width and height from a PNG's header, or {0, 0} when the file is no PNG.
+std::pair<int, int> pngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, 24> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!in || !std::equal(signature, signature + 8, head.begin())) return {0, 0};
+    auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    return {be32(16), be32(20)};
+}
+
+TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeAtTheRequestedMoment) {
+    RAFTLINE_REQUIRE_GL();
+    const auto dir = std::filesystem::temp_directory_path() / "raftline-screenshot-test";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "level.png";
+    std::filesystem::remove(file);
+    const RunResult r = runGame("--screenshot " + file.string() + " --at 2.5 --size 270x480 --level 1 --data-dir " +
+                                dir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(pngSize(file), std::make_pair(270, 480));
+    // A level, not a blank frame: compressed, a flat picture would be tiny.
+    EXPECT_GT(std::filesystem::file_size(file), 20000u);
+}
+
+TEST(ScreenshotCommand, OptionsAreCheckedAndMistakesExitWithCodeTwo) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--screenshot", "a.png", "--at", "3"}, true},
+        {{"--screenshot", "a.png", "--at", "3", "--size", "720x1280"}, true},
+        {{"--size", "800x600"}, true},
+        {{"--screenshot", "a.png"}, false},  // a moment is needed
+        {{"--at", "3"}, false},              // and a file
+        {{"--screenshot", "a.png", "--at", "-1"}, false},
+        {{"--size", "800"}, false},
+        {{"--size", "800x600x2"}, false},
+        {{"--size", "4x4"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"raftline"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        raftline::Options o;
+        const raftline::ParseResult r = raftline::parseOptions(static_cast<int>(argv.size()), argv.data(), o);
+        EXPECT_EQ(r.proceed, c.ok) << r.message;
+        if (!c.ok) {
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(std::count(r.message.begin(), r.message.end(), '\n'), 1) << r.message;
+        }
+    }
+    raftline::Options o;
+    const char* argv[] = {"raftline", "--screenshot", "a.png", "--at", "2.5", "--size", "720x1280"};
+    ASSERT_TRUE(raftline::parseOptions(7, argv, o).proceed);
+    EXPECT_EQ(o.screenshot, "a.png");
+    EXPECT_DOUBLE_EQ(o.screenshotAt, 2.5);
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1280);
+}
+
+TEST(ScreenshotCommand, WithoutADisplayTheGamePlaysItselfAndSaysSoOnce) {
+    const auto dir = std::filesystem::temp_directory_path() / "raftline-nodisplay-test";
+    // The game's own environment, with every sign of a display taken away.
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(RAFTLINE_BINARY) +
+                                " --seed 1 --level 1 --levels 2 --data-dir " + dir.string() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    int noDisplayLines = 0, summaries = 0;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const std::size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, end - start);
+        noDisplayLines += line.find("no display") != std::string::npos;
+        summaries += line.find("\"event\":\"summary\"") != std::string::npos;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    EXPECT_EQ(noDisplayLines, 1) << output;
+    EXPECT_EQ(summaries, 2) << output;
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// RenderGameTest.cpp: the real game's scenes drawn offscreen: covered looks, GL errors, batching, a landscape window.
+#include "tests/render/RenderSupport.h"
+
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Raft.h"
+#include "render/ScreenFit.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/Harbour.h"
+
+namespace {
+
+using render_testing::Rgb;
+using render_testing::Target;
+
+class RenderGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RAFTLINE_REQUIRE_GL();
+        std::string error;
+        ASSERT_TRUE(renderer.init(error)) << error;
+    }
+
+    void draw(engine::World& world, Target& target, const render::Viewport& viewport) {
+        ASSERT_TRUE(target.complete());
+        renderer.render(world, viewport, target.width(), target.height());
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        target.capture();
+    }
+
+    render::Renderer renderer;
+};
+
+engine::Vec2 project(engine::World& world, const engine::Vec3& p) {
+    return engine::Vec2(engine::Camera::main(world)->worldToScreenPoint(p));
+}
+
+TEST_F(RenderGame, CoveredRaftShowsDimmedUpToLevelEighteenAndGreyFromNineteen) {
+    using raftline::ColorChanger;
+    const engine::Color below = ColorChanger::Palette()[2];
+    const engine::Color above = ColorChanger::Palette()[4];
+    const float dim = ColorChanger::kDimFactor;
+    const float grey = ColorChanger::kDisabledGrey;
+    struct Case {
+        int level;
+        engine::Color covered;
+    };
+    const Case cases[] = {{1, {below.r * dim, below.g * dim, below.b * dim, 1.0f}},
+                          {18, {below.r * dim, below.g * dim, below.b * dim, 1.0f}},
+                          {19, {grey, grey, grey, 1.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level);
+        // A long raft with a short one resting across its middle: the long one's ends show.
+        testing_support::Harbour harbour(c.level, {{"Raft3", 2, {0.0f, 0.0f, 9.0f}}, {"Raft2", 4, {0.0f, 0.35f, 9.0f}}},
+                                         std::nullopt);
+        harbour.untilPlayable();
+        ASSERT_FALSE(harbour.raft(0).isEnabledToBeSelected());
+        ASSERT_TRUE(harbour.raft(1).isEnabledToBeSelected());
+        Target target(540, 960);
+        draw(harbour.world, target, {0, 0, 540, 960});
+
+        const engine::Bounds lower = harbour.raft(0).primaryMesh->bounds();
+        const engine::Bounds upper = harbour.raft(1).primaryMesh->bounds();
+        const float top = lower.max().y;
+        int bestEnd = 255;
+        for (float x : {lower.min().x + 0.2f, lower.max().x - 0.2f}) {
+            bestEnd = std::min(bestEnd, target.at(project(harbour.world, {x, top, lower.center.z})).distance(Rgb::of(c.covered)));
+        }
+        EXPECT_LE(bestEnd, 14) << "the covered raft's visible ends show " << Rgb::of(c.covered);
+        const Rgb seen = target.at(project(harbour.world, {upper.center.x, upper.max().y, upper.center.z + upper.extents.z * 0.6f}));
+        EXPECT_LE(seen.distance(Rgb::of(above)), 14) << "the raft on top shows its own colour, seen " << seen;
+    }
+}
+
+TEST_F(RenderGame, WholeLevelWithBoardingsDrawsWithoutGlErrorsInFewCalls) {
+    raftline::Options options;
+    options.autoplay = true;
+    options.seed = 1;
+    testing_support::GameRun run(1, options);
+    run.untilLevelLoaded();
+    Target target(540, 960);
+    int maxDraws = 0;
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+        run.step();
+        if (frame % 5 != 0) {
+            renderer.observe(run.world());
+            continue;
+        }
+        renderer.render(run.world(), {0, 0, 540, 960}, 540, 960);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "at t=" << run.world().time();
+        maxDraws = std::max(maxDraws, renderer.stats().drawCalls);
+    }
+    EXPECT_FALSE(run.events("board").empty()) << "the run should include boardings";
+    EXPECT_LE(maxDraws, 40);
+}
+
+TEST_F(RenderGame, MoreRaftsAndCustomersOfKnownShapesAddNoDrawCalls) {
+    testing_support::GameRun run(1);
+    run.untilLevelLoaded();
+    run.runFor(3.0);  // the queue is out by then
+    renderer.render(run.world(), {0, 0, 540, 960}, 540, 960);
+    const int before = renderer.stats().drawCalls;
+    const int instancesBefore = renderer.stats().meshInstances;
+
+    // More of the same pieces, from the game's own templates, set aside from the level's play.
+    engine::ComponentRegistry registry;
+    raftline::registerAllComponents(registry);
+    engine::SceneLibrary library(registry);
+    std::string error;
+    ASSERT_TRUE(library.load(raftline::embeddedSceneFiles(), error)) << error;
+    engine::GameObject& extra = run.world().createObject("Extra");
+    for (int i = 0; i < 20; ++i) {
+        engine::GameObject& raft = run.world().instantiate(*library.findTemplate("Raft3"), &extra);
+        raft.transform().setPosition({-4.0f + 0.4f * i, 0.0f, 12.0f});
+    }
+    for (int i = 0; i < 40; ++i) {
+        engine::GameObject& customer = run.world().instantiate(*library.findTemplate("Customer"), &extra);
+        customer.transform().setPosition({-4.0f + 0.2f * i, 0.3f, -10.0f});
+    }
+    renderer.render(run.world(), {0, 0, 540, 960}, 540, 960);
+    EXPECT_EQ(renderer.stats().drawCalls, before);
+    EXPECT_GT(renderer.stats().meshInstances, instancesBefore + 100);
+}
+
+TEST_F(RenderGame, LandscapeWindowKeepsThePortraitLayoutWithTheLevelInView) {
+    testing_support::GameRun run(1);
+    const render::Viewport viewport = render::fitPortrait(1280, 720);
+    ASSERT_LT(viewport.width, viewport.height);
+    EXPECT_EQ(viewport.x, (1280 - viewport.width) / 2);
+    run.world().input().setScreenSize({static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
+    run.untilLevelLoaded();
+    run.runFor(1.0);
+    Target target(1280, 720);
+    draw(run.world(), target, viewport);
+
+    // Every raft and every dock projects into the game's column, and the
+    // selectable raft shows its colour there.
+    auto inView = [&](const engine::Vec3& p) {
+        const engine::Vec2 s = project(run.world(), p);
+        return s.x >= 0.0f && s.x < viewport.width && s.y >= 0.0f && s.y < viewport.height;
+    };
+    int selectableSeen = 0;
+    engine::GameObject* stage = nullptr;
+    engine::Scene& scene = *run.world().activeScene();
+    for (int i = 0; i < scene.rootCount() && !stage; ++i) {
+        if (scene.root(i)->name() == "StageParent") stage = scene.root(i)->child(0);
+    }
+    ASSERT_NE(stage, nullptr);
+    engine::GameObject& rafts = *stage->child(0);
+    for (int i = 0; i < rafts.childCount(); ++i) {
+        auto* raft = rafts.child(i)->getComponent<raftline::Raft>();
+        ASSERT_NE(raft, nullptr);
+        const engine::Bounds b = raft->primaryMesh->bounds();
+        EXPECT_TRUE(inView(b.min()) && inView(b.max())) << rafts.child(i)->name();
+        if (!raft->isEnabledToBeSelected()) continue;
+        // Off the middle row of seats.
+        const engine::Vec2 s = project(run.world(), {b.center.x, b.max().y, b.center.z + b.extents.z * 0.6f});
+        const Rgb seen = target.at(viewport.x + static_cast<int>(s.x), static_cast<int>(s.y));
+        EXPECT_LE(seen.distance(Rgb::of(raft->primaryMesh->material().color())), 14) << rafts.child(i)->name() << " " << seen;
+        ++selectableSeen;
+    }
+    EXPECT_GT(selectableSeen, 0);
+    for (float x : {-4.0f, 4.0f}) EXPECT_TRUE(inView({x, 0.0f, 3.0f})) << "dock at x=" << x;
+
+    // The bars either side show the letterbox colour only; the level label is in the column.
+    const Rgb bar = target.at(viewport.x / 2, 360);
+    for (int y = 0; y < 720; y += 40) {
+        EXPECT_EQ(target.at(20, y).distance(bar), 0);
+        EXPECT_EQ(target.at(1260, y).distance(bar), 0);
+    }
+    int labelInk = 0;
+    for (int y = 600; y < 720; ++y) {
+        for (int x = viewport.x; x < viewport.x + viewport.width; ++x) {
+            const Rgb p = target.at(x, y);
+            labelInk += p.r > 235 && p.g > 235 && p.b > 235;
+        }
+    }
+    EXPECT_GT(labelInk, 50) << "the level label near the column's top";
+}
+
+}  // namespace
