@@ -1,4 +1,5 @@
 // CameraRayTest.cpp: screen points to world rays and back, perspective and orthographic, on several screens.
+#include "tests/support/Expect.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using testing_support::expectNear;
 
 namespace {
 
@@ -36,11 +39,6 @@ struct Shot {
     }
 };
 
-void expectNear(const Vec3& a, const Vec3& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 }  // namespace
 

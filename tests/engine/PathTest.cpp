@@ -1,4 +1,5 @@
 // PathTest.cpp: the path's curve and arc-length percentage, and the follower that stands on it.
+#include "tests/support/Expect.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/motion/MotionComponents.h"
@@ -13,6 +14,8 @@
 #include <limits>
 #include <vector>
 
+using testing_support::expectNear;
+
 using engine::PathFollower;
 using engine::SplinePath;
 using engine::Vec3;
@@ -21,11 +24,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // Unevenly spaced points around a bend: short hops, then long ones.
 const std::vector<Vec3> kQueuePoints = {{0, 0, 0}, {1, 0, 0}, {1.5f, 0, 0.5f}, {6, 0, 2}, {10, 0, 10}, {10, 0, 20}};

@@ -1,4 +1,5 @@
 // RenderComponentsTest.cpp: own material instances, world bounds, procedural meshes, effects and animators.
+#include "tests/support/Expect.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -16,6 +17,8 @@
 
 #include <cmath>
 #include <functional>
+
+using testing_support::expectNear;
 
 namespace {
 
@@ -55,11 +58,6 @@ struct Library {
     engine::GameObject& raft() { return world.instantiate(*library.findTemplate("Raft")); }
 };
 
-void expectNear(const Vec3& a, const Vec3& b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 }  // namespace
 

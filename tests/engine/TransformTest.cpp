@@ -1,4 +1,5 @@
 // TransformTest.cpp: the Euler convention, and placement kept across re-parenting.
+#include "tests/support/Expect.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -6,16 +7,13 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+using testing_support::expectNear;
+
 using engine::Quat;
 using engine::Vec3;
 
 namespace {
 
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // Angles are equal modulo 360 when every axis is.
 void expectSameAngles(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {

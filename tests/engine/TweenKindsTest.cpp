@@ -1,4 +1,5 @@
 // TweenKindsTest.cpp: what each kind of tween does to its target: punch legs, jumps, turns, moves, colours and values.
+#include "tests/support/Expect.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/motion/TweenScheduler.h"
@@ -7,6 +8,8 @@
 
 #include <cmath>
 #include <vector>
+
+using testing_support::expectNear;
 
 using engine::Axis;
 using engine::Ease;
@@ -19,11 +22,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // The same rotation (q and -q are one rotation).
 void expectSameRotation(const Quat& actual, const Quat& expected, float tolerance = 1e-4f) {

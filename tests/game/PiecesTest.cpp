@@ -1,4 +1,5 @@
 // PiecesTest.cpp: the colour changer, the raft's cover test and seats, and the queued customer.
+#include "tests/support/Expect.h"
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Raft.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+
+using testing_support::expectNear;
 
 using raftline::ColorChanger;
 using testing_support::Harbour;
@@ -45,12 +48,6 @@ struct Piece {
 
 const engine::Color& palette(int i) { return ColorChanger::Palette()[static_cast<std::size_t>(i)]; }
 
-void expectColour(const engine::Color& actual, const engine::Color& expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.r, expected.r, tolerance);
-    EXPECT_NEAR(actual.g, expected.g, tolerance);
-    EXPECT_NEAR(actual.b, expected.b, tolerance);
-    EXPECT_NEAR(actual.a, expected.a, tolerance);
-}
 
 }  // namespace
 
@@ -86,21 +83,21 @@ TEST(ColorChanger, DimThenChangeColourFadesBackOverThreeTenths) {
     p.colour.color = palette(2);
     p.colour.ChangeColor(false);
     p.colour.MakeItDullForDisabled();
-    expectColour(p.mesh.material().color(), {0.7f, 0.4117647f, 0.16470587f, 1.0f});
+    expectNear(p.mesh.material().color(), {0.7f, 0.4117647f, 0.16470587f, 1.0f});
     EXPECT_EQ(p.colour.color, palette(2));
     p.colour.ChangeColor(true);
     p.world.frame(kStep);
     EXPECT_NE(p.mesh.material().color(), palette(2));
     for (int i = 0; i < 18; ++i) p.world.frame(kStep);
-    expectColour(p.mesh.material().color(), palette(2));
-    expectColour(p.sprite.color(), palette(2));
+    expectNear(p.mesh.material().color(), palette(2));
+    expectNear(p.sprite.color(), palette(2));
 }
 
 TEST(ColorChanger, ReenablingAGreyPieceShowsItsOwnColourAtOnce) {
     Piece p;
     p.colour.color = palette(5);
     p.colour.ForceColorToDisabled();
-    expectColour(p.mesh.material().color(), {0.7176471f, 0.7176471f, 0.7176471f, 1.0f});
+    expectNear(p.mesh.material().color(), {0.7176471f, 0.7176471f, 0.7176471f, 1.0f});
     p.object.setActive(false);
     p.object.setActive(true);
     EXPECT_EQ(p.mesh.material().color(), palette(5));
@@ -135,9 +132,9 @@ TEST(RaftCover, CoveredUncoveredAndTheLooksByLevel) {
         EXPECT_TRUE(h.raft(1).isEnabledToBeSelected());
         const engine::Color shown = h.raft(0).primaryMesh->material().color();
         if (std::string(c.look) == "grey") {
-            expectColour(shown, {0.7176471f, 0.7176471f, 0.7176471f, 1.0f});
+            expectNear(shown, {0.7176471f, 0.7176471f, 0.7176471f, 1.0f});
         } else {
-            expectColour(shown, {0.7f, 0.4117647f, 0.16470587f, 1.0f});
+            expectNear(shown, {0.7f, 0.4117647f, 0.16470587f, 1.0f});
         }
         EXPECT_FLOAT_EQ(h.raft(1).primaryMesh->material().getFloat("_OutlineScale"), 1.035f);
         EXPECT_FLOAT_EQ(h.raft(0).primaryMesh->material().getFloat("_OutlineScale"), 1.0f);
@@ -193,7 +190,7 @@ TEST(RaftCover, TheWayFromCoveredToSelectableIsOneWayAndWaitsForEveryCover) {
     h.step();
     EXPECT_NE(bottom.primaryMesh->material().color(), palette(0));
     h.runFor(0.3);
-    expectColour(bottom.primaryMesh->material().color(), palette(0));
+    expectNear(bottom.primaryMesh->material().color(), palette(0));
     // Nothing makes it covered again, and a second check changes nothing.
     bottom.CheckIfBlocked();
     EXPECT_TRUE(bottom.isEnabledToBeSelected());
@@ -274,7 +271,7 @@ TEST(QueuedCustomer, AHiddenCustomerIsRevealedOnceAtTheHead) {
     raftline::Customer& third = customerAt(h, 2);
     EXPECT_TRUE(third.isHidden());
     EXPECT_TRUE(third.QuestionMarkObject->activeSelf());
-    expectColour(third.primaryMesh->material().color(), {0.7176471f, 0.7176471f, 0.7176471f, 1.0f});
+    expectNear(third.primaryMesh->material().color(), {0.7176471f, 0.7176471f, 0.7176471f, 1.0f});
     for (int index : {1, 0}) {
         seatHead(h);
         for (int i = 0; i < h.customers().childCount(); ++i) customerAt(h, i).MoveToPositition(false);
@@ -284,7 +281,7 @@ TEST(QueuedCustomer, AHiddenCustomerIsRevealedOnceAtTheHead) {
     EXPECT_EQ(third.ColorEnableVFX->parent(), nullptr);  // left where the customer stood
     EXPECT_FLOAT_EQ(third.primaryMesh->material().getFloat("_OutlineWidth"), 2.6f);
     h.runFor(0.3);
-    expectColour(third.primaryMesh->material().color(), palette(0));
+    expectNear(third.primaryMesh->material().color(), palette(0));
 }
 
 TEST(QueuedCustomer, HiddenAtTheHeadWhenPlacedIsRevealedAtOnce) {
