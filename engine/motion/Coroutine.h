@@ -9,7 +9,7 @@ using std::suspend_always;
 using std::suspend_never;
 }  // namespace engine::coro
 #elif __has_include(<experimental/coroutine>)
-// Emscripten 3.1.6's clang knows coroutines only as the Technical Specification:
+// Emscripten 3.1.6's clang knows coroutines only in their experimental form:
 // the compiler looks the traits up in std::experimental, so they must come from there.
 #include <experimental/coroutine>
 namespace engine::coro {
