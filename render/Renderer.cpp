@@ -65,8 +65,7 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     }
-    const GLuint buffers[] = {instanceBuffer_, waterVertices_, waterIndices_, particleCorners_, particleIndices_,
-                              particleBuffer_, quadVertices_, quadIndices_};
+    const GLuint buffers[] = {waterVertices_, waterIndices_, particleCorners_, particleIndices_, quadIndices_};
     glDeleteBuffers(static_cast<GLsizei>(std::size(buffers)), buffers);
     const GLuint arrays[] = {waterVao_, particleVao_, quadVao_};
     glDeleteVertexArrays(static_cast<GLsizei>(std::size(arrays)), arrays);
@@ -95,7 +94,9 @@ bool Renderer::init(std::string& error) {
     const GLuint qp = quadProgram_.id();
     quadU_ = {glGetUniformLocation(qp, "uMatrix"), glGetUniformLocation(qp, "uAtlas")};
 
-    glGenBuffers(1, &instanceBuffer_);
+    instanceStream_.create();
+    particleStream_.create();
+    quadStream_.create();
 
     // The water sheet: a grid over -0.5..0.5 in x and z, fine enough for the swells to bend it.
     {
@@ -145,7 +146,6 @@ bool Renderer::init(std::string& error) {
         glGenBuffers(1, &particleIndices_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIndices_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
-        glGenBuffers(1, &particleBuffer_);
         for (GLuint a : {kParticleOrigin, kParticleColor, kParticleStyle}) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
@@ -156,17 +156,6 @@ bool Renderer::init(std::string& error) {
     {
         glGenVertexArrays(1, &quadVao_);
         glBindVertexArray(quadVao_);
-        glGenBuffers(1, &quadVertices_);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVertices_);
-        const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
-        glEnableVertexAttribArray(kQuadPosition);
-        glVertexAttribPointer(kQuadPosition, 3, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(QuadVertex, position)));
-        glEnableVertexAttribArray(kQuadUv);
-        glVertexAttribPointer(kQuadUv, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(QuadVertex, uv)));
-        glEnableVertexAttribArray(kQuadColor);
-        glVertexAttribPointer(kQuadColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, byteOffset(offsetof(QuadVertex, color)));
-        glEnableVertexAttribArray(kQuadShape);
-        glVertexAttribPointer(kQuadShape, 4, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(QuadVertex, shape)));
         glGenBuffers(1, &quadIndices_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
         ensureQuadIndices(256);
@@ -206,6 +195,21 @@ void Renderer::ensureQuadIndices(int quads) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
     quadIndexCapacity_ = capacity;
+}
+
+void Renderer::pointQuadAttributes() {
+    // The quad vertices move between the stream's buffers; the VAO follows.
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadStream_.current());
+    const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+    glEnableVertexAttribArray(kQuadPosition);
+    glVertexAttribPointer(kQuadPosition, 3, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(QuadVertex, position)));
+    glEnableVertexAttribArray(kQuadUv);
+    glVertexAttribPointer(kQuadUv, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(QuadVertex, uv)));
+    glEnableVertexAttribArray(kQuadColor);
+    glVertexAttribPointer(kQuadColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, byteOffset(offsetof(QuadVertex, color)));
+    glEnableVertexAttribArray(kQuadShape);
+    glVertexAttribPointer(kQuadShape, 4, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(QuadVertex, shape)));
 }
 
 void Renderer::uploadNewMeshes() {
@@ -261,17 +265,13 @@ void Renderer::uploadInstances() {
     gather(frame_.transparent, transparentBatches_);
     stats_.meshInstances = static_cast<int>(instanceStaging_.size());
     if (instanceStaging_.empty()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    // Orphan last frame's storage, so the driver need not wait for draws still using it.
-    const auto bytes = static_cast<GLsizeiptr>(instanceStaging_.size() * sizeof(MeshInstance));
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceStaging_.data());
+    instanceStream_.upload(instanceStaging_.data(), instanceStaging_.size() * sizeof(MeshInstance));
 }
 
 void Renderer::drawMeshBatches(const std::vector<Batch>& batches, bool outline) {
     glUniform1i(meshU_.outline, outline ? 1 : 0);
     const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceStream_.current());
     for (const Batch& b : batches) {
         if (outline && !b.hasOutline) continue;
         const GpuMesh& mesh = gpuMeshes_[static_cast<std::size_t>(b.mesh)];
@@ -315,7 +315,7 @@ void Renderer::drawParticles(const engine::Mat4& viewProj, int first, int count)
     glUniform3fv(particleU_.cameraRight, 1, glm::value_ptr(frame_.camera.right));
     glUniform3fv(particleU_.cameraUp, 1, glm::value_ptr(frame_.camera.up));
     glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleStream_.current());
     const auto stride = static_cast<GLsizei>(sizeof(ParticleInstance));
     const std::size_t base = static_cast<std::size_t>(first) * sizeof(ParticleInstance);
     glVertexAttribPointer(kParticleOrigin, 4, GL_FLOAT, GL_FALSE, stride, byteOffset(base + offsetof(ParticleInstance, origin)));
@@ -354,7 +354,32 @@ void Renderer::render(engine::World& world, const Viewport& viewport, int frameb
     if (!ready_) return;
     uploadNewMeshes();
 
-    // Clear the whole framebuffer to the letterbox colour, then the game's viewport.
+    uploadInstances();
+    // Shadows first, then effects, in one buffer.
+    particleStaging_.clear();
+    particleStaging_.insert(particleStaging_.end(), frame_.shadows.begin(), frame_.shadows.end());
+    particleStaging_.insert(particleStaging_.end(), frame_.particles.begin(), frame_.particles.end());
+    stats_.particles = static_cast<int>(frame_.particles.size());
+    if (!particleStaging_.empty()) {
+        particleStream_.upload(particleStaging_.data(), particleStaging_.size() * sizeof(ParticleInstance));
+    }
+    // World sprites, world text and the interface share one vertex buffer.
+    quadStaging_.clear();
+    quadStaging_.insert(quadStaging_.end(), frame_.worldSprites.begin(), frame_.worldSprites.end());
+    quadStaging_.insert(quadStaging_.end(), frame_.worldText.begin(), frame_.worldText.end());
+    quadStaging_.insert(quadStaging_.end(), frame_.interfaceQuads.begin(), frame_.interfaceQuads.end());
+    const int spriteQuads = static_cast<int>(frame_.worldSprites.size() / 4);
+    const int textQuads = static_cast<int>(frame_.worldText.size() / 4);
+    stats_.interfaceQuads = static_cast<int>(frame_.interfaceQuads.size() / 4);
+    if (!quadStaging_.empty()) {
+        ensureQuadIndices(static_cast<int>(quadStaging_.size() / 4));
+        quadStream_.upload(quadStaging_.data(), quadStaging_.size() * sizeof(QuadVertex));
+        pointQuadAttributes();
+    }
+
+    // Uploads come first: a driver that runs GL on its own thread may stop
+    // to take a large upload, and should find no draw queued before it.
+    // Then clear the whole framebuffer to the letterbox colour, then the game's viewport.
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, framebufferWidth, framebufferHeight);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -375,34 +400,6 @@ void Renderer::render(engine::World& world, const Viewport& viewport, int frameb
     // Meshes wind anticlockwise seen from the front in the engine's
     // left-handed world, which the mirror into GL's eye space turns clockwise.
     glFrontFace(GL_CW);
-
-    uploadInstances();
-    // Shadows first, then effects, in one buffer.
-    particleStaging_.clear();
-    particleStaging_.insert(particleStaging_.end(), frame_.shadows.begin(), frame_.shadows.end());
-    particleStaging_.insert(particleStaging_.end(), frame_.particles.begin(), frame_.particles.end());
-    stats_.particles = static_cast<int>(frame_.particles.size());
-    if (!particleStaging_.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
-        const auto bytes = static_cast<GLsizeiptr>(particleStaging_.size() * sizeof(ParticleInstance));
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, particleStaging_.data());
-    }
-    // World sprites, world text and the interface share one vertex buffer.
-    quadStaging_.clear();
-    quadStaging_.insert(quadStaging_.end(), frame_.worldSprites.begin(), frame_.worldSprites.end());
-    quadStaging_.insert(quadStaging_.end(), frame_.worldText.begin(), frame_.worldText.end());
-    quadStaging_.insert(quadStaging_.end(), frame_.interfaceQuads.begin(), frame_.interfaceQuads.end());
-    const int spriteQuads = static_cast<int>(frame_.worldSprites.size() / 4);
-    const int textQuads = static_cast<int>(frame_.worldText.size() / 4);
-    stats_.interfaceQuads = static_cast<int>(frame_.interfaceQuads.size() / 4);
-    if (!quadStaging_.empty()) {
-        ensureQuadIndices(static_cast<int>(quadStaging_.size() / 4));
-        glBindBuffer(GL_ARRAY_BUFFER, quadVertices_);
-        const auto bytes = static_cast<GLsizeiptr>(quadStaging_.size() * sizeof(QuadVertex));
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadStaging_.data());
-    }
 
     if (frame_.camera.valid) {
         const engine::Mat4 viewProj = frame_.camera.projection * frame_.camera.view;

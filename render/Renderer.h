@@ -5,6 +5,7 @@
 #include "render/GlProgram.h"
 #include "render/MeshLibrary.h"
 #include "render/SceneCollector.h"
+#include "render/StreamBuffer.h"
 
 #include <cstdint>
 #include <string>
@@ -82,6 +83,7 @@ private:
     void drawParticles(const engine::Mat4& viewProj, int first, int count);
     void drawQuads(const engine::Mat4& matrix, int firstQuad, int quadCount);
     void ensureQuadIndices(int quads);
+    void pointQuadAttributes();
     void applyStencil(const StencilState& s);
     void countDraw() { ++stats_.drawCalls; }
 
@@ -109,7 +111,7 @@ private:
     } quadU_{};
 
     std::vector<GpuMesh> gpuMeshes_;
-    GLuint instanceBuffer_ = 0;
+    StreamBuffer instanceStream_;
     std::vector<MeshInstance> instanceStaging_;
     std::vector<Batch> opaqueBatches_;
     std::vector<Batch> transparentBatches_;
@@ -117,10 +119,12 @@ private:
     GLuint waterVao_ = 0, waterVertices_ = 0, waterIndices_ = 0;
     GLsizei waterIndexCount_ = 0;
 
-    GLuint particleVao_ = 0, particleCorners_ = 0, particleIndices_ = 0, particleBuffer_ = 0;
+    GLuint particleVao_ = 0, particleCorners_ = 0, particleIndices_ = 0;
+    StreamBuffer particleStream_;
     std::vector<ParticleInstance> particleStaging_;
 
-    GLuint quadVao_ = 0, quadVertices_ = 0, quadIndices_ = 0;
+    GLuint quadVao_ = 0, quadIndices_ = 0;
+    StreamBuffer quadStream_;
     int quadIndexCapacity_ = 0;
     std::vector<QuadVertex> quadStaging_;
     GLuint atlasTexture_ = 0;

@@ -81,9 +81,11 @@ bool FrontEnd::frame(float deltaSeconds) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
     if (closed_) return false;
+    pacer_.waitForRoom();
     app_.frame(deltaSeconds);
     renderer_.render(app_.world(), viewport_, static_cast<int>(framebufferSize_.x), static_cast<int>(framebufferSize_.y));
     window_.present();
+    pacer_.framePresented();
     ++presented_;
     return !app_.finished();
 }

@@ -3,6 +3,7 @@
 
 #include "app/common/GameApp.h"
 #include "app/desktop/GlWindow.h"
+#include "render/FramePacer.h"
 #include "render/Renderer.h"
 
 #include <SDL.h>
@@ -41,6 +42,7 @@ private:
     GameApp& app_;
     GlWindow& window_;
     render::Renderer& renderer_;
+    render::FramePacer pacer_;
     render::Viewport viewport_;
     engine::Vec2 windowSize_{0.0f};
     engine::Vec2 framebufferSize_{0.0f};
