@@ -333,6 +333,13 @@ void main() {
         if (mode == 3) dist = abs(dist + r * 0.2) - r * 0.2;
         float aa = max(fwidth(dist), 1e-4);
         coverage = clamp(0.5 - dist / aa, 0.0, 1.0);
+        if (mode == 2) {
+            // A soft top-to-bottom shade and a darker lip along the bottom edge:
+            // rounded panels and buttons read as pressable.
+            float up = clamp(vUv.y / max(extent.y, 1.0) * 0.5 + 0.5, 0.0, 1.0);
+            float lip = smoothstep(-extent.y + r * 0.45, -extent.y + r * 0.35, vUv.y);
+            color.rgb *= mix(0.92, 1.06, up) * (1.0 - 0.18 * lip);
+        }
     }
     if (coverage <= 0.002) discard;
     color.a *= coverage;
