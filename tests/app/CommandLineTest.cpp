@@ -1,5 +1,6 @@
 // CommandLineTest.cpp: the options of raftline, parsed directly and through the real binary.
 #include "app/common/Options.h"
+#include "tests/support/GameBinary.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +11,14 @@
 
 namespace {
 
+using testing_support::RunResult;
+using testing_support::runGame;
+
 raftline::ParseResult parse(std::vector<const char*> args, raftline::Options& options) {
     args.insert(args.begin(), "raftline");
     return raftline::parseOptions(static_cast<int>(args.size()), args.data(), options);
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs the built game with arguments; standard error is folded into the output.
-RunResult runGame(const std::string& arguments) {
-    RunResult result;
-    const std::string command = std::string(RAFTLINE_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 }  // namespace
 

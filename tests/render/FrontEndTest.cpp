@@ -4,6 +4,7 @@
 #include "app/common/Options.h"
 #include "app/desktop/FrontEnd.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/GameBinary.h"
 
 #include <array>
 #include <cstdio>
@@ -12,6 +13,9 @@
 #include <sys/wait.h>
 
 namespace {
+
+using testing_support::RunResult;
+using testing_support::runGame;
 
 TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePointerIntoIt) {
     RAFTLINE_REQUIRE_GL();
@@ -46,22 +50,6 @@ TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePoin
     frontEnd.frame(1.0f / 60.0f);
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult runGame(const std::string& arguments) {
-    RunResult result;
-    const std::string command = std::string(RAFTLINE_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // Width and height from a PNG's header, or {0, 0} when the file is no PNG.
 std::pair<int, int> pngSize(const std::filesystem::path& file) {
