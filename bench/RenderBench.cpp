@@ -234,7 +234,9 @@ void bigLevelFrame(benchmark::State& state) {
     state.counters["instances"] = renderer.stats().meshInstances;
     state.counters["particles"] = renderer.stats().particles;
 }
-BENCHMARK(bigLevelFrame)->Name("render/frame_40_rafts_120_customers")->Unit(benchmark::kMicrosecond);
+// A fixed count: each frame also waits out the software rasteriser (untimed),
+// so letting the library choose would take minutes of wall time.
+BENCHMARK(bigLevelFrame)->Name("render/frame_40_rafts_120_customers")->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // The scene walk alone: what the frame costs before GL is called.
 void bigLevelWalk(benchmark::State& state) {
@@ -255,13 +257,16 @@ BENCHMARK(bigLevelWalk)->Name("render/walk_40_rafts_120_customers")->Unit(benchm
 
 }  // namespace
 
-RAFTLINE_HEADLINE("first_frame_ms", "ms", {"render/first_frame"},
-                  [](const bench::Results& r) { return r.counter("render/first_frame", "median_ms"); });
-RAFTLINE_HEADLINE("frame_cpu_ms", "ms", {"render/frame_40_rafts_120_customers"},
-                  [](const bench::Results& r) { return r.nsPerIteration("render/frame_40_rafts_120_customers") / 1e6; });
+// Benchmarks run a fixed number of times are reported under their name with the count appended.
+RAFTLINE_HEADLINE("first_frame_ms", "ms", {"render/first_frame/iterations:1"},
+                  [](const bench::Results& r) { return r.counter("render/first_frame/iterations:1", "median_ms"); });
+RAFTLINE_HEADLINE("frame_cpu_ms", "ms", {"render/frame_40_rafts_120_customers/iterations:200"}, [](const bench::Results& r) {
+    return r.nsPerIteration("render/frame_40_rafts_120_customers/iterations:200") / 1e6;
+});
 RAFTLINE_HEADLINE("frame_walk_ms", "ms", {"render/walk_40_rafts_120_customers"},
                   [](const bench::Results& r) { return r.nsPerIteration("render/walk_40_rafts_120_customers") / 1e6; });
-RAFTLINE_HEADLINE("draw_calls", "calls", {"render/frame_40_rafts_120_customers"},
-                  [](const bench::Results& r) { return r.counter("render/frame_40_rafts_120_customers", "draw_calls"); });
-RAFTLINE_HEADLINE("peak_rss_mb", "MB", {"render/peak_rss"},
-                  [](const bench::Results& r) { return r.counter("render/peak_rss", "peak_mb"); });
+RAFTLINE_HEADLINE("draw_calls", "calls", {"render/frame_40_rafts_120_customers/iterations:200"}, [](const bench::Results& r) {
+    return r.counter("render/frame_40_rafts_120_customers/iterations:200", "draw_calls");
+});
+RAFTLINE_HEADLINE("peak_rss_mb", "MB", {"render/peak_rss/iterations:1"},
+                  [](const bench::Results& r) { return r.counter("render/peak_rss/iterations:1", "peak_mb"); });

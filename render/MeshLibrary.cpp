@@ -1,7 +1,8 @@
 // MeshLibrary.cpp: content hashing and the instance cache.
 #include "render/MeshLibrary.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 namespace render {
 
@@ -40,20 +41,50 @@ int MeshLibrary::add(std::shared_ptr<const engine::Mesh> mesh) {
     return id;
 }
 
+std::size_t MeshLibrary::slotFor(const engine::Mesh* address) const {
+    const std::size_t mask = seen_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+    while (seen_[slot].address && seen_[slot].address != address) slot = (slot + 1) & mask;
+    return slot;
+}
+
+void MeshLibrary::remember(const std::shared_ptr<const engine::Mesh>& mesh, int id) {
+    if ((seenCount_ + 1) * 2 > seen_.size()) {
+        std::vector<Seen> old = std::move(seen_);
+        seen_.assign(std::max<std::size_t>(64, old.size() * 2), Seen{});
+        seenCount_ = 0;
+        for (Seen& s : old) {
+            if (!s.address || s.mesh.expired()) continue;
+            seen_[slotFor(s.address)] = std::move(s);
+            ++seenCount_;
+        }
+    }
+    Seen& slot = seen_[slotFor(mesh.get())];
+    if (!slot.address) ++seenCount_;
+    slot = Seen{mesh.get(), mesh, id};
+}
+
 int MeshLibrary::idFor(const std::shared_ptr<const engine::Mesh>& mesh) {
     if (!mesh || mesh->indices().empty()) return -1;
-    auto it = seen_.find(mesh.get());
-    // The address may belong to a newer mesh once the old one is gone: the
-    // weak pointer tells the two apart.
-    if (it != seen_.end() && !it->second.mesh.expired()) return it->second.id;
+    if (!seen_.empty()) {
+        const Seen& slot = seen_[slotFor(mesh.get())];
+        // The address may belong to a newer mesh once the old one is gone: the
+        // weak pointer tells the two apart.
+        if (slot.address && !slot.mesh.expired()) return slot.id;
+    }
     const int id = add(mesh);
-    seen_[mesh.get()] = Seen{mesh, id};
+    remember(mesh, id);
     return id;
 }
 
 void MeshLibrary::prune() {
-    for (auto it = seen_.begin(); it != seen_.end();) {
-        it = it->second.mesh.expired() ? seen_.erase(it) : std::next(it);
+    std::vector<Seen> old = std::move(seen_);
+    seen_.assign(old.size(), Seen{});
+    seenCount_ = 0;
+    for (Seen& s : old) {
+        if (!s.address || s.mesh.expired()) continue;
+        seen_[slotFor(s.address)] = std::move(s);
+        ++seenCount_;
     }
 }
 

@@ -25,21 +25,27 @@ public:
 
     int count() const { return static_cast<int>(shapes_.size()); }
     const engine::Mesh& mesh(int id) const { return *shapes_[static_cast<std::size_t>(id)]; }
-    // Instances seen so far whose mesh is still alive (tests).
-    std::size_t trackedInstances() const { return seen_.size(); }
+    // Instances remembered (tests).
+    std::size_t trackedInstances() const { return seenCount_; }
     // Forgets instances that have gone; cheap enough to call every few seconds.
     void prune();
 
 private:
+    // Instances by address in an open-addressed table: one probe, usually
+    // one cache line, per renderer per frame.
     struct Seen {
+        const engine::Mesh* address = nullptr;
         std::weak_ptr<const engine::Mesh> mesh;
         int id = -1;
     };
     static std::uint64_t contentHash(const engine::Mesh& mesh);
+    std::size_t slotFor(const engine::Mesh* address) const;
+    void remember(const std::shared_ptr<const engine::Mesh>& mesh, int id);
 
     std::vector<std::shared_ptr<const engine::Mesh>> shapes_;
     std::unordered_multimap<std::uint64_t, int> byContent_;
-    std::unordered_map<const engine::Mesh*, Seen> seen_;
+    std::vector<Seen> seen_;  // size a power of two, at most half full
+    std::size_t seenCount_ = 0;
 };
 
 }  // namespace render

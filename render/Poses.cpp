@@ -71,16 +71,23 @@ Pose figurePose(const PoseInput& in) {
 float floatingTextLift(float time, float phase) { return 0.1f * std::sin((time / 1.4f + phase) * kTau); }
 
 PoseInput PoseTracker::observe(const engine::Animator& animator, double time, std::int64_t frame) {
+    auto [it, fresh] = entries_.try_emplace(&animator);
+    Entry& e = it->second;
+    // Which parameters the controller declares is asked once a second, not
+    // every frame: reading one it lacks would warn, and asking costs a lookup.
+    if (fresh || frame - e.declaredCheckedFrame >= 60) {
+        e.hasMoving = animator.hasBool("isMoving");
+        e.hasState = animator.hasInteger("state");
+        e.declaredCheckedFrame = frame;
+    }
     PoseInput in;
-    in.moving = animator.hasBool("isMoving") && animator.getBool("isMoving");
-    in.state = animator.hasInteger("state") ? animator.getInteger("state") : 0;
+    in.moving = e.hasMoving && animator.getBool("isMoving");
+    in.state = e.hasState ? animator.getInteger("state") : 0;
     in.time = static_cast<float>(time);
     // A steady phase per figure from its address: only the look depends on it.
     const auto bits = reinterpret_cast<std::uintptr_t>(&animator);
     in.phase = static_cast<float>((bits >> 4) % 97u) / 97.0f;
 
-    auto [it, fresh] = entries_.try_emplace(&animator);
-    Entry& e = it->second;
     if (fresh || e.moving != in.moving || e.state != in.state) {
         // A figure first seen is taken as having just entered its state.
         e.moving = in.moving;

@@ -52,6 +52,9 @@ private:
         std::int32_t state = 0;
         double changedAt = 0.0;
         std::int64_t seenFrame = 0;
+        std::int64_t declaredCheckedFrame = 0;
+        bool hasMoving = false;
+        bool hasState = false;
     };
     std::unordered_map<const engine::Animator*, Entry> entries_;
 };

@@ -303,8 +303,18 @@ void SceneCollector::visit(engine::GameObject& object, const engine::Mat4* pose,
 
 void SceneCollector::addMesh(engine::Renderer& renderer, engine::MeshFilter& filter, const engine::Mat4* pose) {
     const engine::Material& material = renderer.material();
-    if (material.hasFloat("_WaveHeight")) {
-        addWater(renderer, filter, material.getFloat("_WaveHeight"));
+    // One pass over the material's few named floats (most have none or one),
+    // rather than a lookup for every property the renderer knows.
+    const float* waveHeight = nullptr;
+    const float* outlineScale = nullptr;
+    const float* outlineWidth = nullptr;
+    for (const auto& [name, value] : material.floats()) {
+        if (name == "_WaveHeight") waveHeight = &value;
+        if (name == "_OutlineScale") outlineScale = &value;
+        if (name == "_OutlineWidth") outlineWidth = &value;
+    }
+    if (waveHeight) {
+        addWater(renderer, filter, *waveHeight);
         return;
     }
     const int id = meshes_.idFor(filter.mesh());
@@ -323,12 +333,11 @@ void SceneCollector::addMesh(engine::Renderer& renderer, engine::MeshFilter& fil
     }
     copyColor(instance.color, color);
     float outline = 0.0f;
-    bool raft = false;
-    if (material.hasFloat("_OutlineScale")) {
-        outline = std::max(0.0f, (material.getFloat("_OutlineScale") - 1.0f) * look_.outlinePixelsPerScale);
-        raft = true;
-    } else if (material.hasFloat("_OutlineWidth")) {
-        outline = std::max(0.0f, material.getFloat("_OutlineWidth") * look_.outlinePixelsPerWidth);
+    const bool raft = outlineScale != nullptr;
+    if (outlineScale) {
+        outline = std::max(0.0f, (*outlineScale - 1.0f) * look_.outlinePixelsPerScale);
+    } else if (outlineWidth) {
+        outline = std::max(0.0f, *outlineWidth * look_.outlinePixelsPerWidth);
     }
     instance.params[0] = outline;
     instance.params[1] = instance.params[2] = instance.params[3] = 0.0f;

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -55,6 +57,36 @@ bool displayAnnounced() {
     return true;
 #endif
 }
+
+// The game's data is read and its first scene built on a second thread while
+// the window, the GL context and the shaders come up: the two do not depend
+// on each other, and together they are most of the wait for the first frame.
+class GameLoader {
+public:
+    explicit GameLoader(const raftline::Options& options)
+        : app_(std::make_unique<raftline::GameApp>(options)), thread_([this] { ok_ = app_->init(error_); }) {}
+    GameLoader(const GameLoader&) = delete;
+    GameLoader& operator=(const GameLoader&) = delete;
+    ~GameLoader() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // Waits for the load; nullptr with `error` saying why when it failed.
+    std::unique_ptr<raftline::GameApp> take(std::string& error) {
+        if (thread_.joinable()) thread_.join();
+        if (!ok_) {
+            error = error_;
+            return nullptr;
+        }
+        return std::move(app_);
+    }
+
+private:
+    std::unique_ptr<raftline::GameApp> app_;
+    bool ok_ = false;
+    std::string error_;
+    std::thread thread_;  // declared last: it starts once the rest is in place
+};
 
 int runHeadless(raftline::GameApp& app) {
     while (!app.finished()) app.frame(kHeadlessStep);
@@ -112,16 +144,22 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<raftline::desktop::GlWindow> window;
     std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<raftline::GameApp> app;
+    std::string error;
     if (!options.headless) {
-        std::string error = "no video device";
+        std::optional<GameLoader> loader;
+        error = "no video device";
         if (!displayAnnounced()) {
             error = "no DISPLAY or WAYLAND_DISPLAY";
-        } else if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = SDL_GetError();
-        } else if (!showsOnADisplay()) {
-            error = "only an offscreen video driver";
         } else {
-            window = raftline::desktop::GlWindow::open({options.width, options.height, true, "Raftline"}, error);
+            loader.emplace(options);
+            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+                error = SDL_GetError();
+            } else if (!showsOnADisplay()) {
+                error = "only an offscreen video driver";
+            } else {
+                window = raftline::desktop::GlWindow::open({options.width, options.height, true, "Raftline"}, error);
+            }
         }
         if (window) {
             renderer = std::make_unique<render::Renderer>();
@@ -130,27 +168,33 @@ int main(int argc, char** argv) {
                 window.reset();
             }
         }
-        if (!window) {
+        if (window) {
+            app = loader->take(error);
+            if (!app) {
+                std::fprintf(stderr, "raftline: %s\n", error.c_str());
+                return 1;
+            }
+        } else {
             // Nobody to watch: the game plays itself and prints how each level went.
+            loader.reset();
             std::fprintf(stderr, "raftline: no display (%s); running headless with autoplay\n", error.c_str());
             options.headless = true;
             options.autoplay = true;
             if (!options.levelsGiven) options.levels = kUnattendedLevels;
         }
     }
-
-    int status = 1;
-    {
-        raftline::GameApp app(options);
-        std::string error;
-        if (!app.init(error)) {
+    if (!app) {
+        app = std::make_unique<raftline::GameApp>(options);
+        if (!app->init(error)) {
             std::fprintf(stderr, "raftline: %s\n", error.c_str());
-        } else {
-            status = window ? runWindowed(app, *window, *renderer, startedAt) : runHeadless(app);
+            return 1;
         }
-        renderer.reset();
-        window.reset();
     }
+
+    const int status = window ? runWindowed(*app, *window, *renderer, startedAt) : runHeadless(*app);
+    app.reset();
+    renderer.reset();
+    window.reset();
     SDL_Quit();
     return status;
 }
