@@ -84,9 +84,14 @@ PoseInput PoseTracker::observe(const engine::Animator& animator, double time, st
     in.moving = e.hasMoving && animator.getBool("isMoving");
     in.state = e.hasState ? animator.getInteger("state") : 0;
     in.time = static_cast<float>(time);
-    // A steady phase per figure from its address: only the look depends on it.
-    const auto bits = reinterpret_cast<std::uintptr_t>(&animator);
-    in.phase = static_cast<float>((bits >> 4) % 97u) / 97.0f;
+    if (fresh) {
+        // A steady phase per figure, spread by the golden ratio in the order
+        // figures are first seen: the same run gives the same picture, which
+        // an address-based phase did not.
+        const std::uint32_t spread = figuresSeen_++ * 2654435769u;
+        e.phase = static_cast<float>(spread >> 8) / 16777216.0f;
+    }
+    in.phase = e.phase;
 
     if (fresh || e.moving != in.moving || e.state != in.state) {
         // A figure first seen is taken as having just entered its state.

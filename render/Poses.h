@@ -55,8 +55,10 @@ private:
         std::int64_t declaredCheckedFrame = 0;
         bool hasMoving = false;
         bool hasState = false;
+        float phase = 0.0f;
     };
     std::unordered_map<const engine::Animator*, Entry> entries_;
+    std::uint32_t figuresSeen_ = 0;
 };
 
 }  // namespace render

@@ -76,6 +76,31 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeAtTheRequestedMoment) {
     EXPECT_GT(std::filesystem::file_size(file), 20000u);
 }
 
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The README's pictures must come out the same for anyone who runs their
+// commands: nothing in a frame may depend on memory addresses or wall time.
+TEST(ScreenshotCommand, TheSameCommandGivesTheSamePictureInEveryProcess) {
+    RAFTLINE_REQUIRE_GL();
+    const auto dir = std::filesystem::temp_directory_path() / "raftline-screenshot-repeat";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto file = dir / ("boarding" + std::to_string(i) + ".png");
+        const RunResult r = runGame("--screenshot " + file.string() +
+                                    " --at 3.2 --size 270x480 --level 3 --autoplay --seed 1 --data-dir " +
+                                    (dir / std::to_string(i)).string());
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        pictures[i] = fileBytes(file);
+    }
+    ASSERT_GT(pictures[0].size(), 20000u);
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "two runs of one screenshot command differ";
+}
+
 TEST(ScreenshotCommand, OptionsAreCheckedAndMistakesExitWithCodeTwo) {
     struct Case {
         std::vector<const char*> args;
