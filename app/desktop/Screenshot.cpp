@@ -50,8 +50,11 @@ int runScreenshot(const Options& options) {
         if (!app.init(error)) {
             status = fail(error);
         } else {
+            // The moment asked for is the only stop: a run that would end
+            // earlier (autoplay done with its levels) goes on untouched, so the
+            // picture is of that moment and not silently of an earlier one.
             const auto steps = static_cast<long long>(std::llround(options.screenshotAt / kStep));
-            for (long long i = 0; i < steps && !app.finished(); ++i) {
+            for (long long i = 0; i < steps; ++i) {
                 app.frame(kStep);
                 // Frames between are walked, not drawn, so animations know when their states began.
                 if (i + 1 < steps) renderer.observe(app.world());

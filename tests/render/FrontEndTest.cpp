@@ -101,6 +101,29 @@ TEST(ScreenshotCommand, TheSameCommandGivesTheSamePictureInEveryProcess) {
     EXPECT_TRUE(pictures[0] == pictures[1]) << "two runs of one screenshot command differ";
 }
 
+// Level 1 is won at about 4.7 s; the autoplayer then has no level left to
+// play. The pictures at 6 s and 9 s must still be of those moments (the win
+// screen fading in), not both of the frame where the autoplayer finished.
+TEST(ScreenshotCommand, TheMomentIsHonouredAfterTheAutoplayerHasFinished) {
+    RAFTLINE_REQUIRE_GL();
+    const auto dir = std::filesystem::temp_directory_path() / "raftline-screenshot-after-win";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string pictures[2];
+    const char* moments[2] = {"6", "9"};
+    for (int i = 0; i < 2; ++i) {
+        const auto file = dir / (std::string("won-") + moments[i] + ".png");
+        const RunResult r = runGame("--screenshot " + file.string() + " --at " + moments[i] +
+                                    " --size 270x480 --level 1 --autoplay --seed 1 --data-dir " +
+                                    (dir / moments[i]).string());
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        ASSERT_NE(r.output.find("\"result\":\"won\""), std::string::npos) << r.output;
+        pictures[i] = fileBytes(file);
+    }
+    ASSERT_GT(pictures[0].size(), 20000u);
+    EXPECT_FALSE(pictures[0] == pictures[1]) << "the frame at 9 s repeats the one at 6 s";
+}
+
 TEST(ScreenshotCommand, OptionsAreCheckedAndMistakesExitWithCodeTwo) {
     struct Case {
         std::vector<const char*> args;
