@@ -80,27 +80,38 @@ bool PhysicsWorld::accepts(const Body& body, LayerMask mask) const {
     return mask.contains(body.collider->gameObject().layer());
 }
 
-std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                LayerMask mask) const {
-    const float length = glm::length(direction);
-    if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
-    const RaySegment ray(origin, direction / length);
+template <class ShapeTest>
+const PhysicsWorld::Body* PhysicsWorld::nearestAlong(const RaySegment& path, const Vec3& grow, float maxDistance,
+                                                     LayerMask mask, ShapeTest&& test, CastContact& best) const {
     const Body* nearest = nullptr;
-    CastContact best;
-    tree_.cast(ray, Vec3(0.0f), maxDistance, [&](int index, float bestSoFar) {
+    tree_.cast(path, grow, maxDistance, [&](int index, float bestSoFar) {
         const Body& body = bodies_[index];
         // A box is cheaper to test than its object's layer is to fetch, and only a
         // hit needs the filter; a mesh is the other way round.
         if (body.isMesh && !accepts(body, mask)) return bestSoFar;
         CastContact contact;
-        const CastOutcome outcome = body.isMesh ? body.mesh->rayCast(ray, bestSoFar, queriesHitBackfaces_, contact)
-                                                : rayCastBox(ray, bestSoFar, body.box, contact);
-        if (outcome != CastOutcome::Hit || contact.distance >= bestSoFar) return bestSoFar;
+        if (test(body, bestSoFar, contact) != CastOutcome::Hit || contact.distance >= bestSoFar) return bestSoFar;
         if (!body.isMesh && !accepts(body, mask)) return bestSoFar;
         nearest = &body;
         best = contact;
         return contact.distance;
     });
+    return nearest;
+}
+
+std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                LayerMask mask) const {
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
+    const RaySegment ray(origin, direction / length);
+    CastContact best;
+    const Body* nearest = nearestAlong(
+        ray, Vec3(0.0f), maxDistance, mask,
+        [&](const Body& body, float bestSoFar, CastContact& contact) {
+            return body.isMesh ? body.mesh->rayCast(ray, bestSoFar, queriesHitBackfaces_, contact)
+                               : rayCastBox(ray, bestSoFar, body.box, contact);
+        },
+        best);
     if (!nearest) return std::nullopt;
     return RaycastHit{nearest->collider, &nearest->collider->gameObject(), best.point, best.normal, best.distance};
 }
@@ -111,21 +122,14 @@ std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& 
     if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
     const SweptBox sweep{center, glm::abs(halfExtents), direction / length};
     const RaySegment path(center, sweep.direction);
-    const Body* nearest = nullptr;
     CastContact best;
-    tree_.cast(path, sweep.halfExtents, maxDistance, [&](int index, float bestSoFar) {
-        const Body& body = bodies_[index];
-        if (body.isMesh && !accepts(body, mask)) return bestSoFar;
-        CastContact contact;
-        const CastOutcome outcome = body.isMesh
-                                        ? body.mesh->sweepBox(sweep, bestSoFar, queriesHitBackfaces_, contact)
-                                        : sweepBoxAgainstBox(sweep, bestSoFar, body.box, body.axes, contact);
-        if (outcome != CastOutcome::Hit || contact.distance >= bestSoFar) return bestSoFar;
-        if (!body.isMesh && !accepts(body, mask)) return bestSoFar;
-        nearest = &body;
-        best = contact;
-        return contact.distance;
-    });
+    const Body* nearest = nearestAlong(
+        path, sweep.halfExtents, maxDistance, mask,
+        [&](const Body& body, float bestSoFar, CastContact& contact) {
+            return body.isMesh ? body.mesh->sweepBox(sweep, bestSoFar, queriesHitBackfaces_, contact)
+                               : sweepBoxAgainstBox(sweep, bestSoFar, body.box, body.axes, contact);
+        },
+        best);
     if (!nearest) return std::nullopt;
     // Meshes place their point themselves; a box's is worked out for the one kept.
     if (!nearest->isMesh) best.point = sweptBoxContactPoint(sweep, best, nearest->box);

@@ -89,6 +89,12 @@ private:
     void repose(Collider& collider);
     void place(Body& body);
     bool accepts(const Body& body, LayerMask mask) const;
+    // The body whose shape test reports the nearest hit along `path` (the tree
+    // grown by `grow`), with that hit in `best`; nullptr when none is hit.
+    // `test(body, bestSoFar, contact)` runs the exact cast for one body.
+    template <class ShapeTest>
+    const Body* nearestAlong(const RaySegment& path, const Vec3& grow, float maxDistance, LayerMask mask,
+                             ShapeTest&& test, CastContact& best) const;
 
     std::vector<Body> bodies_;
     std::vector<int> freeBodies_;
