@@ -86,8 +86,7 @@ PoseInput PoseTracker::observe(const engine::Animator& animator, double time, st
     in.time = static_cast<float>(time);
     if (fresh) {
         // A steady phase per figure, spread by the golden ratio in the order
-        // figures are first seen: the same run gives the same picture, which
-        // an address-based phase did not.
+        // figures are first seen, so the same run always gives the same picture.
         const std::uint32_t spread = figuresSeen_++ * 2654435769u;
         e.phase = static_cast<float>(spread >> 8) / 16777216.0f;
     }

@@ -76,7 +76,17 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeAtTheRequestedMoment) {
     EXPECT_GT(std::filesystem::file_size(file), 20000u);
 }
 
-std::string fileBytes(const std::filesystem::path& file) {
+// Runs one screenshot command at 270 x 480 in a fresh data folder of its own
+// and returns the PNG's bytes; `output` receives what the game printed.
+std::string screenshotBytes(const std::string& name, const std::string& args, std::string* output = nullptr) {
+    const auto dir = std::filesystem::temp_directory_path() / "raftline-screenshot-runs" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "shot.png";
+    const RunResult r = runGame("--screenshot " + file.string() + " --size 270x480 " + args + " --data-dir " +
+                                (dir / "data").string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    if (output) *output = r.output;
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -85,20 +95,11 @@ std::string fileBytes(const std::filesystem::path& file) {
 // commands: nothing in a frame may depend on memory addresses or wall time.
 TEST(ScreenshotCommand, TheSameCommandGivesTheSamePictureInEveryProcess) {
     RAFTLINE_REQUIRE_GL();
-    const auto dir = std::filesystem::temp_directory_path() / "raftline-screenshot-repeat";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string pictures[2];
-    for (int i = 0; i < 2; ++i) {
-        const auto file = dir / ("boarding" + std::to_string(i) + ".png");
-        const RunResult r = runGame("--screenshot " + file.string() +
-                                    " --at 3.2 --size 270x480 --level 3 --autoplay --seed 1 --data-dir " +
-                                    (dir / std::to_string(i)).string());
-        ASSERT_EQ(r.exitCode, 0) << r.output;
-        pictures[i] = fileBytes(file);
-    }
-    ASSERT_GT(pictures[0].size(), 20000u);
-    EXPECT_TRUE(pictures[0] == pictures[1]) << "two runs of one screenshot command differ";
+    const std::string boarding = "--at 3.2 --level 3 --autoplay --seed 1";
+    const std::string first = screenshotBytes("repeat-0", boarding);
+    const std::string second = screenshotBytes("repeat-1", boarding);
+    ASSERT_GT(first.size(), 20000u);
+    EXPECT_TRUE(first == second) << "two runs of one screenshot command differ";
 }
 
 // Level 1 is won at about 4.7 s; the autoplayer then has no level left to
@@ -106,22 +107,12 @@ TEST(ScreenshotCommand, TheSameCommandGivesTheSamePictureInEveryProcess) {
 // screen fading in), not both of the frame where the autoplayer finished.
 TEST(ScreenshotCommand, TheMomentIsHonouredAfterTheAutoplayerHasFinished) {
     RAFTLINE_REQUIRE_GL();
-    const auto dir = std::filesystem::temp_directory_path() / "raftline-screenshot-after-win";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string pictures[2];
-    const char* moments[2] = {"6", "9"};
-    for (int i = 0; i < 2; ++i) {
-        const auto file = dir / (std::string("won-") + moments[i] + ".png");
-        const RunResult r = runGame("--screenshot " + file.string() + " --at " + moments[i] +
-                                    " --size 270x480 --level 1 --autoplay --seed 1 --data-dir " +
-                                    (dir / moments[i]).string());
-        ASSERT_EQ(r.exitCode, 0) << r.output;
-        ASSERT_NE(r.output.find("\"result\":\"won\""), std::string::npos) << r.output;
-        pictures[i] = fileBytes(file);
-    }
-    ASSERT_GT(pictures[0].size(), 20000u);
-    EXPECT_FALSE(pictures[0] == pictures[1]) << "the frame at 9 s repeats the one at 6 s";
+    std::string output;
+    const std::string atSix = screenshotBytes("won-6", "--at 6 --level 1 --autoplay --seed 1", &output);
+    ASSERT_NE(output.find("\"result\":\"won\""), std::string::npos) << output;
+    const std::string atNine = screenshotBytes("won-9", "--at 9 --level 1 --autoplay --seed 1");
+    ASSERT_GT(atSix.size(), 20000u);
+    EXPECT_FALSE(atSix == atNine) << "the frame at 9 s repeats the one at 6 s";
 }
 
 TEST(ScreenshotCommand, OptionsAreCheckedAndMistakesExitWithCodeTwo) {
