@@ -124,6 +124,9 @@ void DockManager::update() {
         InitiateCustomerCollection();
         return;
     }
+    // Until the first customer has started there is no queue (a raft-built one
+    // comes two seconds in): nobody waits in vain yet, so the level cannot be lost.
+    if (!customerParentObject) return;
     if (raftAboutToDoc != 0) return;
     for (engine::GameObject* dock : Docks) {
         Raft* raft = raftInDock(dock);
@@ -157,17 +160,18 @@ std::int32_t DockManager::checkIfCustomerEligiable() {
 
 // --- docking ---
 
+engine::GameObject* DockManager::firstFreeDock() const {
+    for (engine::GameObject* dock : Docks) {
+        if (!raftInDock(dock)) return dock;
+    }
+    return nullptr;
+}
+
 void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
     if (!CurrentRaft) return;
     Raft* raft = CurrentRaft->getComponent<Raft>();
     if (!raft) return;
-    engine::GameObject* dock = nullptr;
-    for (engine::GameObject* candidate : Docks) {
-        if (!raftInDock(candidate)) {
-            dock = candidate;
-            break;
-        }
-    }
+    engine::GameObject* dock = firstFreeDock();
     if (!dock) return;
 
     addAnimation(1);

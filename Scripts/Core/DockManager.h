@@ -40,6 +40,9 @@ public:
     void UpdateCustomerRemainingCount(std::int32_t forceSetNumber);
     engine::Vec3 GetRotationAngles(const engine::Vec3& fromPosition, const engine::Vec3& toPosition) const;
 
+    // The first dock in fill order that holds no raft, or none when every dock is taken.
+    engine::GameObject* firstFreeDock() const;
+
     // Read-only views for invariants, tests and autoplay.
     bool customerHandled() const { return isCustomerHandled; }
     std::int32_t animationsInFlight() const { return raftAboutToDoc; }

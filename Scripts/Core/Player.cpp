@@ -30,6 +30,11 @@ void Player::DetectPlayerClick() {
     if (!hit) return;
     Raft* raft = hit->object->findInSelfOrAncestors<Raft>();
     if (!raft || !raft->isEnabledToBeSelected()) return;
+    // With every dock taken the tap sends nothing; say so rather than count it as a move.
+    if (!dockManager->firstFreeDock()) {
+        world().trace().emit("tap_refused", {{"raft", raft->gameObject().name()}, {"reason", "every dock holds a raft"}});
+        return;
+    }
     world().trace().emit("tap", {{"raft", raft->gameObject().name()}});
     dockManager->SetRaftToDoc(&raft->gameObject());
 }

@@ -3,11 +3,10 @@
 
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameSetUpManager.h"
+#include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 
-#include <cctype>
-#include <charconv>
 #include <limits>
 
 namespace raftline {
@@ -34,20 +33,6 @@ std::int32_t maxInitialiseFor(std::int32_t level) {
 }
 
 }  // namespace
-
-std::optional<std::int32_t> GameManager::ParseWholeNumber(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    if (begin < end && text[begin] == '+') ++begin;  // from_chars takes a minus but not a plus
-    if (begin == end) return std::nullopt;
-    std::int32_t value = 0;
-    const char* first = text.data() + begin;
-    const char* last = text.data() + end;
-    auto [stop, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || stop != last) return std::nullopt;
-    return value;
-}
 
 std::int32_t GameManager::GetCurrentLevel() {
     if (currentLevel < 0) {
@@ -140,7 +125,7 @@ void GameManager::ReplayScene() {
 }
 
 void GameManager::ForceLevelChange(const std::string& val) {
-    const std::optional<std::int32_t> level = ParseWholeNumber(val);
+    const std::optional<std::int32_t> level = engine::parseWholeNumber(val);
     if (!level) return;
     world().settings().setInt(kLevelKey, *level);
     ReplayScene();

@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace engine {
@@ -39,10 +38,6 @@ public:
     static constexpr float kResultAlpha = 0.75f;
     static constexpr float kResultFadeSeconds = 2.5f;
     static constexpr float kLossScreenDelay = 0.5f;
-
-    // "12" and " -3 " read as 12 and -3; anything else, or a number outside the
-    // 32-bit range, reads as nothing.
-    static std::optional<std::int32_t> ParseWholeNumber(const std::string& text);
 
 protected:
     void awake() override;

@@ -2,9 +2,10 @@
 #include "engine/core/Settings.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/WholeNumber.h"
 
 #include <cerrno>
-#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -29,20 +30,38 @@ bool isKeyChar(char c) {
            c == '.' || c == '-';
 }
 
+// "key=value", with white space allowed around either side.
 bool parseLine(std::string_view line, std::string& key, std::int32_t& value) {
     const auto eq = line.find('=');
-    if (eq == std::string_view::npos || eq == 0) return false;
-    const std::string_view keyText = line.substr(0, eq);
+    if (eq == std::string_view::npos) return false;
+    const std::string_view keyText = trimSpace(line.substr(0, eq));
+    if (keyText.empty()) return false;
     for (char c : keyText) {
         if (!isKeyChar(c)) return false;
     }
-    const std::string_view valueText = line.substr(eq + 1);
-    const char* first = valueText.data();
-    const char* last = first + valueText.size();
-    auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || valueText.empty()) return false;
+    const std::optional<std::int32_t> number = parseWholeNumber(line.substr(eq + 1));
+    if (!number) return false;
     key.assign(keyText);
+    value = *number;
     return true;
+}
+
+// A line as a warning can show it: control bytes escaped, long lines cut.
+std::string quoted(std::string_view line) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < line.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (line.size() > kShown) out += "...";
+    return out + "\"";
 }
 
 bool writeAll(int fd, const std::string& data) {
@@ -69,33 +88,44 @@ void FileSettingsStore::load() {
     if (!in) return;  // first run: no file yet, nothing to warn about
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = buffer.str();
-
-    std::map<std::string, std::int32_t> read;
-    bool damaged = text.empty();
-    std::size_t begin = 0;
-    while (!damaged && begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + begin, end - begin);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty() && line.front() != '#') {
-            std::string key;
-            std::int32_t value = 0;
-            if (parseLine(line, key, value)) {
-                read[key] = value;
-            } else {
-                damaged = true;
-            }
-        }
-        begin = end + 1;
-    }
-    if (damaged) {
-        logWarning("settings file " + path_.string() +
-                   (text.empty() ? " is empty" : " is damaged") + "; playing on with default settings");
+    const std::string contents = buffer.str();
+    std::string_view text = contents;
+    if (text.empty()) {
+        logWarning("settings file " + path_.string() + " is empty; playing on with default settings");
         return;
     }
-    values_ = std::move(read);
+    // An editor may have put a byte-order mark in front.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+
+    // Every line stands alone: one that cannot be read is skipped, so a stray
+    // line never costs the player the level stored beside it.
+    int skipped = 0;
+    int firstSkippedLine = 0;
+    std::string firstSkipped;
+    int lineNumber = 0;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = trimSpace(text.substr(begin, end - begin));
+        begin = end + 1;
+        ++lineNumber;
+        if (line.empty() || line.front() == '#') continue;
+        std::string key;
+        std::int32_t value = 0;
+        if (parseLine(line, key, value)) {
+            values_[key] = value;
+        } else if (skipped++ == 0) {
+            firstSkippedLine = lineNumber;
+            firstSkipped = quoted(line);
+        }
+    }
+    if (skipped > 0) {
+        logWarning("settings file " + path_.string() + ": skipped " + std::to_string(skipped) + " unreadable line" +
+                   (skipped == 1 ? "" : "s") + " (line " + std::to_string(firstSkippedLine) + ": " + firstSkipped +
+                   "); the next save rewrites the file without " + (skipped == 1 ? "it" : "them"));
+    }
 }
 
 void FileSettingsStore::setInt(const std::string& key, std::int32_t value) {

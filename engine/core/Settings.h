@@ -31,8 +31,11 @@ protected:
 // construction. Every write replaces the file atomically: the new contents go
 // to a temporary file beside it, are flushed to disk, and the temporary file is
 // renamed over the old one, so a crash leaves either the old or the new file.
-// A missing file reads as defaults; an empty or damaged one reads as defaults
-// with one warning, and the game goes on.
+// A missing file reads as defaults; an empty one reads as defaults with one
+// warning. Lines stand alone: white space around the key and the number is
+// allowed, a byte-order mark is ignored, and a line that still cannot be read
+// is skipped with one warning for the file, so the lines beside it (above all
+// the stored level) keep their values. The game goes on either way.
 class FileSettingsStore final : public MemorySettingsStore {
 public:
     explicit FileSettingsStore(std::filesystem::path path);

@@ -1,4 +1,4 @@
-// SettingsTest.cpp: the settings file: atomic replace, and damaged files read as defaults.
+// SettingsTest.cpp: the settings file: atomic replace, and unreadable lines skipped without losing the level.
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
@@ -55,18 +55,48 @@ TEST_F(SettingsFile, WritesSurviveAReopenAndReplaceTheFileWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
-TEST_F(SettingsFile, DamagedOrEmptyFileReadsDefaultsWithOneWarning) {
-    const char* damaged[] = {"", "Level=abc\n", "Level=99999999999\n", "=3\n", "Level 5\n", "Lev el=5\n",
-                             "Level=5\n\x01\x02garbage"};
-    for (const char* text : damaged) {
-        SCOPED_TRACE(testing::PrintToString(std::string(text)));
-        write(text);
+TEST_F(SettingsFile, UnreadableLinesAreSkippedWithOneWarningAndTheLevelBesideThemKept) {
+    struct Case {
+        const char* text;
+        int level;     // what "Level" reads as
+        int warnings;  // one for the whole file at most
+    };
+    const Case cases[] = {
+        {"", 1, 1},
+        {"Level=abc\n", 1, 1},
+        {"Level=99999999999\n", 1, 1},
+        {"=3\n", 1, 1},
+        {"Level 5\n", 1, 1},
+        {"Lev el=5\n", 1, 1},
+        {"Level=+-3\n", 1, 1},
+        {"Level=5\n\x01\x02garbage", 5, 1},
+        {"Level=12\nFoo=bar\n", 12, 1},
+        {"Foo=bar\nLevel=12\nBaz\n\xFF\xFE\n", 12, 1},
+        {"\xEF\xBB\xBFLevel=12\n", 12, 0},
+        {" Level = 12 \n", 12, 0},
+        {"\tLevel\t=\t12\r\n", 12, 0},
+        {"# a note\n\nLevel=12\n\n", 12, 0},
+        {"Level=12", 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        write(c.text);
         engine::ScopedLogCapture log;
         engine::FileSettingsStore store(file());
-        EXPECT_EQ(store.getInt("Level", 1), 1);
-        EXPECT_EQ(log.count(), 1);
-        EXPECT_NE(log.text().find(file().string()), std::string::npos);
+        EXPECT_EQ(store.getInt("Level", 1), c.level);
+        EXPECT_EQ(log.count(), c.warnings);
+        if (c.warnings > 0) {
+            EXPECT_NE(log.text().find(file().string()), std::string::npos);
+        }
     }
+}
+
+TEST_F(SettingsFile, TheNextWriteKeepsTheLevelAndDropsTheLinesThatWereSkipped) {
+    write("\xEF\xBB\xBFLevel=12\nFoo=bar\n");
+    engine::ScopedLogCapture log;
+    engine::FileSettingsStore store(file());
+    store.setInt("Level", store.getInt("Level", 1) + 1);
+    EXPECT_EQ(read(), "Level=13\n");
 }
 
 TEST_F(SettingsFile, ADamagedFileIsMendedByTheNextWrite) {

@@ -167,7 +167,8 @@ TEST(GameFlow, ForceLevelChangeStoresAWholeNumberAndReloads) {
         const char* label;   // after the reload
     };
     const Case cases[] = {{"12", 12, true, "Level 12"}, {" -3 ", -3, true, "Level 1"}, {"abc", 4, false, "Level 4"},
-                          {"", 4, false, "Level 4"},    {"99999999999", 4, false, "Level 4"}, {"+8", 8, true, "Level 8"}};
+                          {"", 4, false, "Level 4"},    {"99999999999", 4, false, "Level 4"}, {"+8", 8, true, "Level 8"},
+                          {"+-3", 4, false, "Level 4"}, {"-+3", 4, false, "Level 4"}, {"--3", 4, false, "Level 4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         GameRun run(4);

@@ -53,6 +53,9 @@ TEST(HiddenList, CommaSeparatedWholeNumbersOrNothing) {
         {"3, x", std::nullopt, " x"},
         {"99999999999", std::nullopt, "99999999999"},
         {"1 2", std::nullopt, "1 2"},
+        {"1,+-3", std::nullopt, "+-3"},
+        {" -+3", std::nullopt, " -+3"},
+        {"+", std::nullopt, "+"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

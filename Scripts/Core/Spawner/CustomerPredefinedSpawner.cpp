@@ -6,13 +6,12 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/Log.h"
+#include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SplinePath.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 
 namespace raftline {
 
@@ -37,19 +36,12 @@ std::optional<std::vector<std::int32_t>> CustomerPredefinedSpawner::ParseDisable
     for (;;) {
         const std::size_t comma = text.find(',', begin);
         const std::string piece = text.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
-        std::size_t first = 0, last = piece.size();
-        while (first < last && std::isspace(static_cast<unsigned char>(piece[first]))) ++first;
-        while (last > first && std::isspace(static_cast<unsigned char>(piece[last - 1]))) --last;
-        if (first < last && piece[first] == '+') ++first;
-        std::int32_t value = 0;
-        const char* from = piece.data() + first;
-        const char* to = piece.data() + last;
-        auto [stop, error] = std::from_chars(from, to, value);
-        if (first == last || error != std::errc() || stop != to) {
+        const std::optional<std::int32_t> value = engine::parseWholeNumber(piece);
+        if (!value) {
             if (badPiece) *badPiece = piece;
             return std::nullopt;
         }
-        numbers.push_back(value);
+        numbers.push_back(*value);
         if (comma == std::string::npos) break;
         begin = comma + 1;
     }

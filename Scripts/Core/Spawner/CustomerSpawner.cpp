@@ -25,7 +25,12 @@ std::int32_t CustomerSpawner::GroupSizeFor(std::int32_t level) {
 void CustomerSpawner::awake() { splineComputer = world().findFirstActiveInScene<engine::SplinePath>(); }
 
 void CustomerSpawner::InitialiseFromRaftParent(engine::GameObject* RaftParent) {
-    world().tweens().delayedCall(gameObject(), kBuildDelaySeconds, [this, RaftParent] { BuildFromRafts(RaftParent); });
+    // The rafts as they lie now, in sibling order. Taps open before the build
+    // runs, and a raft sent to a dock in between has left the raft parent, but
+    // its seats still need their customers, in the place its group gives them.
+    std::vector<engine::GameObject*> rafts;
+    for (int i = 0; RaftParent && i < RaftParent->childCount(); ++i) rafts.push_back(RaftParent->child(i));
+    world().tweens().delayedCall(gameObject(), kBuildDelaySeconds, [this, rafts = std::move(rafts)] { BuildFromRafts(rafts); });
 }
 
 engine::GameObject& CustomerSpawner::CreateCustomer(const engine::Color& color) {
@@ -35,19 +40,19 @@ engine::GameObject& CustomerSpawner::CreateCustomer(const engine::Color& color) 
     return customer;
 }
 
-void CustomerSpawner::BuildFromRafts(engine::GameObject* raftParent) {
+void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raftObjects) {
     engine::GameObject* camera = world().mainCameraObject();
     GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
     const std::int32_t level = game ? game->GetCurrentLevel() : 1;
     const std::int32_t groupSize = GroupSizeFor(level);
-    const int rafts = raftParent ? raftParent->childCount() : 0;
+    const int rafts = static_cast<int>(raftObjects.size());
 
     std::vector<engine::Color> queue;
     int seats = 0;
     for (int groupTop = rafts - 1; groupTop >= 0; groupTop -= groupSize) {
         std::vector<std::pair<engine::EntropySource::Id, engine::Color>> group;
         for (int i = groupTop; i > groupTop - groupSize && i >= 0; --i) {
-            engine::GameObject& raftObject = *raftParent->child(i);
+            engine::GameObject& raftObject = *raftObjects[static_cast<std::size_t>(i)];
             ColorChanger* colour = raftObject.getComponent<ColorChanger>();
             const Raft* raft = raftObject.getComponent<Raft>();
             if (!colour || !raft) continue;

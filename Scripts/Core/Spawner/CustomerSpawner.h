@@ -7,6 +7,7 @@
 #include "engine/scene/SceneData.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 class SplinePath;
@@ -24,7 +25,7 @@ public:
     engine::GameObject* CustomerParent = nullptr;
     const engine::Template* CxPrefab = nullptr;
 
-    // Builds the queue two seconds from now.
+    // Builds the queue two seconds from now, from the rafts under RaftParent now.
     void InitialiseFromRaftParent(engine::GameObject* RaftParent);
     // Appends `count` customers of one colour, never hidden.
     void InitialiseCxForRaft(std::int32_t count, const engine::Color& color);
@@ -38,7 +39,7 @@ protected:
     void awake() override;
 
 private:
-    void BuildFromRafts(engine::GameObject* raftParent);
+    void BuildFromRafts(const std::vector<engine::GameObject*>& raftObjects);
     engine::GameObject& CreateCustomer(const engine::Color& color);
 
     engine::SplinePath* splineComputer = nullptr;
