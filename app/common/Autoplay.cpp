@@ -95,22 +95,22 @@ std::optional<engine::Vec2> Autoplay::chooseResultTap() const {
     return std::nullopt;
 }
 
-std::optional<engine::Vec2> Autoplay::tapPointOn(const Raft& raft) const {
-    const engine::Camera* camera = engine::Camera::main(world_);
+std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft) {
+    const engine::Camera* camera = engine::Camera::main(world);
     if (!camera || !raft.primaryMesh) return std::nullopt;
     const engine::Bounds b = raft.primaryMesh->bounds();
-    const Player* player = world_.mainCameraObject()->getComponent<Player>();
+    const Player* player = world.mainCameraObject()->getComponent<Player>();
     const engine::LayerMask mask = player ? player->playerLayer : engine::LayerMask::everything();
     // The top face's centre first, then points towards its corners: the first one
     // whose ray meets this raft before anything else is where a finger would go.
     const engine::Vec2 offsets[] = {{0, 0}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f},
                                     {0.7f, 0}, {-0.7f, 0}, {0, 0.7f}, {0, -0.7f}};
     for (const engine::Vec2& o : offsets) {
-        const engine::Vec3 world = b.center + engine::Vec3(o.x * b.extents.x, b.extents.y, o.y * b.extents.z);
-        const engine::Vec3 screen = camera->worldToScreenPoint(world);
+        const engine::Vec3 top = b.center + engine::Vec3(o.x * b.extents.x, b.extents.y, o.y * b.extents.z);
+        const engine::Vec3 screen = camera->worldToScreenPoint(top);
         if (screen.z <= 0.0f) continue;
         const engine::Vec2 point(screen.x, screen.y);
-        const auto hit = world_.physics().rayCast(camera->screenPointToRay(point), engine::kInfinity, mask);
+        const auto hit = world.physics().rayCast(camera->screenPointToRay(point), engine::kInfinity, mask);
         if (hit && hit->object->findInSelfOrAncestors<Raft>() == &raft) return point;
     }
     return std::nullopt;
@@ -174,7 +174,7 @@ std::optional<engine::Vec2> Autoplay::chooseRaftTap() const {
         std::size_t rank = 0;
         while (rank < wanted.size() && wanted[rank] != colourKey(c->color)) ++rank;
         if (best && rank >= bestRank) continue;
-        if (auto point = tapPointOn(*raft)) {
+        if (auto point = tapPointOn(world_, *raft)) {
             best = raft;
             bestRank = rank;
             bestPoint = point;
@@ -185,7 +185,7 @@ std::optional<engine::Vec2> Autoplay::chooseRaftTap() const {
     const bool standingStill = docks->animationsInFlight() == 0 && docks->customerHandled();
     if (standingStill) {
         for (const Raft* raft : selectable) {
-            if (auto point = tapPointOn(*raft)) return point;
+            if (auto point = tapPointOn(world_, *raft)) return point;
         }
     }
     return std::nullopt;

@@ -19,6 +19,11 @@ namespace raftline {
 
 class Raft;
 
+// Where a finger would tap a raft: a screen point over its top face whose ray
+// from the main camera meets this raft before anything else, or none when no
+// part of its top is in reach. The autoplayer and tests tap through it.
+std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft);
+
 // An input source: at the start of each frame it looks at the level as the
 // player sees it (selectable rafts, free docks, the customers whose colours show)
 // and, when a tap would help, presses at the raft's screen point for one frame,
@@ -51,7 +56,6 @@ public:
 private:
     std::optional<engine::Vec2> chooseRaftTap() const;
     std::optional<engine::Vec2> chooseResultTap() const;
-    std::optional<engine::Vec2> tapPointOn(const Raft& raft) const;
 
     engine::World& world_;
     int levels_;

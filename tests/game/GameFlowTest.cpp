@@ -2,12 +2,17 @@
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "Scripts/Managers/VibrationManager.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
+
+#include <unistd.h>
 
 using testing_support::GameRun;
 
@@ -190,6 +195,27 @@ TEST(GameFlow, StoredLevelBelowOneIsPlayedAsLevelOne) {
     EXPECT_EQ(run.events("analytics")[0]["level"], "1");
     gm.GameFinished(true);
     EXPECT_EQ(run.world().settings().getInt("Level", 1), 2);
+}
+
+TEST(GameFlow, AStrayLineInTheSettingsFileKeepsTheStoredLevelThroughAWin) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("raftline-stray-line-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "settings.txt", std::ios::binary) << "\xEF\xBB\xBFLevel=12\nFoo=bar\n";
+    {
+        raftline::Options options;
+        options.dataDir = folder.string();
+        engine::ScopedLogCapture log;
+        GameRun run(std::nullopt, options);
+        run.untilLevelLoaded();
+        EXPECT_EQ(run.gameManager().currentLevelText->text(), "Level 12");
+        EXPECT_EQ(log.count(), 1);
+        run.gameManager().GameFinished(true);
+    }
+    std::ifstream in(folder / "settings.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Level=13\n");
+    fs::remove_all(folder);
 }
 
 TEST(GameFlow, WinningTheTopLevelDoesNotOverflow) {

@@ -49,6 +49,13 @@ public:
         while (world().time() < end) step();
     }
 
+    template <class Predicate>
+    bool runUntil(Predicate done, double maxSeconds) {
+        const double end = world().time() + maxSeconds;
+        while (!done() && world().time() < end) step();
+        return done();
+    }
+
     raftline::GameManager& gameManager() { return *world().mainCameraObject()->getComponent<raftline::GameManager>(); }
 
     // Trace lines of one event, in order.
