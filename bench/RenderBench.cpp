@@ -3,8 +3,8 @@
 #include "app/desktop/GlWindow.h"
 #include "bench/Headline.h"
 #include "engine/core/World.h"
-#include "render/Gl.h"
-#include "render/Renderer.h"
+#include "render/gles/Gl.h"
+#include "render/gles/Renderer.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -2,9 +2,16 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "render/Renderer.h"
 
 namespace render {
+
+// A rectangle of the framebuffer in pixels, origin at the bottom left.
+struct Viewport {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
 
 // The game is laid out for portrait phones. A window wider than 9:16 shows
 // the game in a centred 9:16 column (bars at the sides); one narrower than

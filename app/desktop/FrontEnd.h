@@ -3,8 +3,8 @@
 
 #include "app/common/GameApp.h"
 #include "app/desktop/GlWindow.h"
-#include "render/FramePacer.h"
-#include "render/Renderer.h"
+#include "render/gles/FramePacer.h"
+#include "render/gles/Renderer.h"
 
 #include <SDL.h>
 

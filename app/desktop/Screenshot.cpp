@@ -4,7 +4,7 @@
 #include "app/common/GameApp.h"
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/Png.h"
-#include "render/Renderer.h"
+#include "render/gles/Renderer.h"
 #include "render/ScreenFit.h"
 
 #include <SDL.h>

@@ -4,7 +4,7 @@
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/Screenshot.h"
 #include "app/desktop/SdlHaptics.h"
-#include "render/Renderer.h"
+#include "render/gles/Renderer.h"
 
 #include <SDL.h>
 

@@ -7,8 +7,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
-#include "render/Gl.h"
-#include "render/Renderer.h"
+#include "render/gles/Gl.h"
+#include "render/gles/Renderer.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // GlProgram.cpp: shader compilation with the driver's log folded into one line.
-#include "render/GlProgram.h"
+#include "render/gles/GlProgram.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // GlProgram.h: compiling and linking GLSL ES 3.00 programs, with one message on failure.
 #pragma once
 
-#include "render/Gl.h"
+#include "render/gles/Gl.h"
 
 #include <string>
 

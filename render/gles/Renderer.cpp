@@ -1,8 +1,8 @@
 // Renderer.cpp: GL resources, per-frame uploads and the passes.
-#include "render/Renderer.h"
+#include "render/gles/Renderer.h"
 
 #include "engine/core/World.h"
-#include "render/Shaders.h"
+#include "render/gles/Shaders.h"
 #include "render/TextLayout.h"
 
 #include <glm/gtc/matrix_transform.hpp>

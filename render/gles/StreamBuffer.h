@@ -1,7 +1,7 @@
 // StreamBuffer.h: vertex data refilled every frame, in buffers taken in turn so an upload never waits on the GPU.
 #pragma once
 
-#include "render/Gl.h"
+#include "render/gles/Gl.h"
 
 #include <cstddef>
 

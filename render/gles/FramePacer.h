@@ -1,7 +1,7 @@
 // FramePacer.h: keeps the game at most two frames ahead of the GPU.
 #pragma once
 
-#include "render/Gl.h"
+#include "render/gles/Gl.h"
 
 namespace render {
 

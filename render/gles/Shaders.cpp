@@ -1,5 +1,5 @@
 // Shaders.cpp: shader sources. Attribute locations are fixed here and mirrored in Renderer.cpp.
-#include "render/Shaders.h"
+#include "render/gles/Shaders.h"
 
 namespace render::shaders {
 

@@ -1,5 +1,5 @@
 // StreamBuffer.cpp: the ring and its growth.
-#include "render/StreamBuffer.h"
+#include "render/gles/StreamBuffer.h"
 
 namespace render {
 

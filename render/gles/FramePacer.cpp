@@ -1,5 +1,5 @@
 // FramePacer.cpp: the fence ring.
-#include "render/FramePacer.h"
+#include "render/gles/FramePacer.h"
 
 namespace render {
 

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "render/FrameData.h"
-#include "render/GlProgram.h"
+#include "render/gles/GlProgram.h"
 #include "render/MeshLibrary.h"
 #include "render/SceneCollector.h"
-#include "render/StreamBuffer.h"
+#include "render/ScreenFit.h"
+#include "render/gles/StreamBuffer.h"
 
 #include <cstdint>
 #include <string>
@@ -16,14 +17,6 @@ class World;
 }
 
 namespace render {
-
-// A rectangle of the framebuffer in pixels, origin at the bottom left.
-struct Viewport {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 struct FrameStats {
     int drawCalls = 0;
