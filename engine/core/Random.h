@@ -1,6 +1,7 @@
 // Random.h: the game's seeded generator, identical on every platform and compiler.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace engine {

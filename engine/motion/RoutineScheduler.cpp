@@ -70,7 +70,7 @@ void RoutineScheduler::beginWait(std::uint32_t index, float seconds) {
 }
 
 void RoutineScheduler::run(std::uint32_t index) {
-    const Routine::Handle handle = slots_[index].handle;
+    Routine::Handle handle = slots_[index].handle;  // not const: some libc++ versions resume only a mutable handle
     slots_[index].running = true;
     ++running_;
     handle.resume();
@@ -82,7 +82,7 @@ void RoutineScheduler::run(std::uint32_t index) {
 
 void RoutineScheduler::destroyFrame(std::uint32_t index) {
     Slot& s = slots_[index];
-    const Routine::Handle handle = s.handle;
+    Routine::Handle handle = s.handle;
     s.handle = {};
     if (s.live) {
         s.live = false;

@@ -17,16 +17,28 @@ mkdir "$work/bin"
 mapfile -t wanted < <(bash -c 'eval "$(sed -n "/^packages=(/,/^)/p" "$1")"; printf "%s\n" "${packages[@]}"' _ "$script")
 [[ ${#wanted[@]} -gt 5 ]] || { echo "could not read the package list from $script"; exit 1; }
 
-# Two packages count as installed; dpkg-query has never heard of the rest.
-already=("${wanted[0]}" "${wanted[3]}")
-printf '%s\n' "${already[@]}" >"$work/installed"
+# Two packages count as installed, and a third is provided by another (as
+# NodeSource's nodejs provides npm); dpkg-query has never heard of the rest.
+already=("${wanted[0]}" "${wanted[3]}" npm)
+printf '%s|\n' "${wanted[0]}" >"$work/installed"
+printf 'nodejs-from-elsewhere|npm (= 1.0), node-legacy\n' >>"$work/installed"
+printf '%s|\n' "${wanted[3]}" >>"$work/installed"
 
+# Like the real one: asked about names, it exits 1 if any is unknown; asked
+# about nothing, it lists every package it knows.
 cat >"$work/bin/dpkg-query" <<'FAKE'
 #!/usr/bin/env bash
-unknown=0
+names=()
 for a in "$@"; do
-    case "$a" in -*) continue ;; esac
-    if grep -qx -- "$a" "$FAKE_STATE/installed"; then echo "$a:ii "; else echo "dpkg-query: no packages found matching $a" >&2; unknown=1; fi
+    case "$a" in -*) ;; *) names+=("$a") ;; esac
+done
+if [[ ${#names[@]} -eq 0 ]]; then
+    while IFS='|' read -r name provides; do echo "ii |$name|$provides"; done <"$FAKE_STATE/installed"
+    exit 0
+fi
+unknown=0
+for a in "${names[@]}"; do
+    if grep -q "^$a|" "$FAKE_STATE/installed"; then echo "ii |$a|"; else echo "dpkg-query: no packages found matching $a" >&2; unknown=1; fi
 done
 exit $unknown
 FAKE
@@ -37,6 +49,10 @@ FAKE
 cat >"$work/bin/sudo" <<'FAKE'
 #!/usr/bin/env bash
 exit 1
+FAKE
+cat >"$work/bin/npm" <<'FAKE'
+#!/usr/bin/env bash
+echo "$*" >>"$FAKE_STATE/npm.log"
 FAKE
 case "$case_name" in
     missing) uid=0 ;;
