@@ -28,7 +28,8 @@ bool sameColour(const engine::Color& a, const engine::Color& b) {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) < DockManager::kColorBuffer;
 }
 
-// Colours as small integer keys, so tallies can be kept in a map.
+}  // namespace
+
 int colourKey(const engine::Color& c) {
     const auto& palette = ColorChanger::Palette();
     for (int i = 0; i < ColorChanger::kPaletteSize; ++i) {
@@ -36,8 +37,6 @@ int colourKey(const engine::Color& c) {
     }
     return 100 + static_cast<int>(c.r * 255.0f) * 65536 + static_cast<int>(c.g * 255.0f) * 256 + static_cast<int>(c.b * 255.0f);
 }
-
-}  // namespace
 
 Autoplay::Autoplay(engine::World& world, int levels) : world_(world), levels_(levels) {}
 

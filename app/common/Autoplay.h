@@ -24,6 +24,10 @@ class Raft;
 // part of its top is in reach. The autoplayer and tests tap through it.
 std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft);
 
+// A colour as a small key: its palette index (4 and 7, which match each other,
+// share 4), or a key above 99 for a colour off the palette.
+int colourKey(const engine::Color& colour);
+
 // An input source: at the start of each frame it looks at the level as the
 // player sees it (selectable rafts, free docks, the customers whose colours show)
 // and, when a tap would help, presses at the raft's screen point for one frame,

@@ -1,0 +1,106 @@
+// StateReport.cpp: walking the cluster, the docks and the queue into one JSON object.
+#include "app/common/StateReport.h"
+
+#include "app/common/Autoplay.h"
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Customer.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Player.h"
+#include "Scripts/Core/Raft.h"
+#include "Scripts/Managers/GameManager.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+
+#include <nlohmann/json.hpp>
+
+namespace raftline {
+
+namespace {
+
+nlohmann::json raftEntry(engine::World& world, const Raft& raft, const char* state,
+                         const std::function<engine::Vec2(const engine::Vec2&)>& toPage) {
+    nlohmann::json entry;
+    entry["name"] = raft.gameObject().name();
+    const ColorChanger* colour = raft.gameObject().getComponent<ColorChanger>();
+    entry["colour"] = colour ? nlohmann::json(colourKey(colour->color)) : nlohmann::json();
+    entry["state"] = state;
+    const bool inCluster = std::string_view(state) == "cluster";
+    entry["selectable"] = inCluster && raft.isEnabledToBeSelected();
+    entry["screen"] = nullptr;
+    entry["page"] = nullptr;
+    if (inCluster) {
+        if (auto point = tapPointOn(world, raft)) {
+            entry["screen"] = {point->x, point->y};
+            if (toPage) {
+                const engine::Vec2 page = toPage(*point);
+                entry["page"] = {page.x, page.y};
+            }
+        }
+    }
+    return entry;
+}
+
+const char* resultOf(const GameManager& game) {
+    if (game.ResultWonUI && game.ResultWonUI->activeSelf()) return "won";
+    if (game.ResultLostUI && game.ResultLostUI->activeSelf()) return "lost";
+    return "playing";
+}
+
+}  // namespace
+
+nlohmann::json reportState(engine::World& world, const std::function<engine::Vec2(const engine::Vec2&)>& toPage) {
+    nlohmann::json state;
+    state["scene"] = world.activeScene() ? world.activeScene()->name() : "";
+    state["time"] = world.time();
+    state["rafts"] = nlohmann::json::array();
+    state["docks"] = nlohmann::json::array();
+    state["queue"] = nlohmann::json::array();
+    engine::GameObject* camera = world.mainCameraObject();
+    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    if (!game || !docks) {
+        state["result"] = "loading";
+        return state;
+    }
+    state["level"] = game->GetCurrentLevel();
+    state["result"] = resultOf(*game);
+    const Player* player = camera->getComponent<Player>();
+    state["tapsOpen"] = player && player->isActiveAndEnabled();
+    state["inFlight"] = docks->animationsInFlight();
+    state["boarding"] = !docks->customerHandled();
+
+    if (engine::GameObject* cluster = docks->raftParentObject) {
+        for (int i = 0; i < cluster->childCount(); ++i) {
+            if (const Raft* raft = cluster->child(i)->getComponent<Raft>()) state["rafts"].push_back(raftEntry(world, *raft, "cluster", toPage));
+        }
+    }
+    for (engine::GameObject* dock : docks->Docks) {
+        const Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
+        state["docks"].push_back({{"raft", raft ? nlohmann::json(raft->gameObject().name()) : nlohmann::json()}});
+        if (raft) state["rafts"].push_back(raftEntry(world, *raft, raft->isDocked ? "docked" : "sent", toPage));
+    }
+    // Rafts that sailed away are no longer in play.
+    int departed = 0;
+    if (world.activeScene()) {
+        engine::Scene& scene = *world.activeScene();
+        for (int i = 0; i < scene.rootCount(); ++i) {
+            const Raft* raft = scene.root(i)->getComponent<Raft>();
+            if (raft && scene.root(i)->tag() != "Player") ++departed;
+        }
+    }
+    state["departed"] = departed;
+
+    if (engine::GameObject* queue = docks->customerParentObject) {
+        for (int i = 0; i < queue->childCount(); ++i) {
+            engine::GameObject* o = queue->child(i);
+            const Customer* customer = o->getComponent<Customer>();
+            const ColorChanger* colour = o->getComponent<ColorChanger>();
+            const bool hidden = customer && customer->isHidden();
+            state["queue"].push_back(
+                {{"colour", hidden || !colour ? nlohmann::json() : nlohmann::json(colourKey(colour->color))}, {"hidden", hidden}});
+        }
+    }
+    return state;
+}
+
+}  // namespace raftline

@@ -1,0 +1,28 @@
+// StateReport.h: the level as a player sees it, as JSON, for the browser tests' read-only hook.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+
+namespace engine {
+class World;
+}
+
+namespace raftline {
+
+// {"scene", "time", "level", "result" ("playing", "won" or "lost"), "tapsOpen",
+//  "rafts": [{"name", "colour", "state" ("cluster", "sent", "docked"),
+//             "selectable", "screen": [x, y] or null, "page": [x, y] or null}],
+//  "docks": [{"raft": name or null}],
+//  "queue": [{"colour": key or null while hidden, "hidden"}],
+//  "departed", "inFlight", "boarding"}
+// Colours are colourKey()s. "screen" is a point a finger could tap, in the
+// game's pixels (origin bottom left); "page" is the same point mapped by
+// `toPage`, when given (the browser passes page coordinates). Reading the
+// report changes nothing in the game.
+nlohmann::json reportState(engine::World& world, const std::function<engine::Vec2(const engine::Vec2&)>& toPage = {});
+
+}  // namespace raftline
