@@ -27,4 +27,13 @@ engine::Vec2 windowToGame(const engine::Vec2& windowPoint, const engine::Vec2& w
     return {pixels.x - static_cast<float>(viewport.x), framebufferSize.y - pixels.y - static_cast<float>(viewport.y)};
 }
 
+engine::Vec2 gameToWindow(const engine::Vec2& gamePoint, const engine::Vec2& windowSize,
+                          const engine::Vec2& framebufferSize, const Viewport& viewport) {
+    const engine::Vec2 scale(framebufferSize.x > 0.0f ? windowSize.x / framebufferSize.x : 1.0f,
+                             framebufferSize.y > 0.0f ? windowSize.y / framebufferSize.y : 1.0f);
+    const engine::Vec2 pixels(gamePoint.x + static_cast<float>(viewport.x),
+                              framebufferSize.y - gamePoint.y - static_cast<float>(viewport.y));
+    return pixels * scale;
+}
+
 }  // namespace render

@@ -27,5 +27,9 @@ Viewport fitPortrait(int framebufferWidth, int framebufferHeight);
 // left of the viewport).
 engine::Vec2 windowToGame(const engine::Vec2& windowPoint, const engine::Vec2& windowSize,
                           const engine::Vec2& framebufferSize, const Viewport& viewport);
+// The reverse: a point of the game's screen back to window coordinates (where
+// a browser test or a tool would put a finger).
+engine::Vec2 gameToWindow(const engine::Vec2& gamePoint, const engine::Vec2& windowSize,
+                          const engine::Vec2& framebufferSize, const Viewport& viewport);
 
 }  // namespace render

@@ -1,1 +1,91 @@
-int main() { return 0; }
+// main.cpp: the browser front end: reads the page's options, makes the WebGL2 context and hands the loop to the browser.
+#include "app/common/GameApp.h"
+#include "app/common/QueryOptions.h"
+#include "app/web/WebFrontEnd.h"
+#include "app/web/WebPlatform.h"
+#include "render/gles/Renderer.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// Everything lives for the page's lifetime: the browser calls back into it.
+std::unique_ptr<raftline::web::WebPlatform> platform;
+std::unique_ptr<raftline::GameApp> app;
+std::unique_ptr<render::Renderer> renderer;
+std::unique_ptr<raftline::web::WebFrontEnd> frontEnd;
+std::string lastState;
+
+EM_JS(char*, pageQuery, (), {
+    const query = window.location.search || "";
+    const size = lengthBytesUTF8(query) + 1;
+    const text = _malloc(size);
+    stringToUTF8(query, text, size);
+    return text;
+});
+
+// The page shows why the game could not start, in place of its loading indicator.
+void fail(const std::string& why) {
+    platform->log(engine::LogLevel::Error, why);
+    EM_ASM({ if (Module.onAbort) Module.onAbort(UTF8ToString($0)); }, why.c_str());
+}
+
+EM_BOOL animationFrame(double now, void*) {
+    frontEnd->frame(now);
+    return EM_TRUE;
+}
+
+}  // namespace
+
+// The read-only hook behind raftline.state() on the page.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* raftline_state() {
+    lastState = frontEnd ? frontEnd->stateJson() : std::string(R"({"scene":"","result":"loading"})");
+    return lastState.c_str();
+}
+
+int main() {
+    platform = std::make_unique<raftline::web::WebPlatform>();
+    raftline::Options options;
+    char* query = pageQuery();
+    for (const std::string& warning : raftline::parseQueryOptions(query, options)) {
+        platform->log(engine::LogLevel::Warning, warning);
+    }
+    std::free(query);
+
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_TRUE;  // the interface's masks need it
+    attributes.antialias = EM_TRUE;
+    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        fail("this browser offers no WebGL2");
+        return 1;
+    }
+
+    std::string error;
+    app = std::make_unique<raftline::GameApp>(options, *platform);
+    if (!app->init(error)) {
+        fail(error);
+        return 1;
+    }
+    renderer = std::make_unique<render::Renderer>();
+    if (!renderer->init(error)) {
+        fail(error);
+        return 1;
+    }
+    frontEnd = std::make_unique<raftline::web::WebFrontEnd>(*app, *renderer, kCanvas);
+    emscripten_request_animation_frame_loop(animationFrame, nullptr);
+    return 0;
+}

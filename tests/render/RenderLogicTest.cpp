@@ -42,7 +42,7 @@ TEST(ScreenFit, ViewportIsPortraitCentredAndAsLargeAsTheWindowAllows) {
     }
 }
 
-TEST(ScreenFit, WindowPointsMapToViewportPixelsFromTheBottomLeft) {
+TEST(ScreenFit, WindowPointsMapToViewportPixelsFromTheBottomLeftAndBack) {
     // A landscape window on a screen of twice the density: 640 x 360 window
     // units, 1280 x 720 pixels, the game in the middle column.
     const render::Viewport v = render::fitPortrait(1280, 720);
@@ -60,6 +60,10 @@ TEST(ScreenFit, WindowPointsMapToViewportPixelsFromTheBottomLeft) {
         const engine::Vec2 g = render::windowToGame(c.windowPoint, window, pixels, v);
         EXPECT_NEAR(g.x, c.game.x, 0.01f);
         EXPECT_NEAR(g.y, c.game.y, 0.01f);
+        // And back: where a test's finger goes for a point of the game.
+        const engine::Vec2 w = render::gameToWindow(c.game, window, pixels, v);
+        EXPECT_NEAR(w.x, c.windowPoint.x, 0.01f);
+        EXPECT_NEAR(w.y, c.windowPoint.y, 0.01f);
     }
 }
 

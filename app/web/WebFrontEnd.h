@@ -1,0 +1,49 @@
+// WebFrontEnd.h: one animation frame of the game in a page: canvas fit, pointer and touch, a game step, the picture.
+#pragma once
+
+#include "app/common/GameApp.h"
+#include "app/common/ScreenPointer.h"
+#include "render/gles/Renderer.h"
+
+#include <string>
+
+namespace raftline::web {
+
+// The browser owns the loop: frame() runs from each animation frame, so the
+// game steps at the display's rate (the game's 300 fps target is a ceiling a
+// page never reaches). Each frame first fits the canvas's backing store to its
+// CSS size times the device pixel ratio, which covers rotation, resizing and
+// moving between screens. Mouse and touch on the canvas drive the one pointer
+// (ScreenPointer: the first finger down until it lifts). While the page is
+// hidden the game stands still, and it resumes without a leap.
+class WebFrontEnd {
+public:
+    // `canvasSelector` names the canvas whose WebGL2 context is current.
+    WebFrontEnd(GameApp& app, render::Renderer& renderer, std::string canvasSelector);
+    ~WebFrontEnd();
+    WebFrontEnd(const WebFrontEnd&) = delete;
+    WebFrontEnd& operator=(const WebFrontEnd&) = delete;
+
+    // `nowMilliseconds`: the animation frame's time stamp.
+    void frame(double nowMilliseconds);
+
+    // The read-only report of the level, with every point in page (CSS) pixels.
+    std::string stateJson();
+
+    ScreenPointer& pointer() { return pointer_; }
+    void setHidden(bool hidden);
+    GameApp& app() { return app_; }
+
+private:
+    void fitCanvas();
+
+    GameApp& app_;
+    render::Renderer& renderer_;
+    std::string canvas_;
+    ScreenPointer pointer_;
+    double lastFrameMilliseconds_ = -1.0;
+    bool hidden_ = false;
+    bool firstFrameShown_ = false;
+};
+
+}  // namespace raftline::web

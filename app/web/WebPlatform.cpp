@@ -1,0 +1,115 @@
+// WebPlatform.cpp: the browser calls behind the platform, through small JavaScript functions.
+#include "app/web/WebPlatform.h"
+
+#include "engine/platform/UtcTimestamp.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace raftline::web {
+
+namespace {
+
+// Storage may be missing, or throw on every touch when the browser refuses it.
+EM_JS(int, storageWorks, (), {
+    try {
+        const probe = "raftline.probe";
+        window.localStorage.setItem(probe, "1");
+        window.localStorage.removeItem(probe);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// The stored text as a malloc'd string, or null when nothing is stored.
+EM_JS(char*, storageRead, (const char* key), {
+    try {
+        const value = window.localStorage.getItem(UTF8ToString(key));
+        if (value === null) return 0;
+        const size = lengthBytesUTF8(value) + 1;
+        const text = _malloc(size);
+        stringToUTF8(value, text, size);
+        return text;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// 1 when written; otherwise 0, with the browser's reason in the console.
+EM_JS(int, storageWrite, (const char* key, const char* text, int length), {
+    try {
+        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text, length));
+        return 1;
+    } catch (e) {
+        console.warn("raftline: could not store the settings: " + e);
+        return 0;
+    }
+});
+
+EM_JS(void, consoleLine, (int kind, const char* text, int length), {
+    const line = UTF8ToString(text, length);
+    if (kind === 0) console.log(line); else if (kind === 1) console.warn(line); else console.error(line);
+});
+
+EM_JS(void, vibrate, (int milliseconds), {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
+
+// A soft impact: a short, light pulse.
+constexpr int kSoftImpactMilliseconds = 12;
+
+}  // namespace
+
+WebPlatform::WebPlatform() : storageAvailable_(storageWorks() != 0) {
+    if (!storageAvailable_) {
+        log(engine::LogLevel::Warning, "this browser refuses local storage; progress is kept only until the page closes");
+    }
+}
+
+double WebPlatform::monotonicSeconds() { return emscripten_get_now() / 1000.0; }
+
+std::string WebPlatform::utcTimestamp() { return engine::formatUtcTimestamp(std::chrono::system_clock::now()); }
+
+std::optional<std::string> WebPlatform::readSettingsText() {
+    if (!storageAvailable_) return memory_;
+    char* text = storageRead(kSettingsKey);
+    if (!text) return std::nullopt;
+    std::string value(text);
+    std::free(text);
+    return value;
+}
+
+bool WebPlatform::writeSettingsText(std::string_view text, std::string& error) {
+    if (!storageAvailable_) {
+        memory_ = std::string(text);
+        return true;
+    }
+    if (storageWrite(kSettingsKey, text.data(), static_cast<int>(text.size())) != 0) return true;
+    error = "the browser refused to store them";
+    return false;
+}
+
+std::string WebPlatform::settingsLocation() const {
+    return storageAvailable_ ? std::string("local storage (") + kSettingsKey + ")" : "memory (storage refused)";
+}
+
+void WebPlatform::appendAnalyticsLine(std::string_view jsonLine) {
+    const std::string line = "raftline analytics " + std::string(jsonLine);
+    consoleLine(0, line.data(), static_cast<int>(line.size()));
+}
+
+void WebPlatform::playHaptic(engine::HapticPreset preset) {
+    if (preset == engine::HapticPreset::SoftImpact) vibrate(kSoftImpactMilliseconds);
+}
+
+void WebPlatform::log(engine::LogLevel level, std::string_view message) {
+    const std::string line = std::string("raftline: ") + (level == engine::LogLevel::Warning ? "warning: " : "error: ") +
+                             std::string(message);
+    consoleLine(level == engine::LogLevel::Warning ? 1 : 2, line.data(), static_cast<int>(line.size()));
+}
+
+}  // namespace raftline::web

@@ -1,0 +1,38 @@
+// WebPlatform.h: the game's platform in a browser: local storage, the console, the vibration interface.
+#pragma once
+
+#include "engine/platform/Platform.h"
+
+#include <optional>
+#include <string>
+
+namespace raftline::web {
+
+// Settings live in the page's local storage under one key, written whole with
+// one setItem (which the browser applies atomically). When the browser refuses
+// storage (private modes, blocked site data) the game plays on with the text
+// kept in memory, and says so once on the console. Analytics lines and
+// messages go to the console; haptics to navigator.vibrate where present.
+class WebPlatform final : public engine::Platform {
+public:
+    static constexpr const char* kSettingsKey = "raftline.settings";
+
+    WebPlatform();
+
+    double monotonicSeconds() override;
+    std::string utcTimestamp() override;
+    std::optional<std::string> readSettingsText() override;
+    bool writeSettingsText(std::string_view text, std::string& error) override;
+    std::string settingsLocation() const override;
+    void appendAnalyticsLine(std::string_view jsonLine) override;
+    void playHaptic(engine::HapticPreset preset) override;
+    void log(engine::LogLevel level, std::string_view message) override;
+
+    bool storageAvailable() const { return storageAvailable_; }
+
+private:
+    bool storageAvailable_ = false;
+    std::optional<std::string> memory_;  // the settings text when storage is refused
+};
+
+}  // namespace raftline::web

@@ -1,0 +1,51 @@
+// WebBench.mjs: the browser build's headline figures, printed as "name: value unit".
+//   web_transfer_kb     everything the page loads (HTML, JS, wasm, worker), gzip -9, in KB
+//   web_first_frame_ms  navigation to the first drawn frame in headless Chromium on
+//                       loopback, median of 10 cold visits (a fresh profile each)
+// node bench/WebBench.mjs [SITE_DIR]
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
+import { serve } from '../app/web/serve.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const site = process.argv[2] || path.join(root, 'build/web/site');
+const { chromium } = createRequire(path.join(root, 'tests/web/package.json'))('playwright-core');
+
+const PAGE_FILES = ['index.html', 'page.js', 'raftline.js', 'raftline.wasm', 'sw.js'];
+let bytes = 0;
+for (const file of PAGE_FILES) bytes += zlib.gzipSync(fs.readFileSync(path.join(site, file)), { level: 9 }).length;
+
+function findBrowser() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'chromium');
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  throw new Error('no chromium on PATH');
+}
+
+const server = await serve(site, 0);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({
+  executablePath: findBrowser(),
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync', '--no-first-run'],
+});
+const times = [];
+for (let i = 0; i < 10; ++i) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.raftlineFirstFrameMs !== undefined, null, { timeout: 30000, polling: 10 });
+  times.push(await page.evaluate(() => window.raftlineFirstFrameMs));
+  await context.close();
+}
+await browser.close();
+server.close();
+times.sort((a, b) => a - b);
+const median = (times[4] + times[5]) / 2;
+console.log(`web_transfer_kb: ${(bytes / 1024).toFixed(1)} KB`);
+console.log(`web_first_frame_ms: ${median.toFixed(0)} ms`);

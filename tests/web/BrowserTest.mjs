@@ -1,0 +1,196 @@
+// BrowserTest.mjs: the web build in headless Chromium, played through real touch
+// and mouse events, with the page's read-only hook (raftline.state()) as the eyes.
+//   node --test tests/web/BrowserTest.mjs
+// RAFTLINE_WEB_SITE names the built site (default build/web/site), CHROMIUM the
+// browser (default: chromium on PATH); screenshots go to RAFTLINE_WEB_SHOTS
+// (default build/web/screenshots).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serve } from '../../app/web/serve.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.RAFTLINE_WEB_SITE || path.join(root, 'build/web/site');
+const shots = process.env.RAFTLINE_WEB_SHOTS || path.join(root, 'build/web/screenshots');
+
+function findBrowser() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('no Chromium on PATH: run scripts/install-deps, or set CHROMIUM');
+}
+
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const LANDSCAPE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2 };
+
+let server;
+let base;
+let browser;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'raftline.wasm')),
+            `no web build in ${site}: cmake --preset web && cmake --build --preset web`);
+  fs.mkdirSync(shots, { recursive: true });
+  server = await serve(site, 0);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({
+    executablePath: findBrowser(),
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A page of the game, with every console line and page error kept.
+async function open(context, query = '') {
+  const page = await context.newPage();
+  page.messages = [];
+  page.errors = [];
+  page.on('console', (message) => page.messages.push({ type: message.type(), text: message.text() }));
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  await page.goto(base + query);
+  return page;
+}
+
+const state = (page) => page.evaluate(() => window.raftline.state());
+
+async function untilPlayable(page) {
+  await page.waitForFunction(() => {
+    const s = window.raftline && window.raftline.state();
+    return s && s.scene === 'Level' && s.tapsOpen;
+  }, null, { timeout: 30000, polling: 50 });
+  return state(page);
+}
+
+// Taps the first raft a finger can reach, and waits until it has left the cluster.
+async function tapARaft(page, how) {
+  const before = await state(page);
+  const raft = before.rafts.find((r) => r.selectable && r.page);
+  assert.ok(raft, 'no raft to tap: ' + JSON.stringify(before.rafts));
+  if (how === 'mouse') await page.mouse.click(raft.page[0], raft.page[1]);
+  else await page.touchscreen.tap(raft.page[0], raft.page[1]);
+  await page.waitForFunction((name) => {
+    const r = window.raftline.state().rafts.find((x) => x.name === name);
+    return !r || r.state !== 'cluster';
+  }, raft.name, { timeout: 5000, polling: 20 });
+  return raft.name;
+}
+
+// Plays to the end by taps alone: a raft whenever a dock is free.
+async function playToTheEnd(page, how) {
+  for (let taps = 0; taps < 60; ++taps) {
+    const s = await state(page);
+    if (s.result !== 'playing') return s.result;
+    const freeDock = s.docks.some((d) => d.raft === null);
+    if (freeDock && s.rafts.some((r) => r.selectable && r.page)) {
+      await tapARaft(page, how);
+    } else {
+      await page.waitForFunction((seen) => JSON.stringify(window.raftline.state().docks) !== seen ||
+                                            window.raftline.state().result !== 'playing',
+                                 JSON.stringify(s.docks), { timeout: 20000, polling: 50 });
+    }
+  }
+  await page.waitForFunction(() => window.raftline.state().result !== 'playing', null, { timeout: 20000 });
+  return (await state(page)).result;
+}
+
+function noErrors(page) {
+  assert.deepEqual(page.errors, []);
+  assert.deepEqual(page.messages.filter((m) => m.type === 'error'), []);
+}
+
+test('a phone plays level 1 by touch to the win, and a reload finds level 2', async () => {
+  const context = await browser.newContext(PHONE);
+  const page = await open(context);
+  const first = await untilPlayable(page);
+  assert.equal(first.level, 1);
+  assert.equal(first.rafts.length, 3);
+  // The backing store follows the device pixel ratio.
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { width: c.width, height: c.height };
+  });
+  assert.deepEqual(canvas, { width: 390 * 3, height: 844 * 3 });
+  await page.screenshot({ path: path.join(shots, 'phone-level1.png') });
+
+  const sent = await tapARaft(page, 'touch');
+  const afterTap = await state(page);
+  assert.equal(afterTap.docks[0].raft, sent);
+
+  assert.equal(await playToTheEnd(page, 'touch'), 'won');
+  await page.waitForTimeout(300);  // let the win screen fade in for the picture
+  await page.screenshot({ path: path.join(shots, 'phone-won.png') });
+  assert.match(await page.evaluate(() => localStorage.getItem('raftline.settings')), /^Level=2$/m);
+
+  await page.reload();
+  assert.equal((await untilPlayable(page)).level, 2);
+  noErrors(page);
+  await context.close();
+});
+
+test('with storage refused the game plays from memory and says so once', async () => {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'localStorage', {
+      get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
+    });
+  });
+  const page = await open(context);
+  assert.equal((await untilPlayable(page)).level, 1);
+  assert.equal(page.messages.filter((m) => /refuses local storage/.test(m.text)).length, 1);
+  assert.equal(await playToTheEnd(page, 'touch'), 'won');
+  // Nothing outlives the page: the next visit starts at level 1 again, and plays.
+  await page.reload();
+  assert.equal((await untilPlayable(page)).level, 1);
+  noErrors(page);
+  await context.close();
+});
+
+test('a landscape window keeps the portrait game whole, and the query string picks the level', async () => {
+  const context = await browser.newContext(LANDSCAPE);
+  const page = await open(context, '?level=3&seed=2');
+  const s = await untilPlayable(page);
+  assert.equal(s.level, 3);
+  // Every raft lies in the centred 9:16 column.
+  const column = 390 * 9 / 16;
+  const left = (844 - column) / 2;
+  for (const raft of s.rafts.filter((r) => r.page)) {
+    assert.ok(raft.page[0] > left && raft.page[0] < left + column, `${raft.name} at x=${raft.page[0]}`);
+    assert.ok(raft.page[1] > 0 && raft.page[1] < 390, `${raft.name} at y=${raft.page[1]}`);
+  }
+  const name = await tapARaft(page, 'mouse');
+  assert.notEqual((await state(page)).rafts.find((r) => r.name === name)?.state, 'cluster');
+  await page.screenshot({ path: path.join(shots, 'landscape-level3.png') });
+
+  // Turning the phone: the canvas follows the new shape.
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForFunction(() => document.getElementById('canvas').width === 390 * 2, null, { timeout: 5000 });
+  noErrors(page);
+  await context.close();
+});
+
+test('once loaded, the game starts offline', async () => {
+  const context = await browser.newContext(PHONE);
+  const page = await open(context);
+  await untilPlayable(page);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  // The worker takes over this page once ready; every file has passed through it by the reload.
+  await page.reload();
+  await untilPlayable(page);
+  await context.setOffline(true);
+  await page.reload();
+  assert.equal((await untilPlayable(page)).scene, 'Level');
+  noErrors(page);
+  await context.close();
+});
