@@ -27,7 +27,7 @@ TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePoin
     raftline::desktop::FrontEnd frontEnd(run.app(), window, renderer);
 
     SDL_SetWindowSize(window.handle(), 1280, 720);
-    frontEnd.frame(1.0f / 60.0f);  // takes the resize from the event queue
+    frontEnd.frame(raftline::GameApp::kFixedStep);  // takes the resize from the event queue
     const engine::Vec2 windowSize = window.windowSize();
     ASSERT_EQ(windowSize, engine::Vec2(1280.0f, 720.0f)) << "the offscreen driver resizes its windows";
     EXPECT_EQ(frontEnd.viewport().width, 405);
@@ -42,12 +42,12 @@ TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePoin
     press.button.x = frontEnd.viewport().x + 100;
     press.button.y = 720 - 50;
     frontEnd.handle(press);
-    frontEnd.frame(1.0f / 60.0f);
+    frontEnd.frame(raftline::GameApp::kFixedStep);
     EXPECT_TRUE(run.world().input().pointerWentDown());
     EXPECT_EQ(run.world().input().pointerPosition(), engine::Vec2(100.0f, 50.0f));
 
     SDL_SetWindowSize(window.handle(), 64, 64);
-    frontEnd.frame(1.0f / 60.0f);
+    frontEnd.frame(raftline::GameApp::kFixedStep);
 }
 
 
