@@ -2,10 +2,10 @@
 #include "app/desktop/Screenshot.h"
 
 #include "app/common/GameApp.h"
+#include "app/common/ScreenPointer.h"
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/Png.h"
 #include "render/gles/Renderer.h"
-#include "render/ScreenFit.h"
 
 #include <SDL.h>
 
@@ -42,9 +42,9 @@ int runScreenshot(const Options& options, engine::Platform& platform) {
         }
         GameApp app(options, platform);
         const engine::Vec2 framebuffer = window->framebufferSize();
-        const render::Viewport viewport =
-            render::fitPortrait(static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
-        app.world().input().setScreenSize({static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
+        ScreenPointer screen(app.world().input());
+        screen.resize(window->windowSize(), framebuffer);
+        const render::Viewport viewport = screen.viewport();
         if (!app.init(error)) {
             status = fail(error);
         } else {
