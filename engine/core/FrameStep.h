@@ -3,8 +3,9 @@
 
 namespace engine {
 
-// 1/60 s: the game's frame-rate target, so a fixed-step run sees the same
-// frames a phone at its target shows.
+// 1/60 s: a common phone display's refresh, so a fixed-step run sees frames as
+// a player's phone shows them, and whole numbers of steps make round seconds
+// often enough for timings in tests to read plainly.
 inline constexpr float kFixedStep = 1.0f / 60.0f;
 
 }  // namespace engine
