@@ -1,7 +1,9 @@
 // RenderBench.cpp: the renderer's figures: start-up to first frame, a big level's frame on the CPU, draw calls, memory.
 #include "app/common/GameApp.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "app/desktop/GlWindow.h"
 #include "bench/Headline.h"
+#include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "render/gles/Gl.h"
 #include "render/gles/Renderer.h"
@@ -22,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kStartupRuns = 20;
 
 std::string dataDir() {
@@ -148,15 +148,15 @@ raftline::desktop::GlWindow* benchWindow() {
 // give a queue of 120 customers. Played by the real game from a scene folder.
 class BigLevel {
 public:
-    BigLevel() : app_(options()) {
+    BigLevel() : platform_(dataDir()), app_(options(), platform_) {
         std::string error;
         if (!app_.init(error)) std::fprintf(stderr, "render bench: %s\n", error.c_str());
         // Past the start-up scenes and the intro, to a queue standing on the walkway.
-        for (int i = 0; i < 4 * 60; ++i) app_.frame(kStep);
+        for (int i = 0; i < 4 * 60; ++i) app_.frame(engine::kFixedStep);
     }
 
     engine::World& world() { return app_.world(); }
-    void step() { app_.frame(kStep); }
+    void step() { app_.frame(engine::kFixedStep); }
 
 private:
     static std::string stage() {
@@ -200,6 +200,7 @@ private:
         return o;
     }
 
+    raftline::desktop::DesktopPlatform platform_;
     raftline::GameApp app_;
 };
 

@@ -1,5 +1,6 @@
 // TweenBench.cpp: the tween scheduler under 64,000 concurrent value tweens, side by side with tweeny.
 #include "bench/Headline.h"
+#include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/motion/TweenScheduler.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int kTweens = 64000;
-constexpr float kFrame = 1.0f / 60.0f;
 // Long enough that no tween ends while the update is measured: pure stepping.
 constexpr float kLongSeconds = 1000.0f;
 constexpr std::int32_t kLongMilliseconds = 1000000;
@@ -34,7 +34,7 @@ void updateOurs(benchmark::State& state) {
     tweens.reserve(kTweens);
     makeValueTweens(tweens, owner, out);
     for (auto _ : state) {
-        tweens.advance(kFrame);
+        tweens.advance(engine::kFixedStep);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -109,14 +109,14 @@ void steadyChurnOurs(benchmark::State& state) {
     std::vector<float> out(kTweens, 0.0f);
     for (int i = 0; i < kTweens; ++i) {
         // Lengths of 0.2 s to 0.7 s, so that some tweens end and restart every frame.
-        const float seconds = 0.2f + static_cast<float>(i % 31) * kFrame;
+        const float seconds = 0.2f + static_cast<float>(i % 31) * engine::kFixedStep;
         Chain{&tweens, &owner, &out[static_cast<std::size_t>(i)], seconds}.start();
     }
-    for (int i = 0; i < 120; ++i) tweens.advance(kFrame);  // the pool reaches its size
+    for (int i = 0; i < 120; ++i) tweens.advance(engine::kFixedStep);  // the pool reaches its size
     const std::uint64_t before = bench::allocationCount();
     std::int64_t frames = 0;
     for (auto _ : state) {
-        tweens.advance(kFrame);
+        tweens.advance(engine::kFixedStep);
         ++frames;
         benchmark::DoNotOptimize(out.data());
     }

@@ -8,6 +8,7 @@
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -38,7 +39,8 @@ int colourKey(const engine::Color& c) {
     return 100 + static_cast<int>(c.r * 255.0f) * 65536 + static_cast<int>(c.g * 255.0f) * 256 + static_cast<int>(c.b * 255.0f);
 }
 
-Autoplay::Autoplay(engine::World& world, int levels) : world_(world), levels_(levels) {}
+Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform)
+    : world_(world), platform_(platform), levels_(levels) {}
 
 void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     current_ = {};
@@ -47,7 +49,7 @@ void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     inLevel_ = true;
     resultShown_ = false;
     levelStartTime_ = world_.time();
-    levelStartWall_ = std::chrono::steady_clock::now();
+    levelStartWall_ = platform_.monotonicSeconds();
 }
 
 void Autoplay::noteResult(const std::string& result) {
@@ -56,7 +58,7 @@ void Autoplay::noteResult(const std::string& result) {
     resultShown_ = true;
     current_.result = result;
     current_.simSeconds = world_.time() - levelStartTime_;
-    current_.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - levelStartWall_).count();
+    current_.wallMs = (platform_.monotonicSeconds() - levelStartWall_) * 1000.0;
     ++levelsDone_;
     if (sink_) sink_(current_);
 }

@@ -4,7 +4,6 @@
 #include "engine/core/Math.h"
 #include "engine/input/Input.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +11,7 @@
 
 namespace engine {
 class GameObject;
+class Platform;
 class World;
 }  // namespace engine
 
@@ -45,7 +45,8 @@ public:
         double wallMs = 0.0;
     };
 
-    Autoplay(engine::World& world, int levels);
+    // The platform's clock times each level's wall_ms; it outlives the autoplayer.
+    Autoplay(engine::World& world, int levels, engine::Platform& platform);
 
     void feed(std::int64_t frame, engine::Input& input) override;
     void noteLevelStart(std::int32_t level, const std::string& stage);
@@ -62,6 +63,7 @@ private:
     std::optional<engine::Vec2> chooseResultTap() const;
 
     engine::World& world_;
+    engine::Platform& platform_;
     int levels_;
     int levelsDone_ = 0;
     bool inLevel_ = false;
@@ -71,7 +73,7 @@ private:
     engine::Vec2 lastPoint_{0.0f};
     LevelSummary current_;
     double levelStartTime_ = 0.0;
-    std::chrono::steady_clock::time_point levelStartWall_;
+    double levelStartWall_ = 0.0;
     std::function<void(const LevelSummary&)> sink_;
 };
 

@@ -1,4 +1,4 @@
-// GameApp.cpp: wiring of settings, scene data and trace into the world.
+// GameApp.cpp: wiring of the platform, scene data and trace into the world; the capped frame.
 #include "app/common/GameApp.h"
 
 #include "Scripts/Core/LevelInvariants.h"
@@ -7,13 +7,15 @@
 #include "Scripts/GameComponents.h"
 #include "engine/motion/MotionComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/PlatformSettingsStore.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/services/ServiceComponents.h"
 #include "engine/ui/UiComponents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 
 namespace raftline {
 
@@ -34,8 +36,19 @@ std::vector<engine::DataFile> embeddedSceneFiles() {
     return files;
 }
 
-GameApp::GameApp(Options options) : options_(std::move(options)), library_(registry_) {
+GameApp::GameApp(Options options, engine::Platform& platform)
+    : options_(std::move(options)), platform_(platform), library_(registry_) {
     registerAllComponents(registry_);
+    previousLogSink_ = engine::setLogSink(
+        [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, message); });
+    world_.analytics().setPlatform(&platform_);
+    world_.haptics().setPlatform(&platform_);
+}
+
+GameApp::~GameApp() {
+    world_.haptics().setPlatform(nullptr);
+    world_.analytics().setPlatform(nullptr);
+    engine::setLogSink(std::move(previousLogSink_));
 }
 
 bool GameApp::init(std::string& error) {
@@ -51,11 +64,7 @@ bool GameApp::init(std::string& error) {
     if (!library_.load(files, error)) return false;
     world_.setSceneList(library_.sceneList());
 
-    if (!options_.dataDir.empty()) {
-        world_.setSettings(std::make_unique<engine::FileSettingsStore>(
-            std::filesystem::path(options_.dataDir) / "settings.txt"));
-        world_.analytics().setLogFile(std::filesystem::path(options_.dataDir) / "analytics.jsonl");
-    }
+    world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
     if (options_.level) world_.settings().setInt("Level", *options_.level);
 
     if (options_.seed) world_.setEntropy(std::make_unique<engine::SystemEntropySource>(*options_.seed));
@@ -69,7 +78,7 @@ bool GameApp::init(std::string& error) {
 }
 
 void GameApp::startAutoplay() {
-    autoplay_ = std::make_unique<Autoplay>(world_, options_.levels);
+    autoplay_ = std::make_unique<Autoplay>(world_, options_.levels, platform_);
     world_.input().setSource(autoplay_.get());
     world_.trace().setListener([this](std::string_view event, const engine::Trace::Fields& fields) {
         if (event == "level_start") {
@@ -95,7 +104,7 @@ void GameApp::startAutoplay() {
 }
 
 void GameApp::frame(float deltaSeconds) {
-    world_.frame(deltaSeconds);
+    world_.frame(std::min(deltaSeconds, kLongestFrame));
 #ifndef NDEBUG
     // Debug builds stop at the first frame that breaks a rule of the level, with
     // the rule named: far easier to read than the wrong behaviour it leads to.

@@ -3,6 +3,8 @@
 
 #include "app/common/Autoplay.h"
 #include "app/common/Options.h"
+#include "engine/core/FrameStep.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
@@ -10,29 +12,49 @@
 #include <memory>
 #include <string>
 
+namespace engine {
+class Platform;
+}
+
 namespace raftline {
 
+// Everything the game needs from the system comes from the platform the front
+// end passes in: the settings text, the analytics log, rumble, the clock, and
+// where messages for people go (the engine's log is pointed at it while the
+// app lives).
 class GameApp {
 public:
-    explicit GameApp(Options options);
+    // The step of every fixed-step run (headless, screenshots, tests).
+    static constexpr float kFixedStep = engine::kFixedStep;
+    // A frame that took longer (a dragged window, a debugger stop, a tab in the
+    // background) counts as this long, so the game never leaps.
+    static constexpr float kLongestFrame = 0.1f;
+
+    // The platform outlives the app.
+    GameApp(Options options, engine::Platform& platform);
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
+    ~GameApp();
 
     // Reads the scene data, opens the settings, and loads the start-up scene.
     // On failure `error` says why, in one message.
     bool init(std::string& error);
 
+    // Advances the game by `deltaSeconds` of real time, at most kLongestFrame.
     void frame(float deltaSeconds);
     // True once --seconds of game time have passed, or autoplay has played its levels.
     bool finished() const;
 
     engine::World& world() { return world_; }
     const Options& options() const { return options_; }
+    engine::Platform& platform() { return platform_; }
 
 private:
     void startAutoplay();
 
     Options options_;
+    engine::Platform& platform_;
+    engine::LogSink previousLogSink_;
     engine::ComponentRegistry registry_;
     engine::SceneLibrary library_;
     engine::World world_;

@@ -1,32 +1,22 @@
-// FrontEnd.cpp: events to pointer input, the viewport, and drawing a frame.
+// FrontEnd.cpp: SDL events to the screen pointer and the input, and drawing a frame.
 #include "app/desktop/FrontEnd.h"
-
-#include "render/ScreenFit.h"
 
 namespace raftline::desktop {
 
 FrontEnd::FrontEnd(GameApp& app, GlWindow& window, render::Renderer& renderer)
-    : app_(app), window_(window), renderer_(renderer) {
+    : app_(app), window_(window), renderer_(renderer), pointer_(app.world().input()) {
     refreshLayout();
 }
 
-void FrontEnd::refreshLayout() {
-    windowSize_ = window_.windowSize();
-    framebufferSize_ = window_.framebufferSize();
-    viewport_ = render::fitPortrait(static_cast<int>(framebufferSize_.x), static_cast<int>(framebufferSize_.y));
-    app_.world().input().setScreenSize({static_cast<float>(viewport_.width), static_cast<float>(viewport_.height)});
-}
+void FrontEnd::refreshLayout() { pointer_.resize(window_.windowSize(), window_.framebufferSize()); }
 
-engine::Vec2 FrontEnd::toGame(float windowX, float windowY) const {
-    return render::windowToGame({windowX, windowY}, windowSize_, framebufferSize_, viewport_);
-}
-
-engine::Vec2 FrontEnd::fingerToGame(float normalizedX, float normalizedY) const {
-    return toGame(normalizedX * windowSize_.x, normalizedY * windowSize_.y);
+engine::Vec2 FrontEnd::fingerInWindow(const SDL_TouchFingerEvent& finger) const {
+    return {finger.x * pointer_.windowSize().x, finger.y * pointer_.windowSize().y};
 }
 
 void FrontEnd::handle(const SDL_Event& event) {
     engine::Input& input = app_.world().input();
+    const auto at = [](int x, int y) { return engine::Vec2(static_cast<float>(x), static_cast<float>(y)); };
     switch (event.type) {
         case SDL_QUIT: closed_ = true; break;
         case SDL_WINDOWEVENT:
@@ -39,34 +29,20 @@ void FrontEnd::handle(const SDL_Event& event) {
         // are the ones used, so a tap is not seen twice.
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
-                input.pushPointerDown(toGame(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                pointer_.mouseDown(at(event.button.x, event.button.y));
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
-                input.pushPointerUp(toGame(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                pointer_.mouseUp(at(event.button.x, event.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID) {
-                input.pushPointerMove(toGame(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
-            }
+            if (event.motion.which != SDL_TOUCH_MOUSEID) pointer_.mouseMove(at(event.motion.x, event.motion.y));
             break;
-        case SDL_FINGERDOWN:
-            if (!finger_) {
-                finger_ = event.tfinger.fingerId;
-                input.pushPointerDown(fingerToGame(event.tfinger.x, event.tfinger.y));
-            }
-            break;
-        case SDL_FINGERMOTION:
-            if (finger_ == event.tfinger.fingerId) input.pushPointerMove(fingerToGame(event.tfinger.x, event.tfinger.y));
-            break;
-        case SDL_FINGERUP:
-            if (finger_ == event.tfinger.fingerId) {
-                input.pushPointerUp(fingerToGame(event.tfinger.x, event.tfinger.y));
-                finger_.reset();
-            }
-            break;
+        case SDL_FINGERDOWN: pointer_.touchDown(event.tfinger.fingerId, fingerInWindow(event.tfinger)); break;
+        case SDL_FINGERMOTION: pointer_.touchMove(event.tfinger.fingerId, fingerInWindow(event.tfinger)); break;
+        case SDL_FINGERUP: pointer_.touchUp(event.tfinger.fingerId, fingerInWindow(event.tfinger)); break;
         case SDL_TEXTINPUT: input.pushText(event.text.text); break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_BACKSPACE) input.pushKey(engine::Key::Backspace);
@@ -83,7 +59,8 @@ bool FrontEnd::frame(float deltaSeconds) {
     if (closed_) return false;
     pacer_.waitForRoom();
     app_.frame(deltaSeconds);
-    renderer_.render(app_.world(), viewport_, static_cast<int>(framebufferSize_.x), static_cast<int>(framebufferSize_.y));
+    const engine::Vec2 framebuffer = pointer_.framebufferSize();
+    renderer_.render(app_.world(), pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
     window_.present();
     pacer_.framePresented();
     ++presented_;

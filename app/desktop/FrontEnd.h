@@ -1,7 +1,8 @@
-// FrontEnd.h: one frame of the game on screen: events in, a game step, the picture out.
+// FrontEnd.h: one frame of the game on the desktop: SDL events in, a game step, the picture out.
 #pragma once
 
 #include "app/common/GameApp.h"
+#include "app/common/ScreenPointer.h"
 #include "app/desktop/GlWindow.h"
 #include "render/gles/FramePacer.h"
 #include "render/gles/Renderer.h"
@@ -9,16 +10,13 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <optional>
 
 namespace raftline::desktop {
 
-// The part of the front end that every platform loop shares: the desktop
-// loop calls frame() as fast as its limiter allows, a browser's animation
-// callback would call it once per display frame. The window's shape is
-// fitted to the portrait game (render::fitPortrait) and the game's screen is
-// set to the fitted viewport; mouse and the first touch both drive the
-// pointer, in that viewport's pixels.
+// The desktop loop calls frame() as fast as its limiter allows. Only SDL's
+// side lives here: its events become ScreenPointer calls (which fit the
+// portrait viewport and keep the one-finger rule for every front end), text
+// and keys, a resize or a quit.
 class FrontEnd {
 public:
     FrontEnd(GameApp& app, GlWindow& window, render::Renderer& renderer);
@@ -31,22 +29,19 @@ public:
     // Re-fits the viewport to the window (after a resize or a move between screens).
     void refreshLayout();
 
-    const render::Viewport& viewport() const { return viewport_; }
+    const render::Viewport& viewport() const { return pointer_.viewport(); }
     bool closed() const { return closed_; }
     std::int64_t framesPresented() const { return presented_; }
 
 private:
-    engine::Vec2 toGame(float windowX, float windowY) const;
-    engine::Vec2 fingerToGame(float normalizedX, float normalizedY) const;
+    // SDL gives a finger's position as a fraction of the window.
+    engine::Vec2 fingerInWindow(const SDL_TouchFingerEvent& finger) const;
 
     GameApp& app_;
     GlWindow& window_;
     render::Renderer& renderer_;
     render::FramePacer pacer_;
-    render::Viewport viewport_;
-    engine::Vec2 windowSize_{0.0f};
-    engine::Vec2 framebufferSize_{0.0f};
-    std::optional<SDL_FingerID> finger_;  // the touch that drives the pointer
+    ScreenPointer pointer_;
     bool closed_ = false;
     std::int64_t presented_ = 0;
 };

@@ -2,10 +2,10 @@
 #include "app/desktop/Screenshot.h"
 
 #include "app/common/GameApp.h"
+#include "app/common/ScreenPointer.h"
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/Png.h"
 #include "render/gles/Renderer.h"
-#include "render/ScreenFit.h"
 
 #include <SDL.h>
 
@@ -16,8 +16,6 @@ namespace raftline::desktop {
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-
 int fail(const std::string& message) {
     std::fprintf(stderr, "raftline: screenshot: %s\n", message.c_str());
     return 1;
@@ -25,7 +23,7 @@ int fail(const std::string& message) {
 
 }  // namespace
 
-int runScreenshot(const Options& options) {
+int runScreenshot(const Options& options, engine::Platform& platform) {
     useOffscreenVideo();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(std::string("no offscreen video: ") + SDL_GetError());
     std::string error;
@@ -42,20 +40,20 @@ int runScreenshot(const Options& options) {
             SDL_Quit();
             return fail(error);
         }
-        GameApp app(options);
+        GameApp app(options, platform);
         const engine::Vec2 framebuffer = window->framebufferSize();
-        const render::Viewport viewport =
-            render::fitPortrait(static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
-        app.world().input().setScreenSize({static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
+        ScreenPointer screen(app.world().input());
+        screen.resize(window->windowSize(), framebuffer);
+        const render::Viewport viewport = screen.viewport();
         if (!app.init(error)) {
             status = fail(error);
         } else {
             // The moment asked for is the only stop: a run that would end
             // earlier (autoplay done with its levels) goes on untouched, so the
             // picture is of that moment and not silently of an earlier one.
-            const auto steps = static_cast<long long>(std::llround(options.screenshotAt / kStep));
+            const auto steps = static_cast<long long>(std::llround(options.screenshotAt / GameApp::kFixedStep));
             for (long long i = 0; i < steps; ++i) {
-                app.frame(kStep);
+                app.frame(GameApp::kFixedStep);
                 // Frames between are walked, not drawn, so animations know when their states began.
                 if (i + 1 < steps) renderer.observe(app.world());
             }

@@ -9,15 +9,16 @@ namespace raftline::desktop {
 
 // Opens the first haptic device that can rumble, else the first game
 // controller that can; with neither, play() does nothing. Owns what it opened.
-class SdlHaptics final : public engine::HapticsBackend {
+// DesktopPlatform plays the game's presets through it.
+class SdlHaptics final {
 public:
     SdlHaptics();
     SdlHaptics(const SdlHaptics&) = delete;
     SdlHaptics& operator=(const SdlHaptics&) = delete;
-    ~SdlHaptics() override;
+    ~SdlHaptics();
 
     bool available() const { return haptic_ || controller_; }
-    void play(engine::HapticPreset preset) override;
+    void play(engine::HapticPreset preset);
 
 private:
     SDL_Haptic* haptic_ = nullptr;

@@ -1,14 +1,13 @@
 // main.cpp: the desktop front end: owns main, the window, the clock and every call to the system.
 #include "app/common/GameApp.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "app/desktop/FrontEnd.h"
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/Screenshot.h"
-#include "app/desktop/SdlHaptics.h"
 #include "render/gles/Renderer.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,12 +17,8 @@
 
 namespace {
 
-constexpr float kHeadlessStep = 1.0f / 60.0f;
 // Without a display the game plays itself for this many levels unless told otherwise.
 constexpr int kUnattendedLevels = 3;
-// A frame that took longer than this (a dragged window, a debugger stop) counts
-// as this long, so the game never leaps.
-constexpr float kLongestStep = 0.1f;
 // Without a frame-rate target from the game.
 constexpr int kDefaultFrameRate = 60;
 
@@ -63,8 +58,8 @@ bool displayAnnounced() {
 // on each other, and together they are most of the wait for the first frame.
 class GameLoader {
 public:
-    explicit GameLoader(const raftline::Options& options)
-        : app_(std::make_unique<raftline::GameApp>(options)), thread_([this] { ok_ = app_->init(error_); }) {}
+    GameLoader(const raftline::Options& options, engine::Platform& platform)
+        : app_(std::make_unique<raftline::GameApp>(options, platform)), thread_([this] { ok_ = app_->init(error_); }) {}
     GameLoader(const GameLoader&) = delete;
     GameLoader& operator=(const GameLoader&) = delete;
     ~GameLoader() {
@@ -89,43 +84,41 @@ private:
 };
 
 int runHeadless(raftline::GameApp& app) {
-    while (!app.finished()) app.frame(kHeadlessStep);
+    while (!app.finished()) app.frame(raftline::GameApp::kFixedStep);
     return 0;
 }
 
 // Sleeps off what is left of the frame's budget: whole milliseconds with the
 // scheduler, the last one spinning, so a 300 Hz target is held closely.
-void waitUntil(Uint64 deadline) {
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+void waitUntil(engine::Platform& clock, double deadline) {
     for (;;) {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (now >= deadline) return;
-        const double left = static_cast<double>(deadline - now) / frequency;
+        const double left = deadline - clock.monotonicSeconds();
+        if (left <= 0.0) return;
         if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
     }
 }
 
-int runWindowed(raftline::GameApp& app, raftline::desktop::GlWindow& window, render::Renderer& renderer,
-                Uint64 startedAt) {
+// The frame's time is the platform clock's; GameApp::frame caps a stalled one.
+int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& platform,
+                raftline::desktop::GlWindow& window, render::Renderer& renderer, Uint64 startedAt) {
     raftline::desktop::FrontEnd frontEnd(app, window, renderer);
-    raftline::desktop::SdlHaptics haptics;
-    if (haptics.available()) app.world().haptics().setBackend(&haptics);
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
+    platform.openRumble();
+    double last = platform.monotonicSeconds();
     bool running = true;
     while (running) {
-        const Uint64 frameStart = SDL_GetPerformanceCounter();
-        const float dt = std::min(kLongestStep, static_cast<float>(static_cast<double>(frameStart - last) / frequency));
+        const double frameStart = platform.monotonicSeconds();
+        running = frontEnd.frame(static_cast<float>(frameStart - last));
         last = frameStart;
-        running = frontEnd.frame(dt);
         if (frontEnd.framesPresented() == 1) {
+            // From the very start of main, before the platform existed.
+            const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
             const double ms = static_cast<double>(SDL_GetPerformanceCounter() - startedAt) / frequency * 1000.0;
             app.world().trace().emit("first_frame", {{"ms", std::round(ms * 10.0) / 10.0}});
         }
         const int target = app.world().targetFrameRate() > 0 ? app.world().targetFrameRate() : kDefaultFrameRate;
-        waitUntil(frameStart + static_cast<Uint64>(frequency / target));
+        waitUntil(platform, frameStart + 1.0 / target);
     }
-    app.world().haptics().setBackend(nullptr);
+    platform.closeRumble();
     return 0;
 }
 
@@ -140,7 +133,8 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
-    if (!options.screenshot.empty()) return raftline::desktop::runScreenshot(options);
+    raftline::desktop::DesktopPlatform platform(options.dataDir);
+    if (!options.screenshot.empty()) return raftline::desktop::runScreenshot(options, platform);
 
     std::unique_ptr<raftline::desktop::GlWindow> window;
     std::unique_ptr<render::Renderer> renderer;
@@ -152,7 +146,7 @@ int main(int argc, char** argv) {
         if (!displayAnnounced()) {
             error = "no DISPLAY or WAYLAND_DISPLAY";
         } else {
-            loader.emplace(options);
+            loader.emplace(options, platform);
             if (SDL_Init(SDL_INIT_VIDEO) != 0) {
                 error = SDL_GetError();
             } else if (!showsOnADisplay()) {
@@ -184,14 +178,14 @@ int main(int argc, char** argv) {
         }
     }
     if (!app) {
-        app = std::make_unique<raftline::GameApp>(options);
+        app = std::make_unique<raftline::GameApp>(options, platform);
         if (!app->init(error)) {
             std::fprintf(stderr, "raftline: %s\n", error.c_str());
             return 1;
         }
     }
 
-    const int status = window ? runWindowed(*app, *window, *renderer, startedAt) : runHeadless(*app);
+    const int status = window ? runWindowed(*app, platform, *window, *renderer, startedAt) : runHeadless(*app);
     app.reset();
     renderer.reset();
     window.reset();

@@ -1,4 +1,4 @@
-// Log.cpp: the process-wide message sink.
+// Log.cpp: the process-wide message sink and the capture that tests put in front of it.
 #include "engine/core/Log.h"
 
 #include <cstdio>
@@ -18,10 +18,22 @@ LogSink& sink() {
     return current;
 }
 
+ScopedLogCapture*& capture() {
+    static ScopedLogCapture* current = nullptr;
+    return current;
+}
+
 }  // namespace
 
-void logWarning(std::string_view message) { sink()(LogLevel::Warning, message); }
-void logError(std::string_view message) { sink()(LogLevel::Error, message); }
+void logWarning(std::string_view message) {
+    if (ScopedLogCapture* c = capture()) return c->record(message);
+    sink()(LogLevel::Warning, message);
+}
+
+void logError(std::string_view message) {
+    if (ScopedLogCapture* c = capture()) return c->record(message);
+    sink()(LogLevel::Error, message);
+}
 
 LogSink setLogSink(LogSink next) {
     LogSink previous = std::move(sink());
@@ -29,14 +41,14 @@ LogSink setLogSink(LogSink next) {
     return previous;
 }
 
-ScopedLogCapture::ScopedLogCapture() {
-    previous_ = setLogSink([this](LogLevel, std::string_view message) {
-        text_.append(message);
-        text_.push_back('\n');
-        ++count_;
-    });
-}
+ScopedLogCapture::ScopedLogCapture() : previous_(capture()) { capture() = this; }
 
-ScopedLogCapture::~ScopedLogCapture() { setLogSink(std::move(previous_)); }
+ScopedLogCapture::~ScopedLogCapture() { capture() = previous_; }
+
+void ScopedLogCapture::record(std::string_view message) {
+    text_.append(message);
+    text_.push_back('\n');
+    ++count_;
+}
 
 }  // namespace engine

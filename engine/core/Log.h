@@ -1,4 +1,4 @@
-// Log.h: warnings and errors for people (standard error), with a sink tests can swap.
+// Log.h: warnings and errors for people, sent to a sink the app can point at the platform, and captured by tests.
 #pragma once
 
 #include <functional>
@@ -15,10 +15,12 @@ void logWarning(std::string_view message);
 void logError(std::string_view message);
 
 // Replaces the process-wide sink; returns the previous one. An empty sink
-// restores the default (standard error).
+// restores the default (standard error). The app points it at the platform's log.
 LogSink setLogSink(LogSink sink);
 
-// Captures every message for the lifetime of the object (tests).
+// Captures every message for the lifetime of the object (tests), whatever sink
+// is set meanwhile: a test that captures before it builds the app still sees
+// the messages the app's start-up logs. The newest capture alive takes them.
 class ScopedLogCapture {
 public:
     ScopedLogCapture();
@@ -30,7 +32,11 @@ public:
     int count() const { return count_; }
 
 private:
-    LogSink previous_;
+    friend void logWarning(std::string_view message);
+    friend void logError(std::string_view message);
+    void record(std::string_view message);
+
+    ScopedLogCapture* previous_ = nullptr;
     std::string text_;
     int count_ = 0;
 };

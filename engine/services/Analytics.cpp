@@ -1,27 +1,10 @@
-// Analytics.cpp: formatting and writing the reports.
+// Analytics.cpp: formatting the reports and handing them on.
 #include "engine/services/Analytics.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-
-#include <chrono>
-#include <ctime>
+#include "engine/platform/Platform.h"
 
 namespace engine {
-
-void Analytics::setLogFile(std::filesystem::path path) {
-    file_.close();
-    path_ = std::move(path);
-}
-
-std::string Analytics::utcNow() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
 
 void Analytics::reportLevelStart(const std::string& levelName, const Properties& eventProperties) {
     Properties report = Properties::object();
@@ -45,22 +28,11 @@ void Analytics::reportLevelFinish(bool levelComplete, float score, const std::st
 void Analytics::write(Properties report) {
     ++reports_;
     trace_.emit("analytics", report);
-    if (path_.empty()) return;
-    if (!file_.is_open()) {
-        std::error_code ignored;
-        if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ignored);
-        file_.open(path_, std::ios::app | std::ios::binary);
-        if (!file_) {
-            logWarning("could not open the analytics log " + path_.string());
-            path_.clear();
-            return;
-        }
-    }
+    if (!platform_) return;
     Properties line = Properties::object();
-    line["time"] = timestamp_ ? timestamp_() : utcNow();
+    line["time"] = platform_->utcTimestamp();
     for (auto it = report.begin(); it != report.end(); ++it) line[it.key()] = it.value();
-    file_ << line.dump() << '\n';
-    file_.flush();
+    platform_->appendAnalyticsLine(line.dump());
 }
 
 }  // namespace engine

@@ -1,32 +1,28 @@
-// Analytics.h: level start and finish reports, kept in a local log and echoed to the trace.
+// Analytics.h: level start and finish reports, handed to the platform's analytics log and echoed to the trace.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 
 namespace engine {
 
+class Platform;
 class Trace;
 
-// Reports go to one JSON object per line in analytics.jsonl (in the data
-// folder), each with a UTC time stamp and nothing that identifies the player,
-// and to the trace as {"event":"analytics","kind":...}. The service owns the
-// app's start-up scene (AnalyticsStartup), which opens the boot scene once the
-// service reports ready.
+// Each report becomes one JSON object on one line for the platform's
+// analytics log, with the platform's UTC time stamp first and nothing that
+// identifies the player, and goes to the trace as
+// {"event":"analytics","kind":...}. The service owns the app's start-up scene
+// (AnalyticsStartup), which opens the boot scene once the service reports ready.
 class Analytics {
 public:
     using Properties = nlohmann::ordered_json;
 
     explicit Analytics(const Trace& trace) : trace_(trace) {}
 
-    // Where the log goes; empty: no file (tests, or no data folder).
-    void setLogFile(std::filesystem::path path);
-    // For tests: a fixed clock instead of the wall clock.
-    void setTimestampSource(std::function<std::string()> source) { timestamp_ = std::move(source); }
+    // Not owned; without one (nullptr) reports only reach the trace.
+    void setPlatform(Platform* platform) { platform_ = platform; }
 
     void initialise() { ready_ = true; }
     bool isReady() const { return ready_; }
@@ -39,12 +35,9 @@ public:
 
 private:
     void write(Properties report);
-    static std::string utcNow();
 
     const Trace& trace_;
-    std::filesystem::path path_;
-    std::ofstream file_;
-    std::function<std::string()> timestamp_;
+    Platform* platform_ = nullptr;
     bool ready_ = false;
     int reports_ = 0;
 };

@@ -1,4 +1,4 @@
-// Haptics.h: named haptic presets, played through whatever the front end offers.
+// Haptics.h: named haptic presets, counted and played through the platform.
 #pragma once
 
 #include <array>
@@ -6,27 +6,24 @@
 
 namespace engine {
 
+class Platform;
+
 enum class HapticPreset { SoftImpact, Count };
 
-// What a front end plugs in: a controller's rumble, the browser's vibration.
-class HapticsBackend {
-public:
-    virtual ~HapticsBackend() = default;
-    virtual void play(HapticPreset preset) = 0;
-};
-
-// Counts every request, so tests can read what the game asked for; plays it when
-// a backend is attached (never in tests or headless runs).
+// Counts every request, so tests can read what the game asked for; plays it
+// when a platform is attached (the front end's rumble or the browser's
+// vibration), never when the world runs on its own.
 class Haptics {
 public:
     void play(HapticPreset preset);
     int playCount(HapticPreset preset) const { return counts_[static_cast<std::size_t>(preset)]; }
     int totalPlayCount() const;
-    void setBackend(HapticsBackend* backend) { backend_ = backend; }
+    // Not owned; nullptr detaches it.
+    void setPlatform(Platform* platform) { platform_ = platform; }
 
 private:
     std::array<int, static_cast<std::size_t>(HapticPreset::Count)> counts_{};
-    HapticsBackend* backend_ = nullptr;
+    Platform* platform_ = nullptr;
 };
 
 }  // namespace engine

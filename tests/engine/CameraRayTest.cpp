@@ -1,5 +1,6 @@
 // CameraRayTest.cpp: screen points to world rays and back, perspective and orthographic, on several screens.
 #include "tests/support/Expect.h"
+#include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -66,7 +67,7 @@ TEST(CameraMapping, ScreenPointsRoundTripThroughTheWorld) {
 
 TEST(CameraMapping, ScreenAxesFollowTheCameraAndTheOriginIsBottomLeft) {
     Shot shot(false, {540, 960});
-    shot.world.frame(1.0f / 60.0f);
+    shot.world.frame(engine::kFixedStep);
     const engine::Transform& t = shot.camera->transform();
     const engine::Ray centre = shot.camera->screenPointToRay({270, 480});
     expectNear(centre.direction, t.forward(), 1e-5f);

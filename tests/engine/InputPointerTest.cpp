@@ -1,4 +1,5 @@
 // InputPointerTest.cpp: the pointer's per-frame state from pushed and scripted events.
+#include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 
@@ -7,8 +8,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kStep = 1.0f / 60.0f;
 
 struct Sample {
     bool down, held, up;
@@ -19,7 +18,7 @@ struct Sample {
 std::vector<Sample> run(engine::World& world, int frames) {
     std::vector<Sample> seen;
     for (int i = 0; i < frames; ++i) {
-        world.frame(kStep);
+        world.frame(engine::kFixedStep);
         const engine::Input& in = world.input();
         seen.push_back({in.pointerWentDown(), in.pointerHeld(), in.pointerWentUp(), in.pointerPosition()});
     }
@@ -79,13 +78,13 @@ TEST(InputPointer, TypedTextAndKeysLastOneFrame) {
     script.type(2, "lvl");
     script.key(2, engine::Key::Enter);
     world.input().setSource(&script);
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(world.input().typedText(), "");
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(world.input().typedText(), "lvl");
     EXPECT_TRUE(world.input().keyWentDown(engine::Key::Enter));
     EXPECT_FALSE(world.input().keyWentDown(engine::Key::Backspace));
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(world.input().typedText(), "");
     EXPECT_FALSE(world.input().keyWentDown(engine::Key::Enter));
 }

@@ -1,4 +1,5 @@
 // LifecycleTest.cpp: the order of awake, onEnable, start, update and the frame steps.
+#include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "tests/support/Probe.h"
@@ -9,7 +10,6 @@ using testing_support::CallLog;
 using testing_support::Probe;
 
 namespace {
-constexpr float kStep = 1.0f / 60.0f;
 
 CallLog only(const CallLog& log, const std::string& suffix) {
     CallLog out;
@@ -26,8 +26,8 @@ TEST(Lifecycle, AwakeAndOnEnableAtOnceStartBeforeTheFirstUpdateOfTheNextFrame) {
     engine::GameObject& o = world.createObject("o");
     o.addComponent<Probe>(&log, "p");
     EXPECT_EQ(log, (CallLog{"p.awake", "p.onEnable"}));
-    world.frame(kStep);
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(log, (CallLog{"p.awake", "p.onEnable", "p.start", "p.update", "p.update"}));
 }
 
@@ -38,13 +38,13 @@ TEST(Lifecycle, ComponentsOnInactiveObjectsWaitForActivation) {
     parent.setActive(false);
     engine::GameObject& child = world.createObject("child", &parent);
     child.addComponent<Probe>(&log, "c");
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_TRUE(log.empty());
     parent.setActive(true);
     EXPECT_EQ(log, (CallLog{"c.awake", "c.onEnable"}));
     parent.setActive(false);
     parent.setActive(true);
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(log, (CallLog{"c.awake", "c.onEnable", "c.onDisable", "c.onEnable", "c.start", "c.update"}));
 }
 
@@ -56,10 +56,10 @@ TEST(Lifecycle, DisabledComponentAwakesButStartsOnlyOnceEnabled) {
     Probe& p = o.addComponent<Probe>(&log, "p");
     p.setEnabled(false);
     o.setActive(true);
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(log, (CallLog{"p.awake"}));
     p.setEnabled(true);
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(log, (CallLog{"p.awake", "p.onEnable", "p.start", "p.update"}));
 }
 
@@ -71,8 +71,8 @@ TEST(Lifecycle, ObjectsCreatedDuringAnUpdateStartAndUpdateFromTheNextFrame) {
     p.onUpdate = [&](Probe& self) {
         if (self.updates == 1) world.createObject("late").addComponent<Probe>(&log, "late");
     };
-    world.frame(kStep);
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(log, (CallLog{"spawner.awake", "spawner.onEnable", "spawner.start", "spawner.update", "late.awake",
                             "late.onEnable", "late.start", "spawner.update", "late.update"}));
 }
@@ -86,7 +86,7 @@ TEST(Lifecycle, UpdatesRunInSceneOrderDepthFirst) {
     b.addComponent<Probe>(&log, "b");
     a1.addComponent<Probe>(&log, "a1");
     a.addComponent<Probe>(&log, "a");
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(only(log, ".update"), (CallLog{"a.update", "a1.update", "b.update"}));
 }
 
@@ -99,8 +99,8 @@ TEST(Lifecycle, RemovedComponentGetsDisableAndDestroyAndNoMoreUpdates) {
     remover.onUpdate = [&](Probe&) {
         if (o.getComponent<Probe>() == &victim) o.removeComponent(victim);
     };
-    world.frame(kStep);  // victim updates first, then is removed
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);  // victim updates first, then is removed
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(only(log, ".update"), (CallLog{"victim.update", "remover.update", "remover.update"}));
     EXPECT_EQ(only(log, ".onDestroy"), (CallLog{"victim.onDestroy"}));
     EXPECT_EQ(o.componentCount(), 1);
@@ -129,14 +129,14 @@ TEST(SceneLoading, HappensAtTheEndOfTheFrameAndReplacesTheOldScene) {
     engine::World world;
     world.setSceneList(probeScenes(log));
     ASSERT_TRUE(world.loadSceneNow(0));
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     world.requestLoadScene(1);
     log.clear();
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(log, (CallLog{"first.update", "first.onDisable", "first.onDestroy", "second.awake", "second.onEnable"}));
     EXPECT_EQ(world.activeScene()->name(), "second");
     EXPECT_EQ(world.activeScene()->buildIndex(), 1);
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(only(log, ".start"), (CallLog{"second.start"}));
 }
 
@@ -148,10 +148,10 @@ TEST(SceneLoading, ObjectsKeptAcrossLoadsSurviveAReload) {
     engine::GameObject& keeper = world.createObject("keeper");
     keeper.addComponent<Probe>(&log, "keeper");
     world.keepAcrossLoads(keeper);
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     world.requestReloadActiveScene();
-    world.frame(kStep);
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(only(log, ".start"), (CallLog{"first.start", "keeper.start", "first.start"}));
     EXPECT_EQ(only(log, "keeper.onDestroy"), CallLog{});
     EXPECT_EQ(&keeper.scene(), &world.persistentScene());
@@ -165,7 +165,7 @@ TEST(SceneLoading, ALoadRequestedWhileLoadingIsServedAtTheNextFrame) {
     }));
     ASSERT_TRUE(world.loadSceneNow(0));
     EXPECT_EQ(world.activeScene()->name(), "first");
-    world.frame(kStep);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(world.activeScene()->name(), "second");
 }
 

@@ -1,5 +1,6 @@
 // PathTest.cpp: the path's curve and arc-length percentage, and the follower that stands on it.
 #include "tests/support/Expect.h"
+#include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/motion/MotionComponents.h"
@@ -21,8 +22,6 @@ using engine::SplinePath;
 using engine::Vec3;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 
 // Unevenly spaced points around a bend: short hops, then long ones.
@@ -116,7 +115,7 @@ TEST_F(PathFollowing, FollowsThePathWhenThePathMoves) {
     follower.setPercent(0.5);
     const Vec3 before = customer.transform().position();
     pathObject.transform().setPosition(Vec3(0, 0, 3));
-    world.frame(kFrame);
+    world.frame(engine::kFixedStep);
     expectNear(customer.transform().position(), before + Vec3(0, 0, 3));
 }
 
@@ -126,7 +125,7 @@ TEST_F(PathFollowing, DisabledFollowerRecordsThePercentButLeavesItsObjectAlone) 
     customer.transform().setPosition(Vec3(-7, 0, 0));
     follower.setPercent(0.8);
     pathObject.transform().setPosition(Vec3(0, 0, 3));
-    world.frame(kFrame);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(customer.transform().position(), Vec3(-7, 0, 0));
     EXPECT_EQ(follower.percent(), 0.8);
     follower.setEnabled(true);
@@ -139,14 +138,14 @@ TEST_F(PathFollowing, CanBeRemovedWhileTheGameRuns) {
     const engine::TweenHandle glide = world.tweens().value(customer, 0.5f, 0.9f, 0.18f, [this](float p) {
         follower.setPercent(p);
     });
-    world.frame(kFrame);
+    world.frame(engine::kFixedStep);
     world.tweens().stop(glide);
     follower.setEnabled(false);
     customer.removeComponent(follower);
     EXPECT_EQ(customer.getComponent<PathFollower>(), nullptr);
     world.tweens().jump(customer.transform(), Vec3(20, 0, 0), 3.0f, 1, 0.4f);
     for (int i = 0; i < 30; ++i) {
-        world.frame(kFrame);
+        world.frame(engine::kFixedStep);
         pathObject.transform().setPosition(Vec3(0, 0, static_cast<float>(i)));
     }
     EXPECT_EQ(customer.transform().position(), Vec3(20, 0, 0));
@@ -158,7 +157,7 @@ TEST_F(PathFollowing, APathThatGoesAwayLeavesItsFollowersUnbound) {
     EXPECT_EQ(follower.path, nullptr);
     const Vec3 where = customer.transform().position();
     follower.setPercent(0.9);
-    world.frame(kFrame);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(follower.percent(), 0.9);
     EXPECT_EQ(customer.transform().position(), where);
 }

@@ -1,4 +1,5 @@
 // PhysicsQueryTest.cpp: ray and box casts against box and mesh colliders, through the world.
+#include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshFilter.h"
@@ -11,8 +12,6 @@
 namespace {
 
 using engine::Vec3;
-
-constexpr float kStep = 1.0f / 60.0f;
 const Vec3 kRaftSize{2.0f, 0.3f, 2.0f};
 const Vec3 kUp{0.0f, 1.0f, 0.0f};
 const Vec3 kDown{0.0f, -1.0f, 0.0f};
@@ -199,7 +198,7 @@ TEST(PhysicsMembership, RemovedColliderLeavesAtOnce) {
     raft.removeComponent(*raft.getComponent<engine::BoxCollider>());
     EXPECT_FALSE(h.physics().rayCast({0.0f, 5.0f, 0.0f}, kDown));
     EXPECT_EQ(h.physics().colliderCount(), 0);
-    h.world.frame(kStep);  // deleted at the end of the frame: nothing may dangle
+    h.world.frame(engine::kFixedStep);  // deleted at the end of the frame: nothing may dangle
     EXPECT_FALSE(h.physics().rayCast({0.0f, 5.0f, 0.0f}, kDown));
 }
 
@@ -229,7 +228,7 @@ TEST(PhysicsPoses, EachFrameStartsWithAFlush) {
     engine::GameObject& raft = h.meshRaft("Raft", {0.0f, 0.0f, 0.0f});
     raft.transform().setPosition({0.0f, 3.0f, 0.0f});
     EXPECT_NEAR(h.physics().rayCast({0.0f, 10.0f, 0.0f}, kDown)->distance, 9.85f, 1e-4f);
-    h.world.frame(kStep);
+    h.world.frame(engine::kFixedStep);
     EXPECT_NEAR(h.physics().rayCast({0.0f, 10.0f, 0.0f}, kDown)->distance, 6.85f, 1e-4f);
 }
 

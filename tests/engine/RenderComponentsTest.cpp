@@ -1,5 +1,6 @@
 // RenderComponentsTest.cpp: own material instances, world bounds, procedural meshes, effects and animators.
 #include "tests/support/Expect.h"
+#include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -23,8 +24,6 @@ using testing_support::expectNear;
 namespace {
 
 using engine::Vec3;
-
-constexpr float kStep = 1.0f / 60.0f;
 
 const char* kRaftTemplate = R"({"template": "Raft", "root": {
     "name": "Raft", "layer": 8,
@@ -217,9 +216,9 @@ TEST(RenderEffects, ActivatingTheObjectPlaysTheEffect) {
     splash.setActive(true);
     EXPECT_TRUE(effect->isPlaying());
     EXPECT_EQ(effect->playCount(), 1);
-    for (int i = 0; i < 20; ++i) lib.world.frame(kStep);
+    for (int i = 0; i < 20; ++i) lib.world.frame(engine::kFixedStep);
     EXPECT_TRUE(effect->isPlaying());
-    for (int i = 0; i < 20; ++i) lib.world.frame(kStep);
+    for (int i = 0; i < 20; ++i) lib.world.frame(engine::kFixedStep);
     EXPECT_FALSE(effect->isPlaying()) << "half a second, counted on the game clock";
     splash.setActive(false);
     splash.setActive(true);

@@ -1,4 +1,5 @@
 // RoutineTest.cpp: time-sliced routines: first step at start, waits on the frame clock, order, and what stops them.
+#include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -17,8 +18,6 @@ using engine::RoutineHandle;
 using engine::waitSeconds;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Records, in the routine's own frame, that the frame was freed.
 struct FrameWatch {
@@ -53,7 +52,7 @@ struct RoutineFixture : testing::Test {
     engine::RoutineScheduler& routines = world.routines();
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) world.frame(kFrame);
+        for (int i = 0; i < n; ++i) world.frame(engine::kFixedStep);
     }
 
     // The log without the probe's own lifecycle lines.
@@ -92,7 +91,7 @@ TEST_F(RoutineTiming, WaitsOfFiftyThenNinetyMillisecondsStepEveryNineFramesAtSix
     EXPECT_EQ(steps[0] - startFrame, 3);
     for (std::size_t i = 1; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i] - steps[i - 1], 9) << "step " << i;
-        EXPECT_LT(std::fabs(static_cast<float>(steps[i] - steps[i - 1]) * kFrame - 0.14f), kFrame);
+        EXPECT_LT(std::fabs(static_cast<float>(steps[i] - steps[i - 1]) * engine::kFixedStep - 0.14f), engine::kFixedStep);
     }
 }
 
@@ -198,26 +197,26 @@ TEST_F(RoutineLifetime, OwnerChangesThatEndItsRoutines) {
         {"component removed during the updates",
          [](engine::World& w, testing_support::Probe& p) {
              p.onUpdate = [](testing_support::Probe& self) { self.gameObject().removeComponent(self); };
-             w.frame(kFrame);
+             w.frame(engine::kFixedStep);
          },
          false},
         {"component removed by a tween completion, after the routines ran",
          [](engine::World& w, testing_support::Probe& p) {
              w.tweens().delayedCall(p.gameObject(), 0.0f, [&p] { p.gameObject().removeComponent(p); });
-             w.frame(kFrame);
+             w.frame(engine::kFixedStep);
          },
          false},
         {"object deactivated",
          [](engine::World& w, testing_support::Probe& p) {
              p.gameObject().setActive(false);
-             w.frame(kFrame);
+             w.frame(engine::kFixedStep);
              p.gameObject().setActive(true);
          },
          false},
         {"component disabled",
          [](engine::World& w, testing_support::Probe& p) {
              p.setEnabled(false);
-             w.frame(kFrame);
+             w.frame(engine::kFixedStep);
          },
          true},
     };
@@ -230,7 +229,7 @@ TEST_F(RoutineLifetime, OwnerChangesThatEndItsRoutines) {
         bool freed = false;
         const RoutineHandle h = w.routines().start(p, logSteps(lines, "r", 0.05f, 100, &freed));
         c.change(w, p);
-        for (int i = 0; i < 10; ++i) w.frame(kFrame);
+        for (int i = 0; i < 10; ++i) w.frame(engine::kFixedStep);
         EXPECT_EQ(w.routines().isRunning(h), c.keepsRunning);
         EXPECT_EQ(freed, !c.keepsRunning);
         EXPECT_EQ(lines.size() > 1, c.keepsRunning);
@@ -269,10 +268,10 @@ TEST(RoutineSceneUnload, UnloadingASceneStopsItsRoutinesWhileKeptOwnersGoOn) {
     bool raftFreed = false;
     world.routines().start(raftOwner, logSteps(log, "raft", 0.05f, 100, &raftFreed));
     world.routines().start(keptOwner, logSteps(log, "kept", 0.05f, 100));
-    world.frame(kFrame);
+    world.frame(engine::kFixedStep);
     world.loadSceneNow(1);
     EXPECT_TRUE(raftFreed);
     log.clear();
-    for (int i = 0; i < 6; ++i) world.frame(kFrame);
+    for (int i = 0; i < 6; ++i) world.frame(engine::kFixedStep);
     EXPECT_EQ(log, (std::vector<std::string>{"kept 1", "kept 2"}));
 }

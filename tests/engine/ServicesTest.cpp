@@ -1,37 +1,45 @@
-// ServicesTest.cpp: analytics reports (log file and trace) and haptics counting.
+// ServicesTest.cpp: analytics reports (the platform's log and the trace) and haptics counting.
+#include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
+#include "engine/platform/MemoryPlatform.h"
 #include "engine/services/AnalyticsStartup.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <chrono>
 
-namespace fs = std::filesystem;
-
-TEST(Analytics, WritesOneStampedJsonLinePerReportAndEchoesItToTheTrace) {
-    const fs::path folder = fs::temp_directory_path() / "raftline-analytics-test";
-    fs::remove_all(folder);
+TEST(Analytics, HandsOneStampedJsonLinePerReportToThePlatformAndEchoesItToTheTrace) {
+    using namespace std::chrono;
+    engine::MemoryPlatform platform;
+    platform.setWallStart(sys_days{year{2026} / 12 / 23} + hours{5});
     engine::World world;
     std::vector<std::string> trace;
     world.trace().setLevel(engine::TraceLevel::Events);
     world.trace().setSink([&](const std::string& line) { trace.push_back(line); });
-    world.analytics().setLogFile(folder / "analytics.jsonl");
-    world.analytics().setTimestampSource([] { return "2026-12-23T05:00:00Z"; });
+    world.analytics().setPlatform(&platform);
 
     world.analytics().reportLevelStart("7");
+    platform.advance(61.0);
     world.analytics().reportLevelFinish(true, 0.0f, "7");
 
-    std::ifstream in(folder / "analytics.jsonl");
-    std::string first, second;
-    std::getline(in, first);
-    std::getline(in, second);
-    EXPECT_EQ(first, R"({"time":"2026-12-23T05:00:00Z","kind":"level_start","level":"7"})");
-    EXPECT_EQ(second, R"({"time":"2026-12-23T05:00:00Z","kind":"level_finish","complete":true,"score":0.0,"level":"7"})");
+    // Exactly these fields: a time stamp and the report, nothing that identifies the player.
+    ASSERT_EQ(platform.analyticsLines().size(), 2u);
+    EXPECT_EQ(platform.analyticsLines()[0], R"({"time":"2026-12-23T05:00:00Z","kind":"level_start","level":"7"})");
+    EXPECT_EQ(platform.analyticsLines()[1],
+              R"({"time":"2026-12-23T05:01:01Z","kind":"level_finish","complete":true,"score":0.0,"level":"7"})");
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[0], R"({"t":0.0,"event":"analytics","kind":"level_start","level":"7"})");
     EXPECT_EQ(trace[1], R"({"t":0.0,"event":"analytics","kind":"level_finish","complete":true,"score":0.0,"level":"7"})");
-    fs::remove_all(folder);
+}
+
+TEST(Analytics, WithoutAPlatformReportsStillReachTheTrace) {
+    engine::World world;
+    std::vector<std::string> trace;
+    world.trace().setLevel(engine::TraceLevel::Events);
+    world.trace().setSink([&](const std::string& line) { trace.push_back(line); });
+    world.analytics().reportLevelStart("3");
+    EXPECT_EQ(trace.size(), 1u);
+    EXPECT_EQ(world.analytics().reportCount(), 1);
 }
 
 TEST(Analytics, StartupSceneOpensTheBootSceneOnceReady) {
@@ -45,19 +53,18 @@ TEST(Analytics, StartupSceneOpensTheBootSceneOnceReady) {
     world.setSceneList(std::move(scenes));
     ASSERT_TRUE(world.loadSceneNow(0));
     EXPECT_TRUE(world.analytics().isReady());
-    world.frame(1.0f / 60.0f);
+    world.frame(engine::kFixedStep);
     EXPECT_EQ(world.activeScene()->name(), "Boot");
 }
 
-TEST(Haptics, CountsEveryRequestAndForwardsToTheBackend) {
-    struct Recorder : engine::HapticsBackend {
-        int played = 0;
-        void play(engine::HapticPreset) override { ++played; }
-    } backend;
+TEST(Haptics, CountsEveryRequestAndForwardsToThePlatform) {
+    engine::MemoryPlatform platform;
     engine::Haptics haptics;
     haptics.play(engine::HapticPreset::SoftImpact);
-    haptics.setBackend(&backend);
+    haptics.setPlatform(&platform);
     haptics.play(engine::HapticPreset::SoftImpact);
-    EXPECT_EQ(haptics.playCount(engine::HapticPreset::SoftImpact), 2);
-    EXPECT_EQ(backend.played, 1);
+    haptics.setPlatform(nullptr);
+    haptics.play(engine::HapticPreset::SoftImpact);
+    EXPECT_EQ(haptics.playCount(engine::HapticPreset::SoftImpact), 3);
+    EXPECT_EQ(platform.hapticCount(engine::HapticPreset::SoftImpact), 1);
 }

@@ -1,11 +1,15 @@
-// SettingsTest.cpp: the settings file: atomic replace, and unreadable lines skipped without losing the level.
+// SettingsTest.cpp: the settings file on the desktop: atomic replace, and unreadable lines skipped without losing the level.
+#include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/MemoryPlatform.h"
+#include "engine/platform/PlatformSettingsStore.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -22,6 +26,12 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
 
     fs::path file() const { return folder_ / "settings.txt"; }
+    // What the desktop game reads its settings through: the platform on the data folder, and the store on it.
+    struct Opened {
+        explicit Opened(const fs::path& folder) : platform(folder), store(platform) {}
+        raftline::desktop::DesktopPlatform platform;
+        engine::PlatformSettingsStore store;
+    };
     void write(const std::string& text) const { std::ofstream(file(), std::ios::binary) << text; }
     std::string read() const {
         std::ifstream in(file(), std::ios::binary);
@@ -35,20 +45,23 @@ protected:
 
 TEST_F(SettingsFile, MissingFileReadsDefaultsSilently) {
     engine::ScopedLogCapture log;
-    engine::FileSettingsStore store(file());
+    Opened opened(folder_);
+    engine::SettingsStore& store = opened.store;
     EXPECT_EQ(store.getInt("Level", 1), 1);
     EXPECT_EQ(log.count(), 0);
 }
 
 TEST_F(SettingsFile, WritesSurviveAReopenAndReplaceTheFileWhole) {
     {
-        engine::FileSettingsStore store(file());
+        Opened opened(folder_);
+        engine::SettingsStore& store = opened.store;
         store.setInt("Level", 7);
         store.setInt("Level", 8);
         store.setInt("Sound", -2);
     }
     EXPECT_EQ(read(), "Level=8\nSound=-2\n");
-    engine::FileSettingsStore reopened(file());
+    Opened again(folder_);
+    engine::SettingsStore& reopened = again.store;
     EXPECT_EQ(reopened.getInt("Level", 1), 8);
     EXPECT_EQ(reopened.getInt("Sound", 0), -2);
     // Nothing but the file itself is left behind.
@@ -82,7 +95,8 @@ TEST_F(SettingsFile, UnreadableLinesAreSkippedWithOneWarningAndTheLevelBesideThe
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
         write(c.text);
         engine::ScopedLogCapture log;
-        engine::FileSettingsStore store(file());
+        Opened opened(folder_);
+        engine::SettingsStore& store = opened.store;
         EXPECT_EQ(store.getInt("Level", 1), c.level);
         EXPECT_EQ(log.count(), c.warnings);
         if (c.warnings > 0) {
@@ -94,7 +108,8 @@ TEST_F(SettingsFile, UnreadableLinesAreSkippedWithOneWarningAndTheLevelBesideThe
 TEST_F(SettingsFile, TheNextWriteKeepsTheLevelAndDropsTheLinesThatWereSkipped) {
     write("\xEF\xBB\xBFLevel=12\nFoo=bar\n");
     engine::ScopedLogCapture log;
-    engine::FileSettingsStore store(file());
+    Opened opened(folder_);
+    engine::SettingsStore& store = opened.store;
     store.setInt("Level", store.getInt("Level", 1) + 1);
     EXPECT_EQ(read(), "Level=13\n");
 }
@@ -102,19 +117,22 @@ TEST_F(SettingsFile, TheNextWriteKeepsTheLevelAndDropsTheLinesThatWereSkipped) {
 TEST_F(SettingsFile, ADamagedFileIsMendedByTheNextWrite) {
     write("Level=\n");
     engine::ScopedLogCapture log;
-    engine::FileSettingsStore store(file());
+    Opened opened(folder_);
+    engine::SettingsStore& store = opened.store;
     store.setInt("Level", 3);
     EXPECT_EQ(read(), "Level=3\n");
 }
 
 TEST_F(SettingsFile, AFailedWriteKeepsTheOldFileAndTheValueInMemory) {
     write("Level=4\n");
-    engine::FileSettingsStore store(file());
+    Opened opened(folder_);
+    engine::SettingsStore& store = opened.store;
     // A folder where the temporary file should go makes the write fail.
     fs::create_directories(file().string() + ".tmp");
     engine::ScopedLogCapture log;
     store.setInt("Level", 5);
     EXPECT_EQ(log.count(), 1);
+    EXPECT_NE(log.text().find(file().string()), std::string::npos) << log.text();
     EXPECT_EQ(read(), "Level=4\n");
     EXPECT_EQ(store.getInt("Level", 1), 5);
 }
@@ -125,4 +143,39 @@ TEST(MemorySettings, ReadsDefaultsUntilWritten) {
     EXPECT_EQ(store.getInt("Level", 1), 1);
     store.setInt("Level", 12);
     EXPECT_EQ(store.getInt("Level", 1), 12);
+}
+
+// The store's rules hold on any platform: the browser's storage is not a file.
+TEST(PlatformSettings, TextThatThePlatformHoldsIsReadAndRewrittenWholeInKeyOrder) {
+    engine::MemoryPlatform platform;
+    platform.setSettingsText("Sound=1\nLevel=4\n");
+    engine::PlatformSettingsStore store(platform);
+    EXPECT_EQ(store.getInt("Level", 1), 4);
+    store.setInt("Alpha", 2);
+    EXPECT_EQ(platform.settingsText(), "Alpha=2\nLevel=4\nSound=1\n");
+}
+
+TEST(PlatformSettings, AFailedWriteWarnsOnceNamingTheLocationAndKeepsBothTheStoredTextAndTheValue) {
+    engine::MemoryPlatform platform;
+    platform.setSettingsText("Level=4\n");
+    engine::PlatformSettingsStore store(platform);
+    platform.setWritesFail(true);
+    engine::ScopedLogCapture log;
+    store.setInt("Level", 5);
+    EXPECT_EQ(log.count(), 1);
+    EXPECT_NE(log.text().find(platform.settingsLocation()), std::string::npos) << log.text();
+    EXPECT_EQ(platform.settingsText(), "Level=4\n");
+    EXPECT_EQ(store.getInt("Level", 1), 5);
+}
+
+TEST(PlatformSettings, NothingStoredReadsAsDefaultsWithoutAWordAndAnEmptyTextWithOne) {
+    for (const std::optional<std::string>& stored : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        SCOPED_TRACE(stored ? "empty" : "nothing");
+        engine::MemoryPlatform platform;
+        platform.setSettingsText(stored);
+        engine::ScopedLogCapture log;
+        engine::PlatformSettingsStore store(platform);
+        EXPECT_EQ(store.getInt("Level", 1), 1);
+        EXPECT_EQ(log.count(), stored ? 1 : 0);
+    }
 }

@@ -1,5 +1,6 @@
 // TweenKindsTest.cpp: what each kind of tween does to its target: punch legs, jumps, turns, moves, colours and values.
 #include "tests/support/Expect.h"
+#include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/motion/TweenScheduler.h"
@@ -19,8 +20,6 @@ using engine::Space;
 using engine::Vec3;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 
 // The same rotation (q and -q are one rotation).
@@ -56,7 +55,7 @@ TEST_F(TweenKinds, ScalePunchPeaksAtAThirdOfItsTimeAndEndsExactlyAtItsStart) {
     expectNear(t.localScale(), Vec3(3.0f));
     float lowest = 3.0f;
     while (tweens.isRegistered(&t)) {
-        tweens.advance(kFrame);
+        tweens.advance(engine::kFixedStep);
         lowest = std::min(lowest, t.localScale().x);
     }
     EXPECT_GE(lowest, 2.0f);  // two legs: out and home, never past the start
@@ -102,7 +101,7 @@ TEST_F(TweenKinds, RotationPunchTurnsByTheAmplitudeAndComesBackToItsStartRotatio
     tweens.punchRotation(t, Vec3(0.0f, 0.0f, 90.0f), 0.25f, 1, 1.0f);
     tweens.advance(0.25f / 3.0f);
     expectSameRotation(t.localRotation(), engine::quatFromEuler(Vec3(0.0f, 30.0f, 90.0f)));
-    for (int i = 0; i < 20; ++i) tweens.advance(kFrame);
+    for (int i = 0; i < 20; ++i) tweens.advance(engine::kFixedStep);
     EXPECT_FALSE(tweens.isRegistered(&t));
     expectSameRotation(t.localRotation(), start, 1e-6f);
 }
@@ -178,7 +177,7 @@ TEST_F(TweenKinds, RotationsTurnTheShortestWayOrByTheRawDifference) {
         float turned = 0.0f;
         Quat previous = t.rotation();
         while (tweens.isRegistered(&t)) {
-            tweens.advance(kFrame);
+            tweens.advance(engine::kFixedStep);
             turned += signedTurn(previous, t.rotation(), c.axis);
             previous = t.rotation();
         }

@@ -1,4 +1,5 @@
 // TweenOrderingTest.cpp: the order of steps and callbacks, registration on targets, stopping, rewinding and release.
+#include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -19,8 +20,6 @@ using engine::TweenHandle;
 using engine::Vec3;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct TweenFixture : testing::Test {
     engine::World world;
@@ -104,10 +103,10 @@ TEST_F(TweenOrdering, TweenMadeDuringComponentUpdatesAdvancesInTheSameFrame) {
     probe.onUpdate = [&](testing_support::Probe& p) {
         if (p.updates == 1) tweens.value(owner, 0.0f, 1.0f, 1.0f, [&](float v) { value = v; }).ease(Ease::Linear);
     };
-    world.frame(kFrame);  // start, then the first update makes the tween; step 5 advances it by this frame's time
-    EXPECT_FLOAT_EQ(value, kFrame);
-    world.frame(kFrame);
-    EXPECT_FLOAT_EQ(value, 2.0f * kFrame);
+    world.frame(engine::kFixedStep);  // start, then the first update makes the tween; step 5 advances it by this frame's time
+    EXPECT_FLOAT_EQ(value, engine::kFixedStep);
+    world.frame(engine::kFixedStep);
+    EXPECT_FLOAT_EQ(value, 2.0f * engine::kFixedStep);
 }
 
 TEST_F(TweenOrdering, TweensEndInTheFirstFrameThatReachesTheirTime) {
@@ -123,7 +122,7 @@ TEST_F(TweenOrdering, TweensEndInTheFirstFrameThatReachesTheirTime) {
         bool done = false;
         tweens.value(owner, 0.0f, 1.0f, c.duration, nullptr).delay(c.delay).onComplete([&] { done = true; });
         while (!done && frames < 100) {
-            world.frame(kFrame);
+            world.frame(engine::kFixedStep);
             ++frames;
         }
         EXPECT_EQ(frames, c.frames);
@@ -132,7 +131,7 @@ TEST_F(TweenOrdering, TweensEndInTheFirstFrameThatReachesTheirTime) {
     bool called = false;
     tweens.delayedCall(owner, 0.625f, [&] { called = true; });
     while (!called && frames < 100) {
-        world.frame(kFrame);
+        world.frame(engine::kFixedStep);
         ++frames;
     }
     EXPECT_EQ(frames, 38);
@@ -155,7 +154,7 @@ TEST_F(TweenRewind, RewindFromACompletionRewindsOnlyWhatIsStillRegistered) {
         cxRewound = tweens.rewindTarget(&cx);
         tweens.punchScale(cx, cx.localScale() / 5.0f, 0.2f, 1, 1.0f);
     });
-    for (int i = 0; i < 24; ++i) world.frame(kFrame);
+    for (int i = 0; i < 24; ++i) world.frame(engine::kFixedStep);
     EXPECT_EQ(flipRewound, 0);
     EXPECT_EQ(cxRewound, 1);  // only the turn itself: the jump had already ended
     EXPECT_EQ(cx.position(), Vec3(2.0f, 0.0f, 1.0f));
@@ -248,7 +247,7 @@ TEST_F(TweenStopping, StopLeavesTheValueWhereItIsAndRunsNoCompletion) {
 
 TEST_F(TweenStopping, AStaleHandleNamesNothingEvenWhenItsSlotIsReused) {
     const TweenHandle first = tweens.delayedCall(owner, 0.0f, [] {});
-    tweens.advance(kFrame);  // runs and frees the slot
+    tweens.advance(engine::kFixedStep);  // runs and frees the slot
     bool called = false;
     const TweenHandle second = tweens.delayedCall(owner, 0.1f, [&] { called = true; });
     ASSERT_EQ(second.index, first.index);  // the slot was recycled
@@ -362,9 +361,9 @@ TEST_F(TweenCallbacks, SlotsAreRecycledSoThePoolStopsGrowing) {
             .onComplete([&] { next(); });
     };
     for (int i = 0; i < 50; ++i) next();
-    for (int i = 0; i < 60; ++i) world.frame(kFrame);
+    for (int i = 0; i < 60; ++i) world.frame(engine::kFixedStep);
     const std::size_t warmed = tweens.capacity();
-    for (int i = 0; i < 600; ++i) world.frame(kFrame);
+    for (int i = 0; i < 600; ++i) world.frame(engine::kFixedStep);
     EXPECT_EQ(tweens.capacity(), warmed);
     EXPECT_EQ(tweens.activeCount(), 50);
 }

@@ -1,4 +1,5 @@
 // TweenSceneTest.cpp: scene loads stop the unloaded scene's tweens and delayed calls; owners kept across loads go on.
+#include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/motion/TweenScheduler.h"
@@ -11,8 +12,6 @@
 using engine::Vec3;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Scene 0 builds a keeper (moved across loads by the test), scene 1 a raft.
 struct TweenSceneUnload : testing::Test {
@@ -53,13 +52,13 @@ struct TweenSceneUnload : testing::Test {
 
 TEST_F(TweenSceneUnload, LoadingASceneStopsTheOldScenesTweensWithoutCompletion) {
     startEverything();
-    for (int i = 0; i < 10; ++i) world.frame(kFrame);
+    for (int i = 0; i < 10; ++i) world.frame(engine::kFixedStep);
     engine::Transform* oldRaft = &raft->transform();
     EXPECT_TRUE(world.tweens().isRegistered(oldRaft));
     world.loadSceneNow(1);  // a reload: the old raft goes, a new one is built
     EXPECT_FALSE(world.tweens().isRegistered(oldRaft));
     EXPECT_EQ(world.tweens().activeCount(), 2);
-    for (int i = 0; i < 30; ++i) world.frame(kFrame);
+    for (int i = 0; i < 30; ++i) world.frame(engine::kFixedStep);
     EXPECT_EQ(log, (std::vector<std::string>{"keeper move", "keeper call"}));
     EXPECT_EQ(keeper->transform().position(), Vec3(1.0f, 2.0f, 3.0f));
 }
@@ -69,10 +68,10 @@ TEST_F(TweenSceneUnload, ALoadRequestedDuringAFrameStopsTweensAfterTheyAdvanced)
     float lastValue = -1.0f;
     world.tweens().value(*raft, 0.0f, 1.0f, 1.0f, [&](float v) { lastValue = v; });
     world.requestLoadScene(1);
-    world.frame(kFrame);  // step 5 advances the raft's tweens once, step 6 reloads
+    world.frame(engine::kFixedStep);  // step 5 advances the raft's tweens once, step 6 reloads
     EXPECT_GT(lastValue, 0.0f);
     const float atUnload = lastValue;
-    for (int i = 0; i < 60; ++i) world.frame(kFrame);
+    for (int i = 0; i < 60; ++i) world.frame(engine::kFixedStep);
     EXPECT_EQ(lastValue, atUnload);
     EXPECT_EQ(log, (std::vector<std::string>{"keeper move", "keeper call"}));
 }

@@ -1,4 +1,5 @@
 // UiControlsTest.cpp: clicks and text entry driven by scripted input, and the stencil materials of masked images.
+#include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneLibrary.h"
@@ -16,8 +17,6 @@
 namespace {
 
 using engine::Vec2;
-
-constexpr float kStep = 1.0f / 60.0f;
 
 // What the bound actions reach.
 struct Menu : engine::Component {
@@ -71,7 +70,7 @@ struct MenuFixture {
     }
 
     void runTo(std::int64_t frame) {
-        while (world.frameCount() < frame) world.frame(kStep);
+        while (world.frameCount() < frame) world.frame(engine::kFixedStep);
     }
 };
 

@@ -1,4 +1,5 @@
 // UiPointerTest.cpp: which element the pointer is over, and anchored layout on several screens.
+#include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -13,8 +14,6 @@ namespace {
 
 using engine::Vec2;
 using engine::Vec3;
-
-constexpr float kStep = 1.0f / 60.0f;
 
 struct Overlay {
     engine::World world;
@@ -48,7 +47,7 @@ struct Overlay {
 
     void pointAt(const Vec2& p) {
         world.input().pushPointerMove(p);
-        world.frame(kStep);
+        world.frame(engine::kFixedStep);
     }
 };
 
@@ -192,10 +191,10 @@ TEST(UiLayout, AnchoredElementsKeepTheirPlaceOnEveryPortraitScreen) {
 TEST(UiLayout, ElementsFollowAScreenChangeAtTheNextFrame) {
     Overlay o({540.0f, 960.0f});
     engine::GameObject& pause = o.element("Pause", nullptr, {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 50});
-    o.world.frame(kStep);
+    o.world.frame(engine::kFixedStep);
     o.world.input().setScreenSize({1080.0f, 2400.0f});
-    o.world.frame(kStep);
-    o.world.frame(kStep);
+    o.world.frame(engine::kFixedStep);
+    o.world.frame(engine::kFixedStep);
     const Vec3 topRight = pause.getComponent<engine::RectTransform>()->worldPointAt({1, 1});
     EXPECT_NEAR(topRight.x, 1060.0f, 1e-3f);
     EXPECT_NEAR(topRight.y, 2380.0f, 1e-3f);
@@ -205,9 +204,9 @@ TEST(UiLayout, ElementsFollowAScreenChangeAtTheNextFrame) {
 TEST(UiLayout, ElementMovedInCodeStaysWhereItWasPut) {
     Overlay o;
     engine::GameObject& hand = o.centred("Hand");
-    o.world.frame(kStep);
+    o.world.frame(engine::kFixedStep);
     hand.transform().setPosition({100.0f, 700.0f, 0.0f});  // world positions are screen pixels
-    o.world.frame(kStep);
+    o.world.frame(engine::kFixedStep);
     EXPECT_EQ(hand.transform().position(), Vec3(100.0f, 700.0f, 0.0f));
     EXPECT_EQ(hand.getComponent<engine::RectTransform>()->anchoredPosition(), Vec2(100.0f - 270.0f, 700.0f - 480.0f));
     EXPECT_TRUE(o.events->elementAt({100.0f, 700.0f}));

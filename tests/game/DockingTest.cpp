@@ -2,6 +2,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Player.h"
+#include "engine/core/FrameStep.h"
 #include "tests/support/Harbour.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@ using testing_support::Harbour;
 using testing_support::RaftSpec;
 
 namespace {
-
-constexpr double kFrame = 1.0 / 60.0;
 
 // Rafts side by side, nothing covering anything.
 std::vector<RaftSpec> row(const std::vector<std::pair<std::string, int>>& rafts) {
@@ -37,13 +36,13 @@ TEST(Boarding, ThreeCustomersLandOnSeatsZeroToTwoFourTenthsAfterBoarding) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(boards[i]["seat"], i);
         EXPECT_EQ(lands[i]["seat"], i);
-        EXPECT_NEAR(at(lands[i]) - at(boards[i]), 0.4, kFrame + 1e-6);
+        EXPECT_NEAR(at(lands[i]) - at(boards[i]), 0.4, engine::kFixedStep + 1e-6);
         if (i > 0) {
-            EXPECT_NEAR(at(boards[i]) - at(boards[i - 1]), 0.14, kFrame + 1e-6);
+            EXPECT_NEAR(at(boards[i]) - at(boards[i - 1]), 0.14, engine::kFixedStep + 1e-6);
         }
     }
     // The boarding started when the jump into the dock ended: 0.375 s after the tap, then 0.05 s.
-    EXPECT_NEAR(at(boards[0]) - at(h.events("docked")[0]), 0.05, kFrame + 1e-6);
+    EXPECT_NEAR(at(boards[0]) - at(h.events("docked")[0]), 0.05, engine::kFixedStep + 1e-6);
 }
 
 TEST(Boarding, AOneSeatRaftLeavesAfterItsBoardingAndFreesItsDock) {
@@ -54,7 +53,7 @@ TEST(Boarding, AOneSeatRaftLeavesAfterItsBoardingAndFreesItsDock) {
     h.raft(0).ReferenceCxPositionParent->child(1)->setParent(nullptr);
     h.dockManager().SetRaftToDoc(oneSeat);
     ASSERT_TRUE(h.runUntil([&] { return !h.events("depart").empty(); }, 5.0));
-    EXPECT_NEAR(at(h.events("depart")[0]) - at(h.events("board")[0]), 0.625, kFrame + 1e-6);
+    EXPECT_NEAR(at(h.events("depart")[0]) - at(h.events("board")[0]), 0.625, engine::kFixedStep + 1e-6);
     EXPECT_EQ(oneSeat->parent(), nullptr);
     // The dock it left takes the next raft.
     engine::GameObject* next = h.rafts().child(0);
@@ -72,7 +71,7 @@ TEST(Boarding, TheWinComesAfterTheLastRaftsDepartureAndOnlyTheLaterOfTwoCanRepor
     ASSERT_EQ(boards.size(), 4u);
     ASSERT_EQ(h.events("depart").size(), 2u);
     EXPECT_EQ(h.events("won").size(), 1u);
-    EXPECT_NEAR(at(h.events("won")[0]) - at(boards[3]), 1.025, 2 * kFrame + 1e-6);
+    EXPECT_NEAR(at(h.events("won")[0]) - at(boards[3]), 1.025, 2 * engine::kFixedStep + 1e-6);
     EXPECT_GT(at(h.events("won")[0]), at(h.events("depart")[1]));
     EXPECT_EQ(h.world.settings().getInt("Level", 1), 2);
 }

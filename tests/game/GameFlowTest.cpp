@@ -140,7 +140,7 @@ TEST(GameFlow, ALossStoresNothingAndShowsItsScreenHalfASecondLater) {
     gm.GameFinished(false);
     EXPECT_FALSE(run.world().settings().hasKey("Level") && run.world().settings().getInt("Level", 1) != 4);
     EXPECT_EQ(run.world().settings().getInt("Level", 1), 4);
-    run.runFor(0.5 - GameRun::kStep);
+    run.runFor(0.5 - raftline::GameApp::kFixedStep);
     EXPECT_FALSE(gm.ResultLostUI->activeSelf());
     run.step();
     EXPECT_TRUE(gm.ResultLostUI->activeSelf());

@@ -3,6 +3,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Raft.h"
+#include "engine/core/FrameStep.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
@@ -21,8 +22,6 @@ using testing_support::Harbour;
 using testing_support::RaftSpec;
 
 namespace {
-
-constexpr float kStep = 1.0f / 60.0f;
 
 struct Piece {
     engine::World world;
@@ -86,9 +85,9 @@ TEST(ColorChanger, DimThenChangeColourFadesBackOverThreeTenths) {
     expectNear(p.mesh.material().color(), {0.7f, 0.4117647f, 0.16470587f, 1.0f});
     EXPECT_EQ(p.colour.color, palette(2));
     p.colour.ChangeColor(true);
-    p.world.frame(kStep);
+    p.world.frame(engine::kFixedStep);
     EXPECT_NE(p.mesh.material().color(), palette(2));
-    for (int i = 0; i < 18; ++i) p.world.frame(kStep);
+    for (int i = 0; i < 18; ++i) p.world.frame(engine::kFixedStep);
     expectNear(p.mesh.material().color(), palette(2));
     expectNear(p.sprite.color(), palette(2));
 }

@@ -2,6 +2,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
+#include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
 #include "tests/support/Harbour.h"
 
@@ -133,7 +134,7 @@ TEST(FixedQueue, TheLabelCountsUpToTheFullQueueAsItGrowsIn) {
     EXPECT_EQ(counts.front()["text"], "1");
     EXPECT_EQ(counts.back()["text"], "10");
     // The tenth customer starts growing 0.27 s in and is full grown at 0.57 s.
-    EXPECT_NEAR(counts.back()["t"].get<double>() - start, 0.57, 2.0 / 60.0);
+    EXPECT_NEAR(counts.back()["t"].get<double>() - start, 0.57, 2.0 * engine::kFixedStep);
 }
 
 TEST(FixedQueue, TwoRunsGiveTheSameQueue) {

@@ -1,5 +1,6 @@
 // TapInputTest.cpp: taps through the real input path: what docks a raft and what does not.
 #include "Scripts/Core/Player.h"
+#include "engine/core/FrameStep.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -49,7 +50,7 @@ TEST(TapInput, TapsDuringTheIntroDoNothing) {
     EXPECT_EQ(h.rafts().childCount(), 3);
     // Three rafts: input comes on 3 x 0.1 + 0.5 s after the start.
     ASSERT_TRUE(h.runUntil([&] { return h.camera().getComponent<raftline::Player>()->enabled(); }, 2.0));
-    EXPECT_NEAR(h.world.time(), 3 * 0.1 + 0.5 + 2.0 / 60.0, 2.0 / 60.0);
+    EXPECT_NEAR(h.world.time(), 3 * 0.1 + 0.5 + 2.0 * engine::kFixedStep, 2.0 * engine::kFixedStep);
 }
 
 TEST(TapInput, ATapOnACoveredRaftDoesNothingUntilItsCoverHasGone) {

@@ -1,8 +1,9 @@
-// FrontEndTest.cpp: the desktop front end: window resizes and pointer mapping, the screenshot command and its options.
+// FrontEndTest.cpp: the desktop front end: window resizes, pointer mapping and SDL touch events, the screenshot command and its options.
 #include "tests/render/RenderSupport.h"
 
 #include "app/common/Options.h"
 #include "app/desktop/FrontEnd.h"
+#include "render/ScreenFit.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GameBinary.h"
 
@@ -27,7 +28,7 @@ TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePoin
     raftline::desktop::FrontEnd frontEnd(run.app(), window, renderer);
 
     SDL_SetWindowSize(window.handle(), 1280, 720);
-    frontEnd.frame(1.0f / 60.0f);  // takes the resize from the event queue
+    frontEnd.frame(raftline::GameApp::kFixedStep);  // takes the resize from the event queue
     const engine::Vec2 windowSize = window.windowSize();
     ASSERT_EQ(windowSize, engine::Vec2(1280.0f, 720.0f)) << "the offscreen driver resizes its windows";
     EXPECT_EQ(frontEnd.viewport().width, 405);
@@ -42,14 +43,55 @@ TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePoin
     press.button.x = frontEnd.viewport().x + 100;
     press.button.y = 720 - 50;
     frontEnd.handle(press);
-    frontEnd.frame(1.0f / 60.0f);
+    frontEnd.frame(raftline::GameApp::kFixedStep);
     EXPECT_TRUE(run.world().input().pointerWentDown());
     EXPECT_EQ(run.world().input().pointerPosition(), engine::Vec2(100.0f, 50.0f));
 
     SDL_SetWindowSize(window.handle(), 64, 64);
-    frontEnd.frame(1.0f / 60.0f);
+    frontEnd.frame(raftline::GameApp::kFixedStep);
 }
 
+
+// SDL copies every touch into mouse events marked SDL_TOUCH_MOUSEID; only the
+// finger events count, so a tap is one press, not two.
+TEST(DesktopFrontEnd, ATouchIsTakenFromItsFingerEventsAndNotFromTheirMouseCopies) {
+    RAFTLINE_REQUIRE_GL();
+    std::string why;
+    raftline::desktop::GlWindow& window = render_testing::GlContext::get(why)->window();
+    render::Renderer renderer;
+    ASSERT_TRUE(renderer.init(why)) << why;
+    testing_support::GameRun run(1);
+    raftline::desktop::FrontEnd frontEnd(run.app(), window, renderer);
+    frontEnd.refreshLayout();
+    const render::Viewport v = frontEnd.viewport();
+    const engine::Vec2 size = window.windowSize();
+
+    SDL_Event copy{};
+    copy.type = SDL_MOUSEBUTTONDOWN;
+    copy.button.button = SDL_BUTTON_LEFT;
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    copy.button.x = v.x + 10;
+    copy.button.y = 10;
+    frontEnd.handle(copy);
+    frontEnd.frame(raftline::GameApp::kFixedStep);
+    EXPECT_FALSE(run.world().input().pointerWentDown()) << "the mouse copy of a touch";
+
+    // A finger at the middle of the window: the middle of the column.
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 3;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    frontEnd.handle(finger);
+    frontEnd.frame(raftline::GameApp::kFixedStep);
+    EXPECT_TRUE(run.world().input().pointerWentDown());
+    const engine::Vec2 expected = render::windowToGame(size * 0.5f, size, window.framebufferSize(), v);
+    EXPECT_EQ(run.world().input().pointerPosition(), expected);
+    finger.type = SDL_FINGERUP;
+    frontEnd.handle(finger);
+    frontEnd.frame(raftline::GameApp::kFixedStep);
+    EXPECT_TRUE(run.world().input().pointerWentUp());
+}
 
 // Width and height from a PNG's header, or {0, 0} when the file is no PNG.
 std::pair<int, int> pngSize(const std::filesystem::path& file) {

@@ -1,4 +1,5 @@
 // RenderLogicTest.cpp: the renderer's GL-free parts: portrait fitting, text layout, poses, effects, mesh sharing, the walkway.
+#include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "engine/motion/SplinePath.h"
 #include "engine/render/Animator.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kStep = 1.0f / 60.0f;
 
 // --- fitting the portrait game into any window ---
 
@@ -149,7 +148,7 @@ render::PoseInput at(bool moving, int state, float since, float time) {
 std::pair<float, float> headRange(bool moving, int state, float since) {
     float lo = 1e9f, hi = -1e9f;
     for (int i = 0; i < 60; ++i) {
-        const render::Pose p = render::figurePose(at(moving, state, since + i / 60.0f, i / 60.0f));
+        const render::Pose p = render::figurePose(at(moving, state, since + i * engine::kFixedStep, i * engine::kFixedStep));
         const float head = (p.matrix() * engine::Vec4(0.0f, 1.0f, 0.0f, 1.0f)).y;
         lo = std::min(lo, head);
         hi = std::max(hi, head);

@@ -1,6 +1,7 @@
 // RenderProbeTest.cpp: small scenes drawn offscreen and checked by pixel probes at projected points.
 #include "tests/render/RenderSupport.h"
 
+#include "engine/core/FrameStep.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/ui/Canvas.h"
@@ -11,8 +12,6 @@ namespace {
 using render_testing::FixtureWorld;
 using render_testing::Rgb;
 using render_testing::Target;
-
-constexpr float kStep = 1.0f / 60.0f;
 
 // Draws the fixture into a fresh portrait target and reads it back.
 void draw(FixtureWorld& fixture, render::Renderer& renderer, Target& target) {
@@ -126,7 +125,7 @@ TEST_F(RenderProbe, PlayingEffectShowsItsStartColourAroundItsObject) {
         auto& effect = o.addComponent<engine::ParticleEffect>();
         effect.setStartColor(magenta);
         effect.play();
-        for (int i = 0; i < 12; ++i) fixture.world.frame(kStep);
+        for (int i = 0; i < 12; ++i) fixture.world.frame(engine::kFixedStep);
         ASSERT_TRUE(effect.isPlaying());
         Target target(540, 960);
         draw(fixture, renderer, target);
@@ -151,7 +150,7 @@ TEST_F(RenderProbe, StoppedEffectShowsNothing) {
     auto& effect = o.addComponent<engine::ParticleEffect>();
     effect.setStartColor({1.0f, 0.0f, 1.0f, 1.0f});
     effect.stop();
-    fixture.world.frame(kStep);
+    fixture.world.frame(engine::kFixedStep);
     Target target(540, 960);
     draw(fixture, renderer, target);
     EXPECT_EQ(renderer.stats().particles, 0);
@@ -195,7 +194,7 @@ TEST_F(RenderProbe, QuestionMarkFloatsAboveAHiddenCustomer) {
     float lowest = 1e9f, highest = -1e9f;
     // Sample a whole float period (1.4 s) at a few moments.
     for (int sample = 0; sample < 7; ++sample) {
-        for (int i = 0; i < 12; ++i) fixture.world.frame(kStep);
+        for (int i = 0; i < 12; ++i) fixture.world.frame(engine::kFixedStep);
         Target target(540, 960);
         renderer.render(fixture.world, {0, 0, 540, 960}, 540, 960);
         target.capture();
@@ -235,7 +234,7 @@ engine::GameObject& buildMaskedOverlay(FixtureWorld& fixture) {
     engine::GameObject& overlay = fixture.world.createObject("Overlay", &maskObject);
     overlay.addComponent<engine::RectTransform>().setSizeDelta({4000.0f, 4000.0f});
     overlay.addComponent<OverlayImage>().setColor({0.05f, 0.05f, 0.1f, 1.0f});
-    fixture.world.frame(kStep);
+    fixture.world.frame(engine::kFixedStep);
     return overlay;
 }
 
@@ -277,7 +276,7 @@ TEST_F(RenderProbe, MaskEndsWithItsContents) {
     engine::GameObject& after = fixture.world.createObject("After", &canvas);
     after.addComponent<engine::RectTransform>().setSizeDelta({4000.0f, 4000.0f});
     after.addComponent<engine::Image>().setColor({0.9f, 0.1f, 0.1f, 1.0f});
-    fixture.world.frame(kStep);
+    fixture.world.frame(engine::kFixedStep);
     Target target(540, 960);
     draw(fixture, renderer, target);
     EXPECT_LE(target.at(60, 100).distance({230, 26, 26}), 2) << "seen " << target.at(60, 100);
@@ -323,7 +322,7 @@ TEST_F(RenderProbe, TextLabelDrawsItsGlyphsInItsRectangleAsAligned) {
                 {"type": "RectTransform", "sizeDelta": [400, 100]},
                 {"type": "Text", "text": "HH", "fontSize": 64, "alignment": ")") + c.alignment + R"("}]}]}])");
         ASSERT_TRUE(fixture.loaded);
-        fixture.world.frame(kStep);
+        fixture.world.frame(engine::kFixedStep);
         Target target(540, 960);
         ASSERT_TRUE(target.complete());
         renderer.render(fixture.world, {0, 0, 540, 960}, 540, 960);
@@ -351,7 +350,7 @@ TEST_F(RenderProbe, EmptyOrTransparentTextDrawsNothing) {
     auto& text = label.addComponent<engine::Text>();
     text.setText("HH");
     text.setColor({1.0f, 1.0f, 1.0f, 0.0f});
-    fixture.world.frame(kStep);
+    fixture.world.frame(engine::kFixedStep);
     Target target(540, 960);
     draw(fixture, renderer, target);
     EXPECT_EQ(renderer.stats().interfaceQuads, 0);

@@ -1,13 +1,16 @@
-// GameRun.h: the real game, headless on a 1/60 s clock, with its trace captured (tests).
+// GameRun.h: the real game, headless on the fixed step, with its trace captured (tests).
 #pragma once
 
 #include "app/common/GameApp.h"
+#include "app/desktop/DesktopPlatform.h"
+#include "engine/platform/MemoryPlatform.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Managers/GameManager.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,11 +18,12 @@ namespace testing_support {
 
 class GameRun {
 public:
-    static constexpr float kStep = 1.0f / 60.0f;
 
     // Starts the whole game (start-up, boot, level) with `level` stored, unless
-    // `level` is empty; the settings live in memory.
-    explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {}) : app_(withLevel(options, level)) {
+    // `level` is empty. Settings and analytics live in memory (memoryPlatform()),
+    // unless options.dataDir names a folder: then they go to its files, as on the desktop.
+    explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {})
+        : platform_(platformFor(options)), app_(withLevel(options, level), *platform_) {
         app_.world().trace().setSink([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
         std::string error;
         ok_ = app_.init(error);
@@ -30,6 +34,8 @@ public:
 
     engine::World& world() { return app_.world(); }
     raftline::GameApp& app() { return app_; }
+    // Null when the run uses a data folder.
+    engine::MemoryPlatform* memoryPlatform() { return dynamic_cast<engine::MemoryPlatform*>(platform_.get()); }
 
     // Runs frames until the level scene is live (or a second has passed).
     void untilLevelLoaded() {
@@ -38,7 +44,7 @@ public:
     bool levelLive() { return world().activeScene() && world().activeScene()->name() == "Level"; }
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
-            app_.frame(kStep);
+            app_.frame(raftline::GameApp::kFixedStep);
             for (const std::string& broken : raftline::FindLevelInvariantBreaks(world())) {
                 ADD_FAILURE() << "at t=" << world().time() << ": " << broken;
             }
@@ -70,6 +76,11 @@ public:
     std::vector<nlohmann::json> trace;
 
 private:
+    static std::unique_ptr<engine::Platform> platformFor(const raftline::Options& options) {
+        if (options.dataDir.empty()) return std::make_unique<engine::MemoryPlatform>();
+        return std::make_unique<raftline::desktop::DesktopPlatform>(options.dataDir);
+    }
+
     static raftline::Options withLevel(raftline::Options options, std::optional<int> level) {
         options.headless = true;
         options.trace = engine::TraceLevel::Debug;
@@ -77,6 +88,7 @@ private:
         return options;
     }
 
+    std::unique_ptr<engine::Platform> platform_;  // declared first: the app uses it until it is gone
     raftline::GameApp app_;
     bool ok_ = false;
 };

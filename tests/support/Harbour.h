@@ -28,7 +28,6 @@ struct RaftSpec {
 // event system. The level is stored before the scene loads.
 class Harbour {
 public:
-    static constexpr float kStep = 1.0f / 60.0f;
 
     // With no colour string the queue is built from the rafts, two seconds after the start.
     Harbour(int level, const std::vector<RaftSpec>& rafts, const std::optional<std::string>& colourString,
@@ -54,7 +53,7 @@ public:
     // Every frame is followed by the level's invariants.
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
-            world.frame(kStep);
+            world.frame(raftline::GameApp::kFixedStep);
             for (const std::string& broken : raftline::FindLevelInvariantBreaks(world)) {
                 ADD_FAILURE() << "at t=" << world.time() << ": " << broken;
             }

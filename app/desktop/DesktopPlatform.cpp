@@ -1,0 +1,82 @@
+// DesktopPlatform.cpp: the data folder's files, the rumble device and the clocks.
+#include "app/desktop/DesktopPlatform.h"
+
+#include "app/desktop/AtomicFile.h"
+#include "app/desktop/SdlHaptics.h"
+#include "engine/platform/UtcTimestamp.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace raftline::desktop {
+
+DesktopPlatform::DesktopPlatform(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
+
+DesktopPlatform::~DesktopPlatform() = default;
+
+double DesktopPlatform::monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+std::string DesktopPlatform::utcTimestamp() { return engine::formatUtcTimestamp(std::chrono::system_clock::now()); }
+
+std::filesystem::path DesktopPlatform::settingsPath() const {
+    return dataDir_.empty() ? std::filesystem::path() : dataDir_ / "settings.txt";
+}
+
+std::filesystem::path DesktopPlatform::analyticsPath() const {
+    return dataDir_.empty() ? std::filesystem::path() : dataDir_ / "analytics.jsonl";
+}
+
+std::optional<std::string> DesktopPlatform::readSettingsText() {
+    if (dataDir_.empty()) return std::nullopt;
+    std::ifstream in(settingsPath(), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+bool DesktopPlatform::writeSettingsText(std::string_view text, std::string& error) {
+    if (dataDir_.empty()) return true;
+    return replaceFileAtomically(settingsPath(), text, error);
+}
+
+std::string DesktopPlatform::settingsLocation() const {
+    return dataDir_.empty() ? std::string("(no data folder)") : settingsPath().string();
+}
+
+void DesktopPlatform::appendAnalyticsLine(std::string_view jsonLine) {
+    if (dataDir_.empty() || analyticsRefused_) return;
+    if (!analytics_.is_open()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(dataDir_, ignored);
+        analytics_.open(analyticsPath(), std::ios::app | std::ios::binary);
+        if (!analytics_) {
+            analyticsRefused_ = true;
+            engine::logWarning("could not open the analytics log " + analyticsPath().string());
+            return;
+        }
+    }
+    analytics_ << jsonLine << '\n';
+    analytics_.flush();
+}
+
+void DesktopPlatform::openRumble() {
+    if (!rumble_) rumble_ = std::make_unique<SdlHaptics>();
+}
+
+void DesktopPlatform::closeRumble() { rumble_.reset(); }
+
+bool DesktopPlatform::rumbleAvailable() const { return rumble_ && rumble_->available(); }
+
+void DesktopPlatform::playHaptic(engine::HapticPreset preset) {
+    if (rumble_) rumble_->play(preset);
+}
+
+void DesktopPlatform::log(engine::LogLevel level, std::string_view message) {
+    std::fprintf(stderr, "raftline: %s: %.*s\n", level == engine::LogLevel::Warning ? "warning" : "error",
+                 static_cast<int>(message.size()), message.data());
+}
+
+}  // namespace raftline::desktop

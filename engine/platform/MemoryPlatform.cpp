@@ -1,0 +1,32 @@
+// MemoryPlatform.cpp: the hand-stepped clock, the stored text and the standard-error log.
+#include "engine/platform/MemoryPlatform.h"
+
+#include "engine/platform/UtcTimestamp.h"
+
+#include <iostream>
+
+namespace engine {
+
+std::string MemoryPlatform::utcTimestamp() {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds_));
+    return formatUtcTimestamp(std::chrono::system_clock::time_point(wallStart_) + elapsed);
+}
+
+void MemoryPlatform::advance(double seconds) {
+    if (seconds > 0.0) seconds_ += seconds;
+}
+
+bool MemoryPlatform::writeSettingsText(std::string_view text, std::string& error) {
+    if (writesFail_) {
+        error = "no space left on the device";
+        return false;
+    }
+    settings_ = std::string(text);
+    return true;
+}
+
+void MemoryPlatform::log(LogLevel level, std::string_view message) {
+    std::cerr << "raftline: " << (level == LogLevel::Warning ? "warning" : "error") << ": " << message << '\n';
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// Platform.h: everything the game needs from the system, behind one interface that each front end implements.
+#pragma once
+
+#include "engine/core/Log.h"
+#include "engine/services/Haptics.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The engine never calls the system itself: clocks, storage, analytics, rumble
+// and messages for people all pass through here, so a new front end (the
+// browser) is a new implementation of this class, not a fork of the engine.
+// MemoryPlatform is the one the engine ships for tests and tools.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Seconds since some fixed moment; never goes back, whatever the wall clock does.
+    virtual double monotonicSeconds() = 0;
+    // The wall clock in UTC, as "2026-12-24T11:15:43Z".
+    virtual std::string utcTimestamp() = 0;
+
+    // The whole settings text as last written; nullopt when nothing has been stored yet.
+    virtual std::optional<std::string> readSettingsText() = 0;
+    // Replaces the stored text whole: afterwards the old text or the new one is
+    // stored, never a mix. False with `error` saying why; the old text then stays.
+    virtual bool writeSettingsText(std::string_view text, std::string& error) = 0;
+    // Where the settings live, for messages (a file's path).
+    virtual std::string settingsLocation() const = 0;
+
+    // One analytics report as a JSON object on one line (no line break).
+    virtual void appendAnalyticsLine(std::string_view jsonLine) = 0;
+
+    virtual void playHaptic(HapticPreset preset) = 0;
+
+    virtual void log(LogLevel level, std::string_view message) = 0;
+};
+
+}  // namespace engine

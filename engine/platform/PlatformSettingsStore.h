@@ -1,0 +1,34 @@
+// PlatformSettingsStore.h: integer settings kept as "key=value" text wherever the platform stores it.
+#pragma once
+
+#include "engine/core/Settings.h"
+
+namespace engine {
+
+class Platform;
+
+// The stored text is read once, at construction; every write hands the whole
+// text, one "key=value" line per setting in key order, to the platform, which
+// replaces what it stored at once (so a crash leaves either the old or the new
+// settings). Nothing stored reads as defaults; an empty text reads as defaults
+// with one warning. Lines stand alone: white space around the key and the
+// number is allowed, a byte-order mark is ignored, and a line that still
+// cannot be read is skipped with one warning naming the platform's location
+// and the first skipped line, so the lines beside it (above all the stored
+// level) keep their values. A write that fails logs one warning and keeps the
+// value in memory. The game goes on either way.
+class PlatformSettingsStore final : public MemorySettingsStore {
+public:
+    // The platform outlives the store.
+    explicit PlatformSettingsStore(Platform& platform);
+
+    void setInt(const std::string& key, std::int32_t value) override;
+
+private:
+    void load();
+    std::string text() const;
+
+    Platform& platform_;
+};
+
+}  // namespace engine
