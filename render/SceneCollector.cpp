@@ -24,8 +24,6 @@ namespace render {
 
 namespace {
 
-constexpr float kReferenceHeight = 960.0f;
-
 void copyColor(float out[4], const engine::Color& c) {
     out[0] = c.r;
     out[1] = c.g;

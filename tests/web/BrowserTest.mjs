@@ -122,7 +122,7 @@ test('a phone plays level 1 by touch to the win, and a reload finds level 2', as
     return { width: c.width, height: c.height };
   });
   assert.deepEqual(canvas, { width: 390 * 3, height: 844 * 3 });
-  await page.screenshot({ path: path.join(shots, 'phone-level1.png') });
+  await page.screenshot({ path: path.join(shots, 'phone-level1.png'), scale: 'css' });
 
   const sent = await tapARaft(page, 'touch');
   const afterTap = await state(page);
@@ -130,7 +130,7 @@ test('a phone plays level 1 by touch to the win, and a reload finds level 2', as
 
   assert.equal(await playToTheEnd(page, 'touch'), 'won');
   await page.waitForTimeout(300);  // let the win screen fade in for the picture
-  await page.screenshot({ path: path.join(shots, 'phone-won.png') });
+  await page.screenshot({ path: path.join(shots, 'phone-won.png'), scale: 'css' });
   assert.match(await page.evaluate(() => localStorage.getItem('raftline.settings')), /^Level=2$/m);
 
   await page.reload();
@@ -171,7 +171,7 @@ test('a landscape window keeps the portrait game whole, and the query string pic
   }
   const name = await tapARaft(page, 'mouse');
   assert.notEqual((await state(page)).rafts.find((r) => r.name === name)?.state, 'cluster');
-  await page.screenshot({ path: path.join(shots, 'landscape-level3.png') });
+  await page.screenshot({ path: path.join(shots, 'landscape-level3.png'), scale: 'css' });
 
   // Turning the phone: the canvas follows the new shape.
   await page.setViewportSize({ width: 390, height: 844 });
