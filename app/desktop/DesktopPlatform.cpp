@@ -38,7 +38,11 @@ std::optional<std::string> DesktopPlatform::readSettingsText() {
 }
 
 bool DesktopPlatform::writeSettingsText(std::string_view text, std::string& error) {
-    if (dataDir_.empty()) return true;
+    if (dataDir_.empty()) {
+        // Nothing can be kept: say so rather than let progress vanish in silence.
+        error = "there is no data folder to keep them in";
+        return false;
+    }
     return replaceFileAtomically(settingsPath(), text, error);
 }
 

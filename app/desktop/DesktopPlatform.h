@@ -16,7 +16,7 @@ class SdlHaptics;
 // (replaceFileAtomically); analytics reports are appended to
 // <dataDir>/analytics.jsonl, one JSON object a line, the file created with the
 // first report. With no data folder nothing is kept: settings read as never
-// stored, writes succeed and are forgotten, and reports are dropped.
+// stored, writes fail with a reason (so the player is warned), and reports are dropped.
 class DesktopPlatform final : public engine::Platform {
 public:
     explicit DesktopPlatform(std::filesystem::path dataDir);

@@ -53,7 +53,8 @@ TEST_F(DesktopPlatformFolder, WithoutADataFolderNothingIsWrittenAnywhere) {
     raftline::desktop::DesktopPlatform platform{fs::path()};
     std::string error;
     EXPECT_FALSE(platform.readSettingsText().has_value());
-    EXPECT_TRUE(platform.writeSettingsText("Level=3\n", error)) << error;
+    EXPECT_FALSE(platform.writeSettingsText("Level=3\n", error));
+    EXPECT_NE(error.find("no data folder"), std::string::npos) << error;
     EXPECT_FALSE(platform.readSettingsText().has_value());
     platform.appendAnalyticsLine(R"({"kind":"level_start"})");
     EXPECT_FALSE(fs::exists(before / "settings.txt"));
