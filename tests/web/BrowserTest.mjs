@@ -59,6 +59,8 @@ async function open(context, query = '') {
   page.errors = [];
   page.on('console', (message) => page.messages.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => page.errors.push(String(error)));
+  page.requests = [];
+  page.on('request', (request) => page.requests.push(request.url()));
   await page.goto(base + query);
   return page;
 }
@@ -105,9 +107,11 @@ async function playToTheEnd(page, how) {
   return (await state(page)).result;
 }
 
+// No error on the page, and nothing asked of any host but ours.
 function noErrors(page) {
   assert.deepEqual(page.errors, []);
   assert.deepEqual(page.messages.filter((m) => m.type === 'error'), []);
+  assert.deepEqual(page.requests.filter((url) => !url.startsWith(base) && !url.startsWith('data:')), []);
 }
 
 test('a phone plays level 1 by touch to the win, and a reload finds level 2', async () => {
@@ -172,6 +176,20 @@ test('a landscape window keeps the portrait game whole, and the query string pic
   const name = await tapARaft(page, 'mouse');
   assert.notEqual((await state(page)).rafts.find((r) => r.name === name)?.state, 'cluster');
   await page.screenshot({ path: path.join(shots, 'landscape-level3.png'), scale: 'css' });
+
+  // A hidden page stands still, and goes on when shown again.
+  const hide = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await hide(true);
+  const pausedAt = (await state(page)).time;
+  await page.waitForTimeout(400);
+  assert.equal((await state(page)).time, pausedAt);
+  await hide(false);
+  await page.waitForFunction((t) => window.raftline.state().time > t, pausedAt, { timeout: 5000 });
+  assert.ok((await state(page)).time - pausedAt < 0.3, 'the time away was counted');
 
   // Turning the phone: the canvas follows the new shape.
   await page.setViewportSize({ width: 390, height: 844 });
