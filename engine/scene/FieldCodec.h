@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -63,11 +64,28 @@ inline std::string_view referenceId(const nlohmann::json& v) {
     return std::string_view(v.get_ref<const std::string&>()).substr(1);
 }
 
+// A number that a float holds as it is: not infinite, not NaN, not past 3.4e38
+// (which would turn into an infinity and poison every sum it takes part in).
+inline bool isFloat(const nlohmann::json& v) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 template <int N>
 bool isNumberArray(const nlohmann::json& v) {
     if (!v.is_array() || v.size() != N) return false;
     for (const auto& e : v) {
-        if (!e.is_number()) return false;
+        if (!isFloat(e)) return false;
+    }
+    return true;
+}
+
+// Colour channels run from 0 to 1; anything else is a typing slip, not a colour.
+inline bool isColour(const nlohmann::json& v) {
+    if (!isNumberArray<3>(v) && !isNumberArray<4>(v)) return false;
+    for (const auto& e : v) {
+        if (e.get<double>() < 0.0 || e.get<double>() > 1.0) return false;
     }
     return true;
 }
@@ -114,7 +132,7 @@ struct FieldCodec<std::int32_t> {
 template <>
 struct FieldCodec<float> {
     static FieldCodecInfo info() {
-        return detail::simple<float>("a number", [](const nlohmann::json& v) { return v.is_number(); });
+        return detail::simple<float>("a number (finite, at most 3.4e38 either way)", detail::isFloat);
     }
     static bool apply(float& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out = v.get<float>();
@@ -136,7 +154,8 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vec2> {
     static FieldCodecInfo info() {
-        return detail::simple<Vec2>("an array of 2 numbers", [](const nlohmann::json& v) { return detail::isNumberArray<2>(v); });
+        return detail::simple<Vec2>("an array of 2 numbers (finite, at most 3.4e38 either way)",
+                                    [](const nlohmann::json& v) { return detail::isNumberArray<2>(v); });
     }
     static bool apply(Vec2& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out = {v[0].get<float>(), v[1].get<float>()};
@@ -147,7 +166,8 @@ struct FieldCodec<Vec2> {
 template <>
 struct FieldCodec<Vec3> {
     static FieldCodecInfo info() {
-        return detail::simple<Vec3>("an array of 3 numbers", [](const nlohmann::json& v) { return detail::isNumberArray<3>(v); });
+        return detail::simple<Vec3>("an array of 3 numbers (finite, at most 3.4e38 either way)",
+                                    [](const nlohmann::json& v) { return detail::isNumberArray<3>(v); });
     }
     static bool apply(Vec3& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
@@ -158,10 +178,8 @@ struct FieldCodec<Vec3> {
 template <>
 struct FieldCodec<Color> {
     static FieldCodecInfo info() {
-        return detail::simple<Color>("a colour: an array of 3 or 4 numbers (red, green, blue, alpha)",
-                                     [](const nlohmann::json& v) {
-                                         return detail::isNumberArray<3>(v) || detail::isNumberArray<4>(v);
-                                     });
+        return detail::simple<Color>("a colour: an array of 3 or 4 numbers from 0 to 1 (red, green, blue, alpha)",
+                                     detail::isColour);
     }
     static bool apply(Color& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
@@ -174,7 +192,7 @@ struct FieldCodec<LayerMask> {
     static bool ok(const nlohmann::json& v) {
         if (!v.is_array()) return false;
         for (const auto& e : v) {
-            if (!e.is_number_integer() || e.get<int>() < 0 || e.get<int>() > 31) return false;
+            if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 31) return false;
         }
         return true;
     }
@@ -276,6 +294,15 @@ struct FieldCodec<std::vector<E>> {
             const FieldCodecInfo element = FieldCodec<E>::info();
             for (std::size_t i = 0; i < v.size(); ++i) {
                 std::string inner;
+                // Every entry of a list is used: a hole in a list of references
+                // would be followed like any other entry.
+                if constexpr (std::is_pointer_v<E>) {
+                    if (v[i].is_null()) {
+                        sub = "[" + std::to_string(i) + "]";
+                        expected = "a reference, not null (every entry of this list is used)";
+                        return false;
+                    }
+                }
                 if (!element.check(v[i], checker, inner, expected)) {
                     sub = "[" + std::to_string(i) + "]" + inner;
                     return false;

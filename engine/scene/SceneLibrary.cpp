@@ -56,14 +56,45 @@ std::string lineAndColumn(const std::string& text, std::size_t byte) {
 }
 
 Vec3 readVec3(const json& v, const std::string& file, const std::string& path, bool allowScalar) {
-    if (allowScalar && v.is_number()) {
+    if (allowScalar && detail::isFloat(v)) {
         const float s = v.get<float>();
         return {s, s, s};
     }
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-        refuse(file, path, allowScalar ? "an array of 3 numbers, or one number" : "an array of 3 numbers", &v);
+    if (!detail::isNumberArray<3>(v)) {
+        refuse(file, path,
+               std::string(allowScalar ? "an array of 3 numbers, or one number" : "an array of 3 numbers") +
+                   " (finite, at most 3.4e38 either way)",
+               &v);
     }
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+// How deep a file's values may nest, counted over its text before it is parsed:
+// the parser and every walk over the document after it recurse, and a file of
+// a million brackets must be refused, not overflow the stack.
+std::size_t nestingDepth(const std::string& text, std::size_t limit, std::size_t& where) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (depth > limit) {
+                where = i;
+                return depth;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 // The objects of one file by id, and what they are known to carry.
@@ -98,8 +129,11 @@ class Reader {
 public:
     Reader(const ComponentRegistry& registry, std::string file) : registry_(registry), file_(std::move(file)) {}
 
-    ObjectDesc readObject(const json& v, const std::string& path) {
+    ObjectDesc readObject(const json& v, const std::string& path, int depth = 0) {
         if (!v.is_object()) refuse(file_, path, "an object description", &v);
+        if (depth > SceneLibrary::kMaxObjectDepth) {
+            refuse(file_, path, "objects nested at most " + std::to_string(SceneLibrary::kMaxObjectDepth) + " deep");
+        }
         static const std::set<std::string> kKeys = {"name",     "id",       "tag",   "layer",      "active",
                                                     "position", "rotation", "scale", "components", "children",
                                                     "instance"};
@@ -113,7 +147,9 @@ public:
             }
         }
         if (v.contains("instance")) {
-            if (!v["instance"].is_string()) refuse(file_, path + ".instance", "the name of a template", &v["instance"]);
+            if (!v["instance"].is_string() || v["instance"].get_ref<const std::string&>().empty()) {
+                refuse(file_, path + ".instance", "the name of a template", &v["instance"]);
+            }
             d.instanceOf = v["instance"].get<std::string>();
         }
         if (v.contains("name")) {
@@ -132,7 +168,9 @@ public:
         }
         if (v.contains("layer")) {
             const json& l = v["layer"];
-            if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31) refuse(file_, path + ".layer", "a layer number from 0 to 31", &l);
+            if (!l.is_number_integer() || l.get<std::int64_t>() < 0 || l.get<std::int64_t>() > 31) {
+                refuse(file_, path + ".layer", "a layer number from 0 to 31", &l);
+            }
             d.layer = l.get<int>();
         }
         if (v.contains("active")) {
@@ -153,7 +191,7 @@ public:
             const json& list = v["children"];
             if (!list.is_array()) refuse(file_, path + ".children", "an array of objects", &list);
             for (std::size_t i = 0; i < list.size(); ++i) {
-                d.children.push_back(readObject(list[i], path + ".children[" + std::to_string(i) + "]"));
+                d.children.push_back(readObject(list[i], path + ".children[" + std::to_string(i) + "]", depth + 1));
             }
         }
         return d;
@@ -310,6 +348,13 @@ bool SceneLibrary::readFolder(const std::string& folder, std::vector<DataFile>& 
     for (fs::recursive_directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
         if (ec) break;
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        // Refused before it is read: a huge file would cost its whole size in memory first.
+        const std::uintmax_t size = it->file_size(ec);
+        if (!ec && size > kMaxFileBytes) {
+            error = fs::relative(it->path(), folder).generic_string() + ": expected a file of at most " +
+                    std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB, but it holds " + std::to_string(size) + " bytes";
+            return false;
+        }
         std::ifstream in(it->path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -335,6 +380,15 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error) 
         std::vector<Parsed> parsed;
         for (const DataFile& f : files) {
             Parsed p{&f, json()};
+            if (f.text.size() > kMaxFileBytes) {
+                throw Refusal{f.path + ": expected a file of at most " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                              " MB, but it holds " + std::to_string(f.text.size()) + " bytes"};
+            }
+            std::size_t deepAt = 0;
+            if (nestingDepth(f.text, kMaxNesting, deepAt) > kMaxNesting) {
+                throw Refusal{f.path + ": " + lineAndColumn(f.text, deepAt) + ": expected values nested at most " +
+                              std::to_string(kMaxNesting) + " deep"};
+            }
             try {
                 p.doc = json::parse(f.text);
             } catch (const json::parse_error& e) {
@@ -342,6 +396,11 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error) 
                 const auto at = what.find("syntax error");
                 throw Refusal{f.path + ": " + lineAndColumn(f.text, e.byte > 0 ? e.byte - 1 : 0) +
                               ": expected valid JSON (" + (at == std::string::npos ? what : what.substr(at)) + ")"};
+            } catch (const json::exception& e) {
+                // A number too large for any type ("1e999") and the like.
+                const std::string what = e.what();
+                const auto at = what.find("] ");
+                throw Refusal{f.path + ": expected valid JSON (" + (at == std::string::npos ? what : what.substr(at + 2)) + ")"};
             }
             if (!p.doc.is_object()) refuse(f.path, "", "an object at the top of the file", &p.doc);
             parsed.push_back(std::move(p));
@@ -418,6 +477,52 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error) 
         };
         for (auto& [name, t] : templates) {
             if (state[t.get()] == 0) visit(*t);
+        }
+
+        // What each template and scene grows to once its instances are placed:
+        // a few kilobytes of templates that each hold two of the next would
+        // otherwise build millions of objects.
+        std::map<const Template*, std::size_t> sizes;
+        std::function<std::size_t(const ObjectDesc&)> grownSize = [&](const ObjectDesc& d) -> std::size_t {
+            std::size_t n = 1;
+            if (d.instanceTemplate) {
+                auto it = sizes.find(d.instanceTemplate);
+                if (it == sizes.end()) it = sizes.emplace(d.instanceTemplate, grownSize(d.instanceTemplate->root())).first;
+                n = it->second;
+            }
+            for (const ObjectDesc& c : d.children) n = std::min(n + grownSize(c), kMaxObjects + 1);
+            return n;
+        };
+        // And how deep: building recurses through children and placed templates alike.
+        std::map<const Template*, int> depths;
+        std::function<int(const ObjectDesc&)> grownDepth = [&](const ObjectDesc& d) -> int {
+            int deepest = 1;
+            if (d.instanceTemplate) {
+                auto it = depths.find(d.instanceTemplate);
+                if (it == depths.end()) it = depths.emplace(d.instanceTemplate, grownDepth(d.instanceTemplate->root())).first;
+                deepest = it->second;
+            }
+            for (const ObjectDesc& c : d.children) deepest = std::max(deepest, 1 + grownDepth(c));
+            return std::min(deepest, kMaxObjectDepth + 1);
+        };
+        const auto refuseTooLarge = [](const std::string& file, std::size_t size, int depth) {
+            if (size > kMaxObjects) {
+                refuse(file, "", "at most " + std::to_string(kMaxObjects) + " objects once its templates are placed, but it builds more");
+            }
+            if (depth > kMaxObjectDepth) {
+                refuse(file, "", "objects nested at most " + std::to_string(kMaxObjectDepth) +
+                                     " deep once its templates are placed, but they go deeper");
+            }
+        };
+        for (auto& [name, t] : templates) refuseTooLarge(t->file_, grownSize(t->root_), grownDepth(t->root_));
+        for (auto& [name, s] : scenes) {
+            std::size_t total = 0;
+            int deepest = 0;
+            for (const ObjectDesc& root : s->roots) {
+                total = std::min(total + grownSize(root), kMaxObjects + 1);
+                deepest = std::max(deepest, grownDepth(root));
+            }
+            refuseTooLarge(s->file, total, deepest);
         }
 
         for (auto& [name, t] : templates) {

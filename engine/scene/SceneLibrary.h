@@ -40,6 +40,13 @@ struct DataFile {
 // expected, and leaves the library as it was.
 class SceneLibrary {
 public:
+    // Limits no designer meets, so that a broken or hostile file is refused with
+    // one message instead of exhausting the stack, the memory or the patience.
+    static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+    static constexpr std::size_t kMaxNesting = 256;      // brackets within one file
+    static constexpr int kMaxObjectDepth = 64;           // children within children, templates placed
+    static constexpr std::size_t kMaxObjects = 100000;   // objects one scene or template builds
+
     explicit SceneLibrary(const ComponentRegistry& registry) : registry_(registry) {}
     SceneLibrary(const SceneLibrary&) = delete;
     SceneLibrary& operator=(const SceneLibrary&) = delete;

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 namespace {
 
 struct Seat : engine::Component {};
@@ -154,6 +159,45 @@ TEST(SceneLibrary, BoundActionsCallTheirMethod) {
     EXPECT_FALSE(bell.onRing.invoke("again"));
 }
 
+namespace {
+
+// An object whose children nest `depth` levels down.
+std::string nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    text += R"({"name": "Leaf"})";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text;
+}
+
+// Templates T0..Tn-1, each holding two instances of the next: 2^n objects from a few kilobytes.
+std::vector<engine::DataFile> doubling(int count) {
+    std::vector<engine::DataFile> files;
+    for (int i = 0; i < count; ++i) {
+        const std::string next = i + 1 < count ? R"(, "children": [{"instance": "T)" + std::to_string(i + 1) +
+                                                     R"("}, {"instance": "T)" + std::to_string(i + 1) + R"("}])"
+                                               : "";
+        files.push_back({"T" + std::to_string(i) + ".template.json",
+                         R"({"template": "T)" + std::to_string(i) + R"(", "root": {"name": "N")" + next + "}}"});
+    }
+    files.push_back({"Harbour.scene.json", R"({"scene": "Harbour", "objects": [{"instance": "T0"}]})"});
+    return files;
+}
+
+// Templates placed one inside the next, `count` deep.
+std::vector<engine::DataFile> chain(int count) {
+    std::vector<engine::DataFile> files;
+    for (int i = 0; i < count; ++i) {
+        const std::string next = i + 1 < count ? R"(, "children": [{"instance": "C)" + std::to_string(i + 1) + R"("}])" : "";
+        files.push_back({"C" + std::to_string(i) + ".template.json",
+                         R"({"template": "C)" + std::to_string(i) + R"(", "root": {"name": "N")" + next + "}}"});
+    }
+    files.push_back({"Harbour.scene.json", R"({"scene": "Harbour", "objects": [{"instance": "C0"}]})"});
+    return files;
+}
+
+}  // namespace
+
 TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
     struct Case {
         const char* what;
@@ -194,6 +238,38 @@ TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
         {"unknown kind of file", {{"notes.json", "{}"}, scene("[]")}, "notes.json: (top): expected a file named build.json"},
         {"scene missing from the build list", {{"Other.scene.json", R"({"scene": "Other", "objects": []})"}},
          "build.json: scenes[0]: expected the name of a scene, but there is no scene \"Harbour\""},
+        // One edited value that used to crash the game, or to pass as nonsense.
+        {"position past what a float holds", {scene(R"([{"name": "A", "position": [1e39, 0, 0]}])")},
+         "objects[0].position: expected an array of 3 numbers (finite"},
+        {"scale past what a float holds", {scene(R"([{"name": "A", "scale": -1e39}])")},
+         "objects[0].scale: expected an array of 3 numbers, or one number (finite"},
+        {"float field past what a float holds", {scene(R"([{"name": "A", "components": [{"type": "Boat", "speed": 1e39}]}])")},
+         "objects[0].components[0].speed: expected a number (finite"},
+        {"vector field past what a float holds", {scene(R"([{"name": "A", "components": [{"type": "Boat", "heading": [0, 3.5e38, 0]}]}])")},
+         "objects[0].components[0].heading: expected an array of 3 numbers (finite"},
+        {"a number no type holds", {scene(R"([{"name": "A", "components": [{"type": "Boat", "speed": 1e999}]}])")},
+         "Harbour.scene.json: expected valid JSON (number overflow"},
+        {"colour channel far out of range", {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [1e40, 0, 0, 1]}]}])")},
+         "objects[0].components[0].paint: expected a colour: an array of 3 or 4 numbers from 0 to 1"},
+        {"colour channel above one", {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [0, 2, 0]}]}])")},
+         "objects[0].components[0].paint: expected a colour: an array of 3 or 4 numbers from 0 to 1"},
+        {"a hole in a list of references", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "crew": ["#a", null]}]}])")},
+         "objects[0].components[0].crew[1]: expected a reference, not null"},
+        {"an empty template name", {scene(R"([{"instance": ""}])")}, "objects[0].instance: expected the name of a template"},
+        {"a layer that wraps to a small one", {scene(R"([{"name": "A", "layer": 4294967304}])")},
+         "objects[0].layer: expected a layer number from 0 to 31"},
+        {"a mask layer that wraps to a small one", {scene(R"([{"name": "A", "components": [{"type": "Boat", "mask": [4294967304]}]}])")},
+         "objects[0].components[0].mask: expected an array of layer numbers 0 to 31"},
+        // Limits that no designer meets.
+        {"children nested deeper than any scene", {scene("[" + nested(70) + "]")}, "expected objects nested at most 64 deep"},
+        {"a value nested in a million arrays", {scene("[" + std::string(1000000, '[') + std::string(1000000, ']') + "]")},
+         "Harbour.scene.json: line 1, column 288: expected values nested at most 256 deep"},
+        {"templates that each hold two of the next", doubling(22), "expected at most 100000 objects once its templates are placed"},
+        {"templates placed in each other deeper than any scene", chain(70),
+         "expected objects nested at most 64 deep once its templates are placed"},
+        {"a file larger than any scene", {{"Harbour.scene.json", R"({"scene": "Harbour", "objects": [], "x": ")" +
+                                                                     std::string(17u * 1024u * 1024u, 'x') + "\"}"}},
+         "Harbour.scene.json: expected a file of at most 16 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,6 +283,21 @@ TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
         EXPECT_TRUE(f.library.buildOrder().empty());  // ...is left as it was
         EXPECT_EQ(f.library.findTemplate("Boat"), nullptr);
     }
+}
+
+TEST(SceneLibrary, AFolderWithAHugeFileIsRefusedBeforeItIsRead) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("raftline-huge-scene-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "Harbour.scene.json").put('{');
+    fs::resize_file(folder / "Harbour.scene.json", 100u * 1024u * 1024u);  // sparse: nothing is written
+    std::vector<engine::DataFile> files;
+    std::string error;
+    EXPECT_FALSE(engine::SceneLibrary::readFolder(folder.string(), files, error));
+    EXPECT_NE(error.find("Harbour.scene.json: expected a file of at most 16 MB"), std::string::npos) << error;
+    EXPECT_TRUE(files.empty());
+    fs::remove_all(folder);
 }
 
 TEST(SceneLibrary, ReadsAFolderOfJsonFiles) {
