@@ -114,8 +114,12 @@ int splitBySurfaceArea(int* leaves, int count, BoxOf boxOf) {
     const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
     if (size[axis] <= 1e-6f) return count / 2;  // all centred together: any cut will do
     const float scale = float(kBins) / size[axis];
+    // A box at infinity or NaN (a broken transform) must land in a bin, not
+    // index past the array: NaN fails every comparison, so it goes to bin 0.
     auto binOf = [&](int leaf) {
-        return std::min(kBins - 1, static_cast<int>((boxOf(leaf).center()[axis] - spread.min[axis]) * scale));
+        const float at = (boxOf(leaf).center()[axis] - spread.min[axis]) * scale;
+        if (!(at >= 0.0f)) return 0;
+        return at >= static_cast<float>(kBins - 1) ? kBins - 1 : static_cast<int>(at);
     };
     Aabb binBox[kBins];
     int binCount[kBins] = {};

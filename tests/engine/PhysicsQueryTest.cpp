@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -292,4 +293,19 @@ TEST(PhysicsPoses, UnloadedSceneLeavesTheQueryWorld) {
     ASSERT_TRUE(h.world.loadSceneNow(1));
     EXPECT_EQ(h.physics().colliderCount(), 0);
     EXPECT_FALSE(h.physics().rayCast({0.0f, 5.0f, 0.0f}, kDown));
+}
+
+// A collider whose transform went to infinity or NaN (a broken edit, a runaway
+// tween) must not break the broad phase for the others, however many there are.
+TEST(PhysicsQuery, CollidersAtInfinityOrNanLeaveTheOthersFindable) {
+    Harbour h;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 40; ++i) h.box("Lost" + std::to_string(i), {i % 2 ? inf : nan, 0.0f, static_cast<float>(i)});
+    for (int i = 0; i < 40; ++i) h.box("Raft" + std::to_string(i), {static_cast<float>(i) * 3.0f, 0.0f, 0.0f});
+    h.box("Far", {-inf, -inf, nan});
+    h.physics().syncTransforms();
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(nameOf(h.physics().rayCast({static_cast<float>(i) * 3.0f, 10.0f, 0.0f}, kDown)), "Raft" + std::to_string(i));
+    }
 }
