@@ -33,10 +33,16 @@ bool failed(int savedErrno, std::string& error) {
 
 }  // namespace
 
+std::filesystem::path temporaryPathFor(const std::filesystem::path& path) {
+    return path.string() + "." + std::to_string(::getpid()) + ".tmp";
+}
+
 bool replaceFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& error) {
     std::error_code ignored;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-    const std::string temporary = path.string() + ".tmp";
+    // The temporary file carries this process's id: two games on one folder
+    // must never truncate the file the other is about to rename into place.
+    const std::string temporary = temporaryPathFor(path).string();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return failed(errno, error);
     const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;

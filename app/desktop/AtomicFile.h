@@ -7,10 +7,14 @@
 
 namespace raftline::desktop {
 
-// Writes `contents` to a temporary file beside `path` ("<path>.tmp"), flushes
+// Writes `contents` to a temporary file beside `path` (temporaryPathFor), flushes
 // it to disk, renames it over `path` and flushes the folder, so the rename
 // itself survives a power cut. Creates missing parent folders. On failure the
 // temporary file is removed, `path` is untouched, and `error` says why.
 bool replaceFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& error);
+
+// "<path>.<process id>.tmp": each process writes its own, so two games sharing
+// a data folder never write into one temporary file.
+std::filesystem::path temporaryPathFor(const std::filesystem::path& path);
 
 }  // namespace raftline::desktop

@@ -30,6 +30,14 @@ std::filesystem::path DesktopPlatform::analyticsPath() const {
 
 std::optional<std::string> DesktopPlatform::readSettingsText() {
     if (dataDir_.empty()) return std::nullopt;
+    std::error_code ec;
+    const auto status = std::filesystem::status(settingsPath(), ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A folder (or a device) where the file should be: nothing to read, and
+        // every save will fail on it too, so say what is in the way.
+        engine::logWarning("settings file " + settingsPath().string() + " is not a file; playing on with default settings");
+        return std::nullopt;
+    }
     std::ifstream in(settingsPath(), std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream buffer;
@@ -64,6 +72,12 @@ void DesktopPlatform::appendAnalyticsLine(std::string_view jsonLine) {
     }
     analytics_ << jsonLine << '\n';
     analytics_.flush();
+    if (!analytics_) {
+        // A full disk or a vanished folder: say so once, then stop trying.
+        analyticsRefused_ = true;
+        engine::logWarning("could not write the analytics log " + analyticsPath().string() +
+                           "; later reports are dropped");
+    }
 }
 
 void DesktopPlatform::openRumble() {

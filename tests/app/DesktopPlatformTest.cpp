@@ -1,5 +1,7 @@
-// DesktopPlatformTest.cpp: the desktop's analytics log file, the data-folder-less run and the clocks.
+// DesktopPlatformTest.cpp: the desktop's analytics log file, faults in the data folder, the data-folder-less run and the clocks.
+#include "app/desktop/AtomicFile.h"
 #include "app/desktop/DesktopPlatform.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,51 @@ TEST_F(DesktopPlatformFolder, AnalyticsLinesAreAppendedToOneFileMadeWithTheFirst
     raftline::desktop::DesktopPlatform again(folder_);
     again.appendAnalyticsLine(R"({"kind":"level_finish"})");
     EXPECT_EQ(analyticsLines(), (std::vector<std::string>{R"({"kind":"level_start"})", R"({"kind":"level_finish"})"}));
+}
+
+// What goes wrong in the data folder is said once, and the game plays on.
+TEST_F(DesktopPlatformFolder, AFullDiskOrAFolderInTheWayIsSaidOnce) {
+    fs::create_directories(folder_);
+    {
+        // Every write to /dev/full fails as on a full disk.
+        fs::create_symlink("/dev/full", folder_ / "analytics.jsonl");
+        engine::ScopedLogCapture log;
+        raftline::desktop::DesktopPlatform platform(folder_);
+        for (int i = 0; i < 3; ++i) platform.appendAnalyticsLine(R"({"kind":"level_start"})");
+        EXPECT_EQ(log.count(), 1);
+        EXPECT_NE(log.text().find("could not write the analytics log"), std::string::npos) << log.text();
+    }
+    {
+        fs::create_directories(folder_ / "settings.txt");
+        engine::ScopedLogCapture log;
+        raftline::desktop::DesktopPlatform platform(folder_);
+        EXPECT_FALSE(platform.readSettingsText().has_value());
+        EXPECT_EQ(log.count(), 1);
+        EXPECT_NE(log.text().find("is not a file"), std::string::npos) << log.text();
+        std::string error;
+        EXPECT_FALSE(platform.writeSettingsText("Level=2\n", error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// Two games on one folder each write through a temporary file of their own.
+TEST_F(DesktopPlatformFolder, EachProcessWritesThroughItsOwnTemporaryFile) {
+    const fs::path file = folder_ / "settings.txt";
+    const fs::path mine = raftline::desktop::temporaryPathFor(file);
+    EXPECT_NE(mine.string().find(std::to_string(::getpid())), std::string::npos);
+    EXPECT_NE(mine, fs::path(file.string() + ".tmp"));
+    EXPECT_EQ(mine.parent_path(), file.parent_path());
+    // Another process's half-written temporary file is left alone.
+    fs::create_directories(folder_);
+    const fs::path theirs = file.string() + ".1.tmp";
+    std::ofstream(theirs) << "Lev";
+    raftline::desktop::DesktopPlatform platform(folder_);
+    std::string error;
+    ASSERT_TRUE(platform.writeSettingsText("Level=5\n", error)) << error;
+    EXPECT_EQ(*platform.readSettingsText(), "Level=5\n");
+    std::ifstream in(theirs);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Lev");
+    EXPECT_FALSE(fs::exists(mine));
 }
 
 TEST_F(DesktopPlatformFolder, WithoutADataFolderNothingIsWrittenAnywhere) {

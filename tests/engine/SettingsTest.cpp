@@ -1,4 +1,5 @@
 // SettingsTest.cpp: the settings file on the desktop: atomic replace, and unreadable lines skipped without losing the level.
+#include "app/desktop/AtomicFile.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -128,7 +129,7 @@ TEST_F(SettingsFile, AFailedWriteKeepsTheOldFileAndTheValueInMemory) {
     Opened opened(folder_);
     engine::SettingsStore& store = opened.store;
     // A folder where the temporary file should go makes the write fail.
-    fs::create_directories(file().string() + ".tmp");
+    fs::create_directories(raftline::desktop::temporaryPathFor(file()));
     engine::ScopedLogCapture log;
     store.setInt("Level", 5);
     EXPECT_EQ(log.count(), 1);
