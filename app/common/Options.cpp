@@ -3,9 +3,60 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace raftline {
+
+namespace {
+
+// A time in seconds: a number, finite, from 0 to a day. NaN passes most range
+// checks (every comparison with it is false), and a huge one overflows the
+// frame count it becomes.
+constexpr double kLongestTime = 86400.0;
+const auto kTime = CLI::Validator(
+    [](const std::string& text) -> std::string {
+        double value = 0.0;
+        std::size_t used = 0;
+        try {
+            value = std::stod(text, &used);
+        } catch (const std::exception&) {
+            return "expected a number of seconds";
+        }
+        if (used != text.size() || !std::isfinite(value) || value < 0.0 || value > kLongestTime) {
+            return "expected a number of seconds from 0 to 86400";
+        }
+        return {};
+    },
+    "SECONDS");
+
+// A seed: decimal digits only, within 64 bits (no sign, no wrapping).
+const auto kSeed = CLI::Validator(
+    [](const std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+            return "expected a whole number from 0 to 18446744073709551615";
+        }
+        return {};
+    },
+    "N");
+
+// One line, whatever the value held: control characters are shown, not obeyed.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
 
 ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     CLI::App app{"Raftline: tap the rafts that nothing covers and send every customer on their way."};
@@ -18,7 +69,7 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     auto* levelOption = app.add_option("--level", level, "Store N as the level to play, then play it")
                             ->check(CLI::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     app.add_flag("--headless", options.headless, "No window and no GL; a fixed 1/60 s step, as fast as the machine runs");
-    auto* secondsOption = app.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(CLI::NonNegativeNumber);
+    auto* secondsOption = app.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(kTime);
     auto* traceOption = app.add_flag("--trace{events}", trace,
                                      "Print one JSON object per line for each event; --trace=debug adds counters")
                             ->check(CLI::IsMember({"events", "debug"}));
@@ -27,13 +78,13 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     app.add_flag("--autoplay", options.autoplay, "Let a built-in player tap through the levels (with a summary line per level)");
     app.add_option("--levels", options.levels, "With --autoplay: go on for K levels (Next after a win, Retry after a loss)")
         ->check(CLI::PositiveNumber);
-    std::uint64_t seed = 0;
-    auto* seedOption = app.add_option("--seed", seed, "Fix the queue shuffle with seed N, so a run can be repeated");
+    std::string seed;
+    auto* seedOption = app.add_option("--seed", seed, "Fix the queue shuffle with seed N, so a run can be repeated")->check(kSeed);
     auto* levelsOption = app.get_option("--levels");
     auto* screenshotOption =
         app.add_option("--screenshot", options.screenshot, "Render offscreen and write the frame at --at seconds to FILE (PNG)");
     auto* atOption = app.add_option("--at", options.screenshotAt, "With --screenshot: the game time of the frame, in seconds")
-                         ->check(CLI::NonNegativeNumber);
+                         ->check(kTime);
     screenshotOption->needs(atOption);
     atOption->needs(screenshotOption);
     std::string size;
@@ -57,11 +108,15 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     } catch (const CLI::CallForVersion&) {
         return {false, 0, "raftline 0.1\n"};
     } catch (const CLI::ParseError& e) {
-        return {false, 2, std::string("raftline: ") + e.what() + " (see --help)\n"};
+        return {false, 2, "raftline: " + oneLine(e.what()) + " (see --help)\n"};
     }
     if (levelOption->count()) options.level = level;
     if (secondsOption->count()) options.seconds = seconds;
-    if (seedOption->count()) options.seed = seed;
+    if (seedOption->count()) {
+        std::uint64_t value = 0;
+        std::from_chars(seed.data(), seed.data() + seed.size(), value);
+        options.seed = value;
+    }
     options.levelsGiven = levelsOption->count() > 0;
     if (sizeOption->count()) std::sscanf(size.c_str(), "%dx%d", &options.width, &options.height);
     if (traceOption->count()) options.trace = trace == "debug" ? engine::TraceLevel::Debug : engine::TraceLevel::Events;

@@ -44,15 +44,28 @@ TEST(Options, ReadsEveryOption) {
 TEST(Options, BadOptionsAndValuesExitWithCodeTwoAndOneLine) {
     const std::vector<std::vector<const char*>> bad = {
         {"--bogus"}, {"--level", "abc"}, {"--level", "99999999999"}, {"--seconds", "-1"}, {"--trace=loud"},
-        {"--scenes", "/no/such/folder"}, {"--level"}};
+        {"--scenes", "/no/such/folder"}, {"--level"},
+        // Values that used to run forever, draw the wrong moment or wrap without a word.
+        {"--seconds", "nan"}, {"--seconds", "inf"}, {"--seconds", "1e300"}, {"--seconds", "2x"},
+        {"--screenshot", "a.png", "--at", "nan"}, {"--screenshot", "a.png", "--at", "1e300"},
+        {"--seed", "-1"}, {"--seed", "18446744073709551616"}, {"--seed", "+3"}, {"--seed", ""},
+        {"--level", "1\n2"}, {"--bogus\nsecond line"}};
     for (const auto& args : bad) {
-        SCOPED_TRACE(args[0]);
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(args.begin(), args.end())));
         raftline::Options o;
         const auto r = parse(args, o);
         EXPECT_FALSE(r.proceed);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(std::count(r.message.begin(), r.message.end(), '\n'), 1) << r.message;
     }
+}
+
+TEST(Options, SeedsAndTimesAtTheirBoundsAreTaken) {
+    raftline::Options o;
+    ASSERT_TRUE(parse({"--seed", "18446744073709551615", "--seconds", "86400", "--screenshot", "a.png", "--at", "0"}, o).proceed);
+    EXPECT_EQ(o.seed, 18446744073709551615u);
+    EXPECT_EQ(o.seconds, 86400.0);
+    EXPECT_EQ(o.screenshotAt, 0.0);
 }
 
 TEST(GameBinary, HeadlessRunPrintsTheSceneLoads) {
