@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include <csignal>
+#include <string>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace raftline::desktop {
@@ -65,6 +69,29 @@ bool replaceFileAtomically(const std::filesystem::path& path, std::string_view c
         ::close(dirFd);
     }
     return true;
+}
+
+int removeStaleTemporaries(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string prefix = path.filename().string() + ".";
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0) {
+            continue;
+        }
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+        const pid_t owner = static_cast<pid_t>(std::stol(digits));
+        // Only a writer that no longer runs has left its file for good.
+        if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        if (fs::remove(it->path(), ignored)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace raftline::desktop

@@ -17,4 +17,9 @@ bool replaceFileAtomically(const std::filesystem::path& path, std::string_view c
 // a data folder never write into one temporary file.
 std::filesystem::path temporaryPathFor(const std::filesystem::path& path);
 
+// Removes the temporary files beside `path` that writers killed mid-write left
+// behind (their process is gone); a running writer's file is left alone.
+// Returns how many were removed.
+int removeStaleTemporaries(const std::filesystem::path& path);
+
 }  // namespace raftline::desktop

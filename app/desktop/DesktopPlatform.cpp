@@ -10,7 +10,10 @@
 
 namespace raftline::desktop {
 
-DesktopPlatform::DesktopPlatform(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
+DesktopPlatform::DesktopPlatform(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
+    // A game killed while saving leaves its temporary file; the next one tidies up.
+    if (!dataDir_.empty()) removeStaleTemporaries(settingsPath());
+}
 
 DesktopPlatform::~DesktopPlatform() = default;
 

@@ -1,0 +1,95 @@
+// CrashSafetyTest.cpp: the stored level survives a game killed at any moment, alone or beside another.
+#include "app/desktop/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+pid_t startWriter(const fs::path& folder) {
+    const std::string program = RAFTLINE_SETTINGS_WRITER;
+    const std::string dir = folder.string();
+    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(dir.c_str()), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
+    return pid;
+}
+
+void kill9(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// The level the file holds, or -1 when it is missing, empty or anything but one "Level=N" line.
+long storedLevel(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return -1;
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    std::smatch m;
+    if (!std::regex_match(text, m, std::regex("Level=([0-9]+)\n"))) return -1;
+    return std::stol(m[1]);
+}
+
+class CrashSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("raftline-crash-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "settings.txt") << "Level=1\n";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
+};
+
+}  // namespace
+
+// Killed at random moments while it saves: every time, the file holds the
+// old level or a newer one, never garbage, never the default, never less.
+TEST_F(CrashSafety, AGameKilledWhileSavingLeavesTheOldLevelOrTheNewOne) {
+    const int trials = 200;
+    std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+    std::uniform_int_distribution<int> microseconds(500, 15000);
+    long last = 1;
+    for (int i = 0; i < trials; ++i) {
+        const pid_t writer = startWriter(folder_);
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+        kill9(writer);
+        const long now = storedLevel(folder_ / "settings.txt");
+        ASSERT_GE(now, last) << "trial " << i << ": the level went back or the file was damaged";
+        last = now;
+    }
+    EXPECT_GT(last, trials / 2) << "the writers were killed before they saved: the test saw no write";
+    // The killed writers' temporary files are tidied by the next game to start.
+    raftline::desktop::removeStaleTemporaries(folder_ / "settings.txt");
+    for (const auto& entry : fs::directory_iterator(folder_)) EXPECT_EQ(entry.path().filename(), "settings.txt");
+}
+
+// Two games on one folder, both saving, both killed: the file is never left empty.
+TEST_F(CrashSafety, TwoGamesSavingIntoOneFolderNeverLeaveItEmpty) {
+    for (int i = 0; i < 40; ++i) {
+        const pid_t a = startWriter(folder_);
+        const pid_t b = startWriter(folder_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + i % 5));
+        kill9(a);
+        kill9(b);
+        ASSERT_GT(storedLevel(folder_ / "settings.txt"), 0) << "round " << i;
+    }
+}
