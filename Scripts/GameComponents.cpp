@@ -12,8 +12,11 @@
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "Scripts/Managers/VibrationManager.h"
+#include "Scripts/UI/CutoutMaskUI.h"
 #include "Scripts/UI/DevMenu.h"
+#include "Scripts/UI/Hand.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
 namespace raftline {
@@ -69,6 +72,9 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("customerSpawnerColorString", &CustomerPredefinedSpawner::customerSpawnerColorString)
         .field("customerSpawnerColorDisabled", &CustomerPredefinedSpawner::customerSpawnerColorDisabled);
     registry.add<DevMenu>("DevMenu").field("panel", &DevMenu::panel);
+    registry.add<Hand>("Hand").field("uiElement", &Hand::uiElement);
+    auto cutout = registry.add<CutoutMaskUI>("CutoutMaskUI");
+    engine::Image::declareFields(cutout);
     registry.add<RaftSpawnerRandom>("RaftSpawnerRandom")
         .field("SpawnerReferenceTransforms", &RaftSpawnerRandom::SpawnerReferenceTransforms)
         .field("BarRaftPrefab", &RaftSpawnerRandom::BarRaftPrefab)

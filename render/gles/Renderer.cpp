@@ -463,7 +463,11 @@ void Renderer::render(engine::World& world, const Viewport& viewport, int frameb
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, atlasTexture_);
         glBindVertexArray(quadVao_);
-        const engine::Mat4 screen = glm::ortho(0.0f, frame_.screenSize.x, 0.0f, frame_.screenSize.y, -1.0f, 1.0f);
+        // Elements lie at depth 0 unless turned out of the screen's plane (a
+        // drawing that tips about its right axis reaches as deep as it is tall),
+        // so the depth range spans a few screens rather than clipping them.
+        const float depth = 4.0f * std::max(frame_.screenSize.x, frame_.screenSize.y);
+        const engine::Mat4 screen = glm::ortho(0.0f, frame_.screenSize.x, 0.0f, frame_.screenSize.y, -depth, depth);
         const int base = spriteQuads + textQuads;
         for (const QuadRun& run : frame_.interfaceRuns) {
             applyStencil(run.stencil);

@@ -1,8 +1,10 @@
-// RenderGameTest.cpp: the real game's scenes drawn offscreen: covered looks, GL errors, batching, a landscape window.
+// RenderGameTest.cpp: the real game's scenes drawn offscreen: covered looks, GL errors, batching, a landscape window, a tutorial's overlay.
 #include "tests/render/RenderSupport.h"
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/UI/CutoutMaskUI.h"
+#include "engine/ui/Canvas.h"
 #include "render/ScreenFit.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/Harbour.h"
@@ -175,6 +177,51 @@ TEST_F(RenderGame, LandscapeWindowKeepsThePortraitLayoutWithTheLevelInView) {
         }
     }
     EXPECT_GT(labelInk, 50) << "the level label near the column's top";
+}
+
+TEST_F(RenderGame, LevelOneTutorialDarkensTheScreenOutsideItsHoleAndLeavesTheHoleClear) {
+    testing_support::GameRun run(1);
+    run.untilLevelLoaded();
+    run.runFor(2.5);
+    engine::GameObject& tutorials = *run.gameManager().TuitorialParent;
+    ASSERT_TRUE(tutorials.activeInHierarchy());
+    const auto* shade = tutorials.findInSelfOrActiveDescendants<raftline::CutoutMaskUI>();
+    ASSERT_NE(shade, nullptr);
+    const auto* hole = shade->gameObject().parent()->getComponent<engine::RectTransform>();
+    ASSERT_NE(hole, nullptr);
+
+    // Around the hole's middle; and past its edges, over a dock and over the queue's path.
+    auto onHole = [&](float x, float y) { return engine::Vec2(hole->worldPointAt({x, y})); };
+    const engine::Vec2 inside[] = {onHole(0.5f, 0.5f), onHole(0.3f, 0.5f), onHole(0.7f, 0.5f), onHole(0.5f, 0.3f),
+                                   onHole(0.5f, 0.7f)};
+    const engine::Vec2 outside[] = {onHole(0.5f, -0.3f), onHole(1.3f, 0.5f), onHole(-0.3f, 0.5f),
+                                    project(run.world(), {0.0f, 0.0f, 3.0f}), {100.0f, 160.0f}};
+    Target target(540, 960);
+    auto sample = [&](auto& points) {
+        std::vector<Rgb> seen;
+        for (const engine::Vec2& p : points) seen.push_back(target.at(p));
+        return seen;
+    };
+    draw(run.world(), target, {0, 0, 540, 960});
+    const std::vector<Rgb> shownInside = sample(inside), shownOutside = sample(outside);
+    tutorials.setActive(false);
+    draw(run.world(), target, {0, 0, 540, 960});
+    const std::vector<Rgb> plainInside = sample(inside), plainOutside = sample(outside);
+
+    for (std::size_t i = 0; i < shownInside.size(); ++i) {
+        EXPECT_LE(shownInside[i].distance(plainInside[i]), 2) << "the hole is not darkened at point " << i;
+    }
+    const engine::Color& dark = shade->color();
+    auto blend = [&](int below, float over) {
+        return static_cast<int>(std::lround(below * (1.0f - dark.a) + over * 255.0f * dark.a));
+    };
+    for (std::size_t i = 0; i < shownOutside.size(); ++i) {
+        const Rgb& plain = plainOutside[i];
+        const Rgb expected{blend(plain.r, dark.r), blend(plain.g, dark.g), blend(plain.b, dark.b)};
+        EXPECT_LE(shownOutside[i].distance(expected), 3) << "point " << i << ": " << plain << " under the shade, seen "
+                                                          << shownOutside[i] << ", expected " << expected;
+        EXPECT_LT(shownOutside[i].luma(), plain.luma() * 0.6f) << "point " << i << " is darkened";
+    }
 }
 
 }  // namespace

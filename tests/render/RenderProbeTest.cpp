@@ -282,6 +282,35 @@ TEST_F(RenderProbe, MaskEndsWithItsContents) {
     EXPECT_LE(target.at(60, 100).distance({230, 26, 26}), 2) << "seen " << target.at(60, 100);
 }
 
+TEST_F(RenderProbe, ImageTippedOutOfTheScreensPlaneIsDrawnWholeAndForeshortened) {
+    // A tall image turned about its right axis, as a swinging hand is: its ends
+    // lie far in front of and behind the screen's plane, and must not be clipped.
+    struct Case {
+        float degrees;
+        float shownHalfHeight;  // 150 x cos(angle)
+    };
+    for (const Case& c : {Case{0.0f, 150.0f}, Case{60.0f, 75.0f}, Case{-60.0f, 75.0f}}) {
+        SCOPED_TRACE(c.degrees);
+        FixtureWorld fixture;
+        engine::GameObject& canvas = fixture.world.createObject("Canvas");
+        canvas.addComponent<engine::Canvas>();
+        engine::GameObject& card = fixture.world.createObject("Card", &canvas);
+        card.addComponent<engine::RectTransform>().setSizeDelta({100.0f, 300.0f});
+        card.addComponent<engine::Image>().setColor({0.9f, 0.1f, 0.1f, 1.0f});
+        fixture.world.frame(engine::kFixedStep);
+        card.transform().setEulerAngles({c.degrees, 0.0f, 0.0f});
+        Target target(540, 960);
+        draw(fixture, renderer, target);
+        const Rgb red{230, 26, 26};
+        for (float y : {-0.9f, 0.0f, 0.9f}) {
+            const Rgb seen = target.at(270, static_cast<int>(480.0f + y * c.shownHalfHeight));
+            EXPECT_LE(seen.distance(red), 2) << "at " << y << " of the half height, seen " << seen;
+        }
+        const Rgb past = target.at(270, static_cast<int>(480.0f + 1.1f * c.shownHalfHeight));
+        EXPECT_GT(past.distance(red), 40) << "the turned image is shorter on screen, seen " << past;
+    }
+}
+
 struct InkBox {
     int count = 0;
     float meanX = 0.0f;

@@ -1,0 +1,47 @@
+// Hand.cpp: following the pointer, and the two punches of a press.
+#include "Scripts/UI/Hand.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/motion/TweenScheduler.h"
+#include "engine/ui/Canvas.h"
+
+namespace raftline {
+
+namespace {
+
+// The press's look: the hand grows by a third of its rest size and back, while
+// its drawing tips a quarter turn about its own right axis and back.
+constexpr float kPulseShare = 1.0f / 3.0f;
+constexpr float kPulseSeconds = 0.3f;
+constexpr int kPulseVibrato = 3;
+constexpr float kSwingDegrees = 90.0f;
+constexpr float kSwingSeconds = 0.25f;
+constexpr int kSwingVibrato = 1;
+constexpr float kElasticity = 1.0f;
+
+}  // namespace
+
+void Hand::update() {
+    const engine::Input& input = world().input();
+    if (uiElement) {
+        const engine::Vec2& pointer = input.pointerPosition();
+        uiElement->transform().setPosition({pointer.x, pointer.y, 0.0f});
+    }
+    if (!input.pointerWentDown()) return;
+
+    engine::TweenScheduler& tweens = world().tweens();
+    engine::Transform& self = transform();
+    // The rewind comes before the scale is read, so the amplitude is a third of
+    // the rest scale and not of a scale that a running punch has grown.
+    tweens.rewindTarget(&self);
+    tweens.punchScale(self, self.localScale() * kPulseShare, kPulseSeconds, kPulseVibrato, kElasticity);
+
+    engine::GameObject* drawing = gameObject().child(0);
+    if (!drawing) return;
+    engine::Transform& swing = drawing->transform();
+    tweens.rewindTarget(&swing);
+    tweens.punchRotation(swing, swing.right() * kSwingDegrees, kSwingSeconds, kSwingVibrato, kElasticity);
+}
+
+}  // namespace raftline

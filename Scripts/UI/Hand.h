@@ -1,0 +1,27 @@
+// Hand.h: the tutorial's drawn hand, which follows the finger and pulses and swings at each press.
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class RectTransform;
+}
+
+namespace raftline {
+
+// Sits on a user-interface object of a screen-overlay canvas (world positions
+// are screen pixels) whose first child is the drawing of the hand. Every frame
+// `uiElement` is put under the pointer; on each press the hand's own object
+// punches its scale and its first child punches its rotation. Each press
+// rewinds the punches still running first, so a quick second tap starts again
+// from the rest pose instead of adding to a pose already punched.
+class Hand : public engine::Component {
+public:
+    // The element put under the pointer each frame; may be the hand's own object.
+    engine::RectTransform* uiElement = nullptr;
+
+protected:
+    void update() override;
+};
+
+}  // namespace raftline
