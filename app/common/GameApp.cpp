@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <cstdlib>
 
 namespace raftline {
@@ -46,12 +49,14 @@ GameApp::GameApp(Options options, engine::Platform& platform)
 }
 
 GameApp::~GameApp() {
+    if (recorder_.isOpen()) recorder_.end(world_.frameCount());
     world_.haptics().setPlatform(nullptr);
     world_.analytics().setPlatform(nullptr);
     engine::setLogSink(std::move(previousLogSink_));
 }
 
 bool GameApp::init(std::string& error) {
+    if (!options_.replay.empty() && !startReplay(error)) return false;
     world_.trace().setLevel(options_.trace);
     world_.setDeveloperMode(options_.dev);
 
@@ -67,6 +72,7 @@ bool GameApp::init(std::string& error) {
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
     if (options_.level) world_.settings().setInt("Level", *options_.level);
 
+    if (!options_.record.empty() && !startRecording(error)) return false;
     if (options_.seed) world_.setEntropy(std::make_unique<engine::SystemEntropySource>(*options_.seed));
     if (options_.autoplay) startAutoplay();
 
@@ -103,8 +109,76 @@ void GameApp::startAutoplay() {
     });
 }
 
+// A replay takes the place of the command line: the record says which level,
+// which shuffle, whether the built-in player played, and what was traced.
+bool GameApp::startReplay(std::string& error) {
+    std::ifstream in(options_.replay, std::ios::binary);
+    if (!in) {
+        error = options_.replay + ": cannot read the record";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    replay_ = RunRecord::parse(text.str(), error);
+    if (!replay_) {
+        error = options_.replay + ": " + error;
+        return false;
+    }
+    options_.seed = replay_->seed;
+    options_.level = replay_->level;
+    options_.autoplay = replay_->autoplayLevels.has_value();
+    options_.levels = replay_->autoplayLevels.value_or(1);
+    options_.trace = replay_->trace;
+    return true;
+}
+
+// A run that was not given a seed draws one now, so that its record can repeat it.
+bool GameApp::startRecording(std::string& error) {
+    if (!options_.seed) options_.seed = std::random_device{}() * 4294967296ull + std::random_device{}();
+    RunRecord header;
+    header.seed = *options_.seed;
+    header.level = world_.settings().getInt("Level", 1);
+    if (options_.autoplay) header.autoplayLevels = options_.levels;
+    header.trace = options_.trace;
+    if (!recorder_.open(options_.record, header, error)) return false;
+    world_.input().setPushObserver(
+        [this](std::int64_t frame, const engine::InputEvent& event) { recorder_.event(frame, event); });
+    return true;
+}
+
+// Before each frame, what the front end pushed for it when the run was recorded.
+void GameApp::feedReplay(std::int64_t frame) {
+    while (replayStep_ < replay_->steps.size() && replay_->steps[replayStep_].frame <= frame) {
+        replayDelta_ = replay_->steps[replayStep_++].seconds;
+    }
+    while (replaySize_ < replay_->sizes.size() && replay_->sizes[replaySize_].frame <= frame) {
+        world_.input().setScreenSize(replay_->sizes[replaySize_++].pixels);
+    }
+    engine::Input& input = world_.input();
+    for (; replayEvent_ < replay_->events.size() && replay_->events[replayEvent_].frame <= frame; ++replayEvent_) {
+        const engine::InputEvent& e = replay_->events[replayEvent_].event;
+        switch (e.kind) {
+            case engine::InputEvent::Kind::Move: input.pushPointerMove(e.position); break;
+            case engine::InputEvent::Kind::Down: input.pushPointerDown(e.position); break;
+            case engine::InputEvent::Kind::Up: input.pushPointerUp(e.position); break;
+            case engine::InputEvent::Kind::Text: input.pushText(e.text); break;
+            case engine::InputEvent::Kind::Key: input.pushKey(e.key); break;
+        }
+    }
+}
+
 void GameApp::frame(float deltaSeconds) {
-    world_.frame(std::min(deltaSeconds, kLongestFrame));
+    const std::int64_t next = world_.input().frame() + 1;
+    if (replay_) {
+        feedReplay(next);
+        deltaSeconds = replayDelta_;
+    }
+    deltaSeconds = std::min(deltaSeconds, kLongestFrame);
+    if (recorder_.isOpen()) {
+        recorder_.step(next, deltaSeconds);
+        recorder_.size(next, world_.input().screenSize());
+    }
+    world_.frame(deltaSeconds);
 #ifndef NDEBUG
     // Debug builds stop at the first frame that breaks a rule of the level, with
     // the rule named: far easier to read than the wrong behaviour it leads to.
@@ -118,6 +192,12 @@ bool GameApp::finished() const {
     // A small tolerance: time is a sum of frame steps, and 60 steps of 1/60 s
     // should count as one second.
     if (autoplay_ && autoplay_->finished()) return true;
+    if (replay_) {
+        // A record without an end (its run crashed) plays a little past its last event.
+        const std::int64_t lastEvent = replay_->events.empty() ? 0 : replay_->events.back().frame;
+        const std::int64_t end = replay_->endFrame.value_or(lastEvent + static_cast<std::int64_t>(10.0f / kFixedStep));
+        if (world_.frameCount() >= end) return true;
+    }
     return options_.seconds && world_.time() >= *options_.seconds - 1e-9;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/common/Autoplay.h"
 #include "app/common/Options.h"
+#include "app/common/RunRecord.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -42,7 +43,8 @@ public:
 
     // Advances the game by `deltaSeconds` of real time, at most kLongestFrame.
     void frame(float deltaSeconds);
-    // True once --seconds of game time have passed, or autoplay has played its levels.
+    // True once --seconds of game time have passed, autoplay has played its
+    // levels, or a replay has reached the end of its record.
     bool finished() const;
 
     engine::World& world() { return world_; }
@@ -51,6 +53,9 @@ public:
 
 private:
     void startAutoplay();
+    bool startReplay(std::string& error);
+    bool startRecording(std::string& error);
+    void feedReplay(std::int64_t frame);
 
     Options options_;
     engine::Platform& platform_;
@@ -59,6 +64,10 @@ private:
     engine::SceneLibrary library_;
     engine::World world_;
     std::unique_ptr<Autoplay> autoplay_;
+    RunRecorder recorder_;
+    std::optional<RunRecord> replay_;
+    std::size_t replayEvent_ = 0, replayStep_ = 0, replaySize_ = 0;
+    float replayDelta_ = kFixedStep;
 };
 
 // Every component type that scene data may name: the engine's and the game's.

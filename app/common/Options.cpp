@@ -81,6 +81,9 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     std::string seed;
     auto* seedOption = app.add_option("--seed", seed, "Fix the queue shuffle with seed N, so a run can be repeated")->check(kSeed);
     auto* levelsOption = app.get_option("--levels");
+    app.add_option("--record", options.record, "Write the run's inputs to FILE (a bug report: --replay FILE plays it back)");
+    app.add_option("--replay", options.replay, "Play back a run recorded with --record, headless, with the same trace")
+        ->check(CLI::ExistingFile);
     auto* screenshotOption =
         app.add_option("--screenshot", options.screenshot, "Render offscreen and write the frame at --at seconds to FILE (PNG)");
     auto* atOption = app.add_option("--at", options.screenshotAt, "With --screenshot: the game time of the frame, in seconds")

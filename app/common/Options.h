@@ -21,6 +21,8 @@ struct Options {
     int levels = 1;                   // with autoplay: how many level results before stopping
     std::optional<std::uint64_t> seed;  // fixes the queue shuffle, so a run repeats
     bool levelsGiven = false;         // --levels was on the command line
+    std::string record;               // write the run's inputs here, to replay it
+    std::string replay;               // play back a recorded run, headless
     std::string screenshot;           // write a PNG of one frame here and exit (with screenshotAt)
     double screenshotAt = 0.0;        // the game time of that frame, in seconds
     int width = 540;                  // window (or screenshot) size in pixels: portrait by default

@@ -1,5 +1,6 @@
 // main.cpp: the desktop front end: owns main, the window, the clock and every call to the system.
 #include "app/common/GameApp.h"
+#include "engine/platform/MemoryPlatform.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "app/desktop/FrontEnd.h"
 #include "app/desktop/GlWindow.h"
@@ -131,6 +132,18 @@ int main(int argc, char** argv) {
     if (!parsed.proceed) {
         std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
+    }
+    if (!options.replay.empty()) {
+        // A replay plays headless and from memory: it must never touch the player's progress.
+        engine::MemoryPlatform memory;
+        options.headless = true;
+        raftline::GameApp replay(options, memory);
+        std::string error;
+        if (!replay.init(error)) {
+            std::fprintf(stderr, "raftline: %s\n", error.c_str());
+            return 1;
+        }
+        return runHeadless(replay);
     }
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
     raftline::desktop::DesktopPlatform platform(options.dataDir);

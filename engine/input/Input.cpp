@@ -5,11 +5,16 @@
 
 namespace engine {
 
-void Input::pushPointerMove(const Vec2& position) { pending_.push_back({Event::Kind::Move, position, {}, {}}); }
-void Input::pushPointerDown(const Vec2& position) { pending_.push_back({Event::Kind::Down, position, {}, {}}); }
-void Input::pushPointerUp(const Vec2& position) { pending_.push_back({Event::Kind::Up, position, {}, {}}); }
-void Input::pushText(std::string_view utf8) { pending_.push_back({Event::Kind::Text, {}, std::string(utf8), {}}); }
-void Input::pushKey(Key key) { pending_.push_back({Event::Kind::Key, {}, {}, key}); }
+void Input::push(Event event) {
+    if (observer_ && !feeding_) observer_(frame_ + 1, event);
+    pending_.push_back(std::move(event));
+}
+
+void Input::pushPointerMove(const Vec2& position) { push({Event::Kind::Move, position, {}, {}}); }
+void Input::pushPointerDown(const Vec2& position) { push({Event::Kind::Down, position, {}, {}}); }
+void Input::pushPointerUp(const Vec2& position) { push({Event::Kind::Up, position, {}, {}}); }
+void Input::pushText(std::string_view utf8) { push({Event::Kind::Text, {}, std::string(utf8), {}}); }
+void Input::pushKey(Key key) { push({Event::Kind::Key, {}, {}, key}); }
 
 bool Input::keyWentDown(Key key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
 
@@ -19,7 +24,11 @@ void Input::beginFrame() {
     wentUp_ = false;
     typedText_.clear();
     keys_.clear();
-    if (source_) source_->feed(frame_, *this);
+    if (source_) {
+        feeding_ = true;
+        source_->feed(frame_, *this);
+        feeding_ = false;
+    }
 
     std::vector<Event> later;
     bool buttonChanged = false;

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ namespace engine {
 enum class Key { Backspace, Enter, Escape };
 
 class Input;
+
+// One event as a front end (or a source) pushes it.
+struct InputEvent {
+    enum class Kind { Move, Down, Up, Text, Key } kind;
+    Vec2 position{0.0f};
+    std::string text;
+    Key key = Key::Enter;
+};
 
 // Something that feeds events into the input at the start of each frame, after
 // whatever the front end pushed: recorded runs, autoplay, tests.
@@ -50,6 +59,11 @@ public:
     void pushKey(Key key);
     // Not owned; nullptr removes it.
     void setSource(InputSource* source) { source_ = source; }
+    // Told of every event the front end pushes (not those the source feeds),
+    // with the frame that first sees it: what a recording of the run needs.
+    void setPushObserver(std::function<void(std::int64_t frame, const InputEvent&)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // The screen in pixels (portrait phone by default), as the front end sets it.
     const Vec2& screenSize() const { return screenSize_; }
@@ -67,15 +81,13 @@ public:
     bool keyWentDown(Key key) const;
 
 private:
-    struct Event {
-        enum class Kind { Move, Down, Up, Text, Key } kind;
-        Vec2 position{0.0f};
-        std::string text;
-        Key key = Key::Enter;
-    };
+    using Event = InputEvent;
+    void push(Event event);
 
     std::vector<Event> pending_;
     InputSource* source_ = nullptr;
+    std::function<void(std::int64_t, const InputEvent&)> observer_;
+    bool feeding_ = false;  // the source is pushing
     std::int64_t frame_ = 0;
     Vec2 screenSize_{540.0f, 960.0f};
     Vec2 position_{0.0f};

@@ -1,0 +1,199 @@
+// RunRecord.cpp: the record's lines, written and read.
+#include "app/common/RunRecord.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace raftline {
+
+namespace {
+
+constexpr const char* kHeader = "raftline-run 1";
+
+// Floats written so that they read back to the same bits.
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+const char* traceName(engine::TraceLevel level) {
+    switch (level) {
+        case engine::TraceLevel::Off: return "off";
+        case engine::TraceLevel::Events: return "events";
+        case engine::TraceLevel::Debug: return "debug";
+    }
+    return "off";
+}
+
+const char* keyName(engine::Key key) {
+    switch (key) {
+        case engine::Key::Backspace: return "Backspace";
+        case engine::Key::Enter: return "Enter";
+        case engine::Key::Escape: return "Escape";
+    }
+    return "Enter";
+}
+
+template <class T>
+bool readNumber(std::istringstream& in, T& out) {
+    std::string word;
+    if (!(in >> word)) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        char* end = nullptr;
+        const double value = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() + word.size() || !std::isfinite(value)) return false;
+        out = static_cast<T>(value);
+        return true;
+    } else {
+        const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), out);
+        return error == std::errc() && stop == word.data() + word.size();
+    }
+}
+
+}  // namespace
+
+std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& error) {
+    RunRecord record;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    bool sawHeader = false, sawSeed = false;
+    std::int64_t lastFrame = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (line.empty()) continue;
+        const auto fail = [&](const std::string& what) {
+            error = "line " + std::to_string(number) + ": " + what;
+            return std::nullopt;
+        };
+        if (!sawHeader) {
+            if (line != kHeader) return fail(std::string("expected \"") + kHeader + "\"");
+            sawHeader = true;
+            continue;
+        }
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        std::int64_t frame = 0;
+        const bool framed = word == "dt" || word == "size" || word == "down" || word == "up" || word == "move" ||
+                            word == "text" || word == "key";
+        if (framed) {
+            if (!readNumber(in, frame) || frame < 1 || frame < lastFrame) return fail("expected a frame number, in order");
+            lastFrame = frame;
+        }
+        if (word == "seed") {
+            if (!readNumber(in, record.seed)) return fail("expected seed N");
+            sawSeed = true;
+        } else if (word == "level") {
+            if (!readNumber(in, record.level)) return fail("expected level N");
+        } else if (word == "autoplay") {
+            int levels = 0;
+            if (!readNumber(in, levels) || levels < 1) return fail("expected autoplay K");
+            record.autoplayLevels = levels;
+        } else if (word == "trace") {
+            std::string level;
+            in >> level;
+            if (level == "off") record.trace = engine::TraceLevel::Off;
+            else if (level == "events") record.trace = engine::TraceLevel::Events;
+            else if (level == "debug") record.trace = engine::TraceLevel::Debug;
+            else return fail("expected trace off, events or debug");
+        } else if (word == "dt") {
+            float seconds = 0.0f;
+            if (!readNumber(in, seconds) || seconds < 0.0f) return fail("expected dt FRAME SECONDS");
+            record.steps.push_back({frame, seconds});
+        } else if (word == "size") {
+            engine::Vec2 pixels{0.0f};
+            if (!readNumber(in, pixels.x) || !readNumber(in, pixels.y)) return fail("expected size FRAME W H");
+            record.sizes.push_back({frame, pixels});
+        } else if (word == "down" || word == "up" || word == "move") {
+            engine::InputEvent e{word == "down" ? engine::InputEvent::Kind::Down
+                                 : word == "up" ? engine::InputEvent::Kind::Up
+                                                : engine::InputEvent::Kind::Move,
+                                 {0.0f, 0.0f}, {}, engine::Key::Enter};
+            if (!readNumber(in, e.position.x) || !readNumber(in, e.position.y)) return fail("expected " + word + " FRAME X Y");
+            record.events.push_back({frame, e});
+        } else if (word == "text") {
+            std::string rest;
+            std::getline(in, rest);
+            const nlohmann::json value = nlohmann::json::parse(rest, nullptr, false);
+            if (!value.is_string()) return fail("expected text FRAME \"...\"");
+            record.events.push_back({frame, {engine::InputEvent::Kind::Text, {0.0f, 0.0f}, value.get<std::string>(), engine::Key::Enter}});
+        } else if (word == "key") {
+            std::string name;
+            in >> name;
+            engine::InputEvent e{engine::InputEvent::Kind::Key, {0.0f, 0.0f}, {}, engine::Key::Enter};
+            if (name == "Backspace") e.key = engine::Key::Backspace;
+            else if (name == "Enter") e.key = engine::Key::Enter;
+            else if (name == "Escape") e.key = engine::Key::Escape;
+            else return fail("expected key FRAME Backspace, Enter or Escape");
+            record.events.push_back({frame, e});
+        } else if (word == "end") {
+            std::int64_t end = 0;
+            if (!readNumber(in, end) || end < lastFrame) return fail("expected end FRAME");
+            record.endFrame = end;
+        } else {
+            return fail("expected seed, level, autoplay, trace, dt, size, down, up, move, text, key or end, not \"" + word + "\"");
+        }
+    }
+    if (!sawHeader) {
+        error = std::string("line 1: expected \"") + kHeader + "\"";
+        return std::nullopt;
+    }
+    if (!sawSeed) {
+        error = "no seed line: the shuffle could not be repeated";
+        return std::nullopt;
+    }
+    return record;
+}
+
+bool RunRecorder::open(const std::string& path, const RunRecord& header, std::string& error) {
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        error = "cannot write the record " + path;
+        return false;
+    }
+    line(kHeader);
+    line("seed " + std::to_string(header.seed));
+    line("level " + std::to_string(header.level));
+    if (header.autoplayLevels) line("autoplay " + std::to_string(*header.autoplayLevels));
+    line(std::string("trace ") + traceName(header.trace));
+    return true;
+}
+
+void RunRecorder::step(std::int64_t frame, float seconds) {
+    if (lastStep_ == seconds) return;
+    lastStep_ = seconds;
+    line("dt " + std::to_string(frame) + " " + number(seconds));
+}
+
+void RunRecorder::size(std::int64_t frame, const engine::Vec2& pixels) {
+    if (lastSize_ == pixels) return;
+    lastSize_ = pixels;
+    line("size " + std::to_string(frame) + " " + number(pixels.x) + " " + number(pixels.y));
+}
+
+void RunRecorder::event(std::int64_t frame, const engine::InputEvent& e) {
+    const std::string at = std::to_string(frame) + " ";
+    switch (e.kind) {
+        case engine::InputEvent::Kind::Down: line("down " + at + number(e.position.x) + " " + number(e.position.y)); break;
+        case engine::InputEvent::Kind::Up: line("up " + at + number(e.position.x) + " " + number(e.position.y)); break;
+        case engine::InputEvent::Kind::Move: line("move " + at + number(e.position.x) + " " + number(e.position.y)); break;
+        case engine::InputEvent::Kind::Text: line("text " + at + nlohmann::json(e.text).dump()); break;
+        case engine::InputEvent::Kind::Key: line("key " + at + keyName(e.key)); break;
+    }
+}
+
+void RunRecorder::end(std::int64_t frame) { line("end " + std::to_string(frame)); }
+
+void RunRecorder::line(const std::string& text) {
+    if (!out_.is_open()) return;
+    out_ << text << '\n';
+    out_.flush();
+}
+
+}  // namespace raftline

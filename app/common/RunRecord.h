@@ -1,0 +1,78 @@
+// RunRecord.h: a run's inputs as text (shuffle seed, level, frame steps, screen size, pushed events), to replay it.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Trace.h"
+#include "engine/input/Input.h"
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace raftline {
+
+// Everything a run depends on besides the game's own data, in one line each:
+//
+//   raftline-run 1
+//   seed 1234                  the queue shuffle's seed
+//   level 7                    the level stored when the run began
+//   autoplay 3                 (when the built-in player played, for how many levels)
+//   trace events               (off, events or debug)
+//   dt 1 0.0166666675          from this frame on, each frame is this long
+//   size 1 540 960             from this frame on, the screen is this big
+//   down 120 270.5 480.25      a pointer event (down, up, move) the front end pushed for this frame
+//   text 300 "7"               typed text, as a JSON string; key 301 Enter
+//   end 5400                   the last frame the run made (missing if it crashed)
+//
+// The game is deterministic given these, so a replay makes the same trace,
+// line for line, but for the wall-clock figures.
+struct RunRecord {
+    struct Step {
+        std::int64_t frame;
+        float seconds;
+    };
+    struct Size {
+        std::int64_t frame;
+        engine::Vec2 pixels;
+    };
+    struct Event {
+        std::int64_t frame;
+        engine::InputEvent event;
+    };
+
+    std::uint64_t seed = 0;
+    std::int32_t level = 1;
+    std::optional<int> autoplayLevels;
+    engine::TraceLevel trace = engine::TraceLevel::Off;
+    std::vector<Step> steps;
+    std::vector<Size> sizes;
+    std::vector<Event> events;
+    std::optional<std::int64_t> endFrame;
+
+    // The record read from a file's text; nullopt with `error` naming the line.
+    static std::optional<RunRecord> parse(const std::string& text, std::string& error);
+};
+
+// Writes a record as the run goes, a line at a time, so that a run that
+// crashes leaves everything up to the crash.
+class RunRecorder {
+public:
+    // False with `error` when the file cannot be made.
+    bool open(const std::string& path, const RunRecord& header, std::string& error);
+    void step(std::int64_t frame, float seconds);
+    void size(std::int64_t frame, const engine::Vec2& pixels);
+    void event(std::int64_t frame, const engine::InputEvent& event);
+    void end(std::int64_t frame);
+    bool isOpen() const { return out_.is_open(); }
+
+private:
+    void line(const std::string& text);
+
+    std::ofstream out_;
+    std::optional<float> lastStep_;
+    std::optional<engine::Vec2> lastSize_;
+};
+
+}  // namespace raftline

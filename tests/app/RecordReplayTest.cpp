@@ -1,0 +1,118 @@
+// RecordReplayTest.cpp: a recorded run played back gives the same trace, line for line.
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "app/common/Autoplay.h"
+#include "app/common/RunRecord.h"
+#include "tests/support/GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+using testing_support::GameRun;
+
+namespace {
+
+std::filesystem::path recordPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("raftline-record-" + std::to_string(::getpid()) + "-" + name + ".txt");
+}
+
+// The trace as text, without the wall clock's figures (the one thing a replay may change).
+std::vector<std::string> lines(const GameRun& run) {
+    std::vector<std::string> out;
+    for (nlohmann::json line : run.trace) {
+        line.erase("wall_ms");
+        out.push_back(line.dump());
+    }
+    return out;
+}
+
+// Taps the first raft a finger can reach, as a front end would push it.
+bool tapARaft(GameRun& run) {
+    auto* docks = run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+    for (int i = 0; docks->raftParentObject && i < docks->raftParentObject->childCount(); ++i) {
+        const auto* raft = docks->raftParentObject->child(i)->getComponent<raftline::Raft>();
+        if (!raft || !raft->isEnabledToBeSelected()) continue;
+        if (auto point = raftline::tapPointOn(run.world(), *raft)) {
+            run.world().input().pushPointerMove(*point);
+            run.world().input().pushPointerDown(*point);
+            run.world().input().pushPointerUp(*point);  // the same frame: the input spreads it over two
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// A run with taps of its own (pushed as the front end pushes them, without a
+// seed, at a changing frame length and screen size) replays exactly.
+TEST(RecordReplay, ARecordedRunWithTapsReplaysToTheSameTrace) {
+    const auto path = recordPath("taps");
+    std::vector<std::string> original;
+    {
+        raftline::Options options;
+        options.record = path.string();
+        GameRun run(2, options);
+        run.world().input().setScreenSize({600.0f, 1000.0f});
+        for (int frame = 0; frame < 900; ++frame) {
+            if (frame % 40 == 39) tapARaft(run);
+            run.app().frame(frame % 3 == 0 ? 1.0f / 50.0f : 1.0f / 60.0f);
+            if (frame == 450) run.world().input().setScreenSize({540.0f, 960.0f});
+        }
+        original = lines(run);
+        EXPECT_FALSE(run.events("tap").empty());
+        EXPECT_FALSE(run.events("board").empty());
+    }
+    std::ifstream in(path);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("\nseed "), std::string::npos) << "an unseeded run records the seed it drew";
+    EXPECT_NE(text.find("\ndown "), std::string::npos);
+    EXPECT_NE(text.find("\nend 900"), std::string::npos);
+
+    raftline::Options options;
+    options.replay = path.string();
+    GameRun replay(std::nullopt, options);
+    while (!replay.app().finished()) replay.app().frame(raftline::GameApp::kFixedStep);
+    EXPECT_EQ(lines(replay), original);
+    std::filesystem::remove(path);
+}
+
+TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "line 1: expected \"raftline-run 1\""},
+        {"raftline-run 2\n", "line 1: expected \"raftline-run 1\""},
+        {"raftline-run 1\nlevel 3\n", "no seed line"},
+        {"raftline-run 1\nseed -4\n", "line 2: expected seed N"},
+        {"raftline-run 1\nseed 4\ndown 10 1 2\ndown 9 1 2\n", "line 4: expected a frame number, in order"},
+        {"raftline-run 1\nseed 4\ndt 3 nan\n", "line 3: expected dt FRAME SECONDS"},
+        {"raftline-run 1\nseed 4\ntext 3 unquoted\n", "line 3: expected text FRAME"},
+        {"raftline-run 1\nseed 4\nfly 3\n", "line 3: expected seed, level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(raftline::RunRecord::parse(c.text, error).has_value());
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::string error;
+    const auto record = raftline::RunRecord::parse(
+        "raftline-run 1\nseed 18446744073709551615\nlevel 7\nautoplay 2\ntrace debug\ndt 1 0.0166666675\n"
+        "size 1 540 960\ndown 5 1.5 2.25\ntext 6 \"7\\n\"\nkey 7 Enter\nend 9\n",
+        error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->seed, 18446744073709551615u);
+    EXPECT_EQ(record->level, 7);
+    EXPECT_EQ(record->autoplayLevels, 2);
+    EXPECT_EQ(record->trace, engine::TraceLevel::Debug);
+    ASSERT_EQ(record->events.size(), 3u);
+    EXPECT_EQ(record->events[1].event.text, "7\n");
+    EXPECT_EQ(record->endFrame, 9);
+}
