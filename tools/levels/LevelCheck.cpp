@@ -117,10 +117,7 @@ bool LevelCheck::run(std::string& error) {
     // Made here, one after another: each app points the process's log at its own
     // platform while it lives, and they must unwind in the opposite order.
     std::vector<std::unique_ptr<LevelLoader>> loaders;
-    for (int t = 0; t < threads; ++t) {
-        loaders.push_back(std::make_unique<LevelLoader>(settings_.scenesDir));
-        if (!loaders.back()->init(error)) return false;
-    }
+    for (int t = 0; t < threads; ++t) loaders.push_back(std::make_unique<LevelLoader>(settings_.scenesDir));
     std::mutex logLock;
     const engine::LogSink previous = engine::setLogSink([&logLock](engine::LogLevel level, std::string_view message) {
         const std::lock_guard<std::mutex> lock(logLock);
@@ -130,17 +127,23 @@ bool LevelCheck::run(std::string& error) {
 
     rows_.assign(static_cast<std::size_t>(levels), LevelRow{});
     std::atomic<int> next{0};
+    std::vector<std::string> initErrors(static_cast<std::size_t>(threads));
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([this, &next, &loaders, t, levels] {
-            for (int i = next++; i < levels; i = next++) {
-                rows_[static_cast<std::size_t>(i)] = checkLevel(*loaders[static_cast<std::size_t>(t)], settings_.first + i);
-            }
+        workers.emplace_back([this, &next, &loaders, &initErrors, t, levels] {
+            LevelLoader& loader = *loaders[static_cast<std::size_t>(t)];
+            if (!loader.init(initErrors[static_cast<std::size_t>(t)])) return;
+            for (int i = next++; i < levels; i = next++) rows_[static_cast<std::size_t>(i)] = checkLevel(loader, settings_.first + i);
         });
     }
     for (std::thread& worker : workers) worker.join();
     engine::setLogSink(previous);
     while (!loaders.empty()) loaders.pop_back();
+    for (const std::string& e : initErrors) {
+        if (e.empty()) continue;
+        error = e;
+        return false;
+    }
     return true;
 }
 

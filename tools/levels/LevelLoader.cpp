@@ -34,6 +34,11 @@ std::vector<engine::Color> coloursUnder(const engine::GameObject* parent) {
     return colours;
 }
 
+void collectRafts(engine::GameObject& object, std::vector<Raft*>& out) {
+    if (Raft* raft = object.getComponent<Raft>()) out.push_back(raft);
+    for (int i = 0; i < object.childCount(); ++i) collectRafts(*object.child(i), out);
+}
+
 int enabledColliders(engine::GameObject& object) {
     int count = 0;
     if (const engine::Collider* c = object.getComponent<engine::Collider>(); c && c->enabled()) ++count;
@@ -45,15 +50,16 @@ int enabledColliders(engine::GameObject& object) {
 
 }  // namespace
 
-LevelLoader::LevelLoader(std::string scenesDir) : scenesDir_(std::move(scenesDir)) {}
-
-LevelLoader::~LevelLoader() = default;
-
-bool LevelLoader::init(std::string& error) {
+LevelLoader::LevelLoader(std::string scenesDir) : scenesDir_(std::move(scenesDir)) {
     Options options;
     options.headless = true;
     options.scenesDir = scenesDir_;
     app_ = std::make_unique<GameApp>(options, platform_);
+}
+
+LevelLoader::~LevelLoader() = default;
+
+bool LevelLoader::init(std::string& error) {
     if (!app_->init(error)) return false;
     world().analytics().initialise();
     world().trace().setListener([this](std::string_view event, const engine::Trace::Fields& fields) {
@@ -101,6 +107,14 @@ bool LevelLoader::tapsOpen() {
 bool LevelLoader::load(std::int32_t level, LevelModel& model, std::string& error) {
     const std::string where = "level " + std::to_string(level) + ": ";
     if (!start(level, 1, error)) return false;
+    // Some rafts sway gently about the rotation they were placed at; the game's
+    // first cover test sees them there, before any frame has turned them.
+    std::map<const Raft*, engine::Quat> placed;
+    if (engine::Scene* scene = world().activeScene()) {
+        std::vector<Raft*> all;
+        for (int i = 0; i < scene->rootCount(); ++i) collectRafts(*scene->root(i), all);
+        for (const Raft* raft : all) placed[raft] = raft->transform().localRotation();
+    }
     if (!runUntil([this] { return tapsOpen(); }, kIntroLimitSeconds)) {
         error = where + "taps never opened";
         return false;
@@ -150,6 +164,16 @@ bool LevelLoader::load(std::int32_t level, LevelModel& model, std::string& error
     // off in turn lists every raft the cast can meet, nearest first, up to the
     // first thing that is no raft: the raft is selectable once none of them is
     // left in the cluster, whatever order they leave in.
+    // Cast with every raft at its placed rotation and (the intro over) its full
+    // size, as the game's first cover test did, then put the sway back.
+    std::vector<std::pair<engine::Transform*, engine::Quat>> swayed;
+    for (Raft* raft : rafts) {
+        const auto it = placed.find(raft);
+        if (it == placed.end()) continue;
+        swayed.push_back({&raft->transform(), raft->transform().localRotation()});
+        raft->transform().setLocalRotation(it->second);
+    }
+    world().physics().syncTransforms();
     for (std::size_t a = 0; a < rafts.size(); ++a) {
         std::vector<engine::Collider*> switchedOff;
         std::uint64_t coveredBy = 0;
@@ -160,6 +184,7 @@ bool LevelLoader::load(std::int32_t level, LevelModel& model, std::string& error
                 error = where + "raft \"" + model.rafts[a].name + "\" is covered by \"" + above->gameObject().name() +
                         "\", which is not a raft of the cluster";
                 for (engine::Collider* c : switchedOff) c->setEnabled(true);
+                for (auto& [transform, rotation] : swayed) transform->setLocalRotation(rotation);
                 return false;
             }
             coveredBy |= std::uint64_t{1} << found->second;
@@ -169,10 +194,15 @@ bool LevelLoader::load(std::int32_t level, LevelModel& model, std::string& error
         for (engine::Collider* c : switchedOff) c->setEnabled(true);
         model.rafts[a].coveredBy = coveredBy;
         if (rafts[a]->isEnabledToBeSelected() != (coveredBy == 0)) {
-            error = where + "raft \"" + model.rafts[a].name + "\": the game's cover test and the checker's casts disagree";
+            error = where + "raft \"" + model.rafts[a].name + "\": the game's cover test found it " +
+                    (rafts[a]->isEnabledToBeSelected() ? "selectable" : "covered") + ", the checker's casts " +
+                    (coveredBy == 0 ? "uncovered" : "covered");
             return false;
         }
     }
+
+    for (auto& [transform, rotation] : swayed) transform->setLocalRotation(rotation);
+    world().physics().syncTransforms();
 
     model.fixedQueue = cluster.findInSelfOrAncestors<CustomerPredefinedSpawner>() != nullptr;
     if (model.fixedQueue) {

@@ -16,9 +16,10 @@ namespace raftline::levels {
 
 // One game, headless, with settings in memory, reused level after level: each
 // load stores the level and the shuffle seed and reloads the level scene, as a
-// replay does. Not shared between threads; each worker makes its own. Make them
-// on one thread, before the workers start: every GameApp points the process's
-// log at its platform while it lives.
+// replay does. Make loaders on one thread, before the workers start, and end them
+// in the opposite order (every GameApp points the process's log at its platform
+// while it lives); from init() on, each belongs to the one thread that plays it,
+// since a game reaches its boot object through a per-thread instance.
 class LevelLoader {
 public:
     // An empty folder reads the game's built-in scenes.
@@ -27,7 +28,8 @@ public:
     LevelLoader(const LevelLoader&) = delete;
     LevelLoader& operator=(const LevelLoader&) = delete;
 
-    // Reads the scene data and plays into the first level scene.
+    // Reads the scene data and plays into the first level scene, on the thread
+    // that will play this loader's levels.
     bool init(std::string& error);
 
     // Plays `level` until taps open (the rafts have grown and the cover tests

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
 
     LevelCheck::Settings settings;
     settings.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    settings.playerShuffles = 50;  // it plays the whole game, a hundred times slower than a solve
     std::string levels = "1-200";
     std::string svg;
     CLI::App* check = app.add_subcommand("check", "solve every shuffle of a range of levels; exit 1 when a level fails");
