@@ -29,6 +29,7 @@ constexpr int kTutorials = 4;      // levels 1, 5, 10 and 19
 class Origins {
 public:
     explicit Origins(const engine::SceneDesc& scene) : scene_(scene) {}
+    const std::string& sceneFile() const { return scene_.file; }
 
     std::string fileOf(const engine::GameObject& object) const {
         std::vector<const engine::GameObject*> chain;
@@ -112,9 +113,16 @@ public:
         if (parents.size() > 1) report(stage, "its rafts lie under " + std::to_string(parents.size()) + " parents, not one raft parent");
     }
 
-    // The colour string against the seats of the rafts below the spawner.
+    // The colour string against the seats of the rafts below the spawner. The
+    // spawner is placed with the stage in the level scene, its rafts come from
+    // the stage's own file: both are named.
     void fixedQueue(const CustomerPredefinedSpawner& spawner) {
         const engine::GameObject& owner = spawner.gameObject();
+        const std::string raftsFile = origins_.fileOf(owner);
+        const auto report = [&](const engine::GameObject& object, const std::string& message) {
+            problems_.push_back(origins_.sceneFile() + ": " + pathOf(object) +
+                                (raftsFile != origins_.sceneFile() ? " (rafts in " + raftsFile + ")" : std::string()) + ": " + message);
+        };
         std::string bad;
         if (!CustomerPredefinedSpawner::ParseDisabledList(spawner.customerSpawnerColorDisabled, &bad)) {
             report(owner, "the hidden-customer list has a piece that is not a whole number (\"" + bad + "\"), so the stage gets no customer");

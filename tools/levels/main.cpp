@@ -30,7 +30,7 @@ bool parseRange(const std::string& text, std::int32_t& first, std::int32_t& last
     return first >= 1 && last >= first;
 }
 
-int runCheck(LevelCheck::Settings settings, const std::string& levels, const std::string& svg) {
+int runCheck(LevelCheck::Settings settings, const std::string& levels, const std::string& svg, bool reportOnly) {
     if (!parseRange(levels, settings.first, settings.last)) {
         std::fprintf(stderr, "raftline-levels: --levels takes A-B with 1 <= A <= B, not \"%s\"\n", levels.c_str());
         return 2;
@@ -62,7 +62,7 @@ int runCheck(LevelCheck::Settings settings, const std::string& levels, const std
     }
     std::cout << failures.size() << " level(s) fail:\n";
     for (const std::string& line : failures) std::cout << "  " << line << "\n";
-    return 1;
+    return reportOnly ? 0 : 1;
 }
 
 int runSolve(const std::string& scenesDir, std::int32_t level, std::uint64_t seed) {
@@ -115,6 +115,8 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     check->add_option("--threads", settings.threads, "worker threads")->capture_default_str()->check(CLI::PositiveNumber);
     check->add_option("--svg", svg, "also draw the shares by level into this SVG file");
+    bool reportOnly = false;
+    check->add_flag("--report-only", reportOnly, "print the failing levels but exit 0 (2 still means the data could not be read)");
 
     std::int32_t level = 1;
     std::uint64_t seed = 1;
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     settings.scenesDir = scenesDir;
-    if (check->parsed()) return runCheck(settings, levels, svg);
+    if (check->parsed()) return runCheck(settings, levels, svg, reportOnly);
     if (solve->parsed()) return runSolve(scenesDir, level, seed);
     if (validate->parsed()) {
         std::string error;
