@@ -43,7 +43,8 @@ std::string ShareChart::render(const std::vector<LevelRow>& rows, double thresho
             << "<text x=\"" << number(kLeft - 6) << "\" y=\"" << number(y(share) + 4) << "\" text-anchor=\"end\">"
             << number(share * 100.0) << "%</text>\n";
     }
-    std::string playerLine;
+    std::ostringstream playerLine;
+    bool anyPlayer = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const LevelRow& row = rows[i];
         const double x = kLeft + barWidth * static_cast<double>(i);
@@ -53,7 +54,9 @@ std::string ShareChart::render(const std::vector<LevelRow>& rows, double thresho
             << number(barWidth * 0.8) << "\" height=\"" << number(kPlotHeight * share) << "\" fill=\"" << fill
             << "\"><title>level " << row.level << ": " << number(share * 100.0) << "% winnable</title></rect>\n";
         if (row.playerPlayed > 0) {
-            playerLine += (playerLine.empty() ? "" : " ") + number(x + barWidth * 0.5) + "," + number(y(row.playerShare()));
+            if (anyPlayer) playerLine << ' ';
+            playerLine << number(x + barWidth * 0.5) << ',' << number(y(row.playerShare()));
+            anyPlayer = true;
         }
         const bool labelled = rows.size() <= 25 || row.level % 10 == 0 || i == 0;
         if (labelled) {
@@ -61,8 +64,8 @@ std::string ShareChart::render(const std::vector<LevelRow>& rows, double thresho
                 << "\" text-anchor=\"middle\">" << row.level << "</text>\n";
         }
     }
-    if (!playerLine.empty()) {
-        svg << "<polyline points=\"" << playerLine << "\" fill=\"none\" stroke=\"#e08a1e\" stroke-width=\"1.5\"/>\n";
+    if (anyPlayer) {
+        svg << "<polyline points=\"" << playerLine.str() << "\" fill=\"none\" stroke=\"#e08a1e\" stroke-width=\"1.5\"/>\n";
     }
     svg << "<line x1=\"" << number(kLeft) << "\" x2=\"" << number(kLeft + plotWidth) << "\" y1=\"" << number(y(threshold))
         << "\" y2=\"" << number(y(threshold)) << "\" stroke=\"#d9534f\" stroke-dasharray=\"4 3\"/>\n"
