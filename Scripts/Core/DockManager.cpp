@@ -6,6 +6,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
@@ -69,17 +70,15 @@ void DockManager::awake() {
     GameManager* game = gameObject().getComponent<GameManager>();
     const std::int32_t level = game ? game->GetCurrentLevel() : 1;
     if (Docks.empty()) return;
-    if (level <= 10) {
-        Docks.erase(Docks.begin());
-        if (!Docks.empty()) Docks.pop_back();
-        return;
+    const rules::DockTrim trim = rules::dockTrimFor(level);
+    if (trim.hideFirstMarker) {
+        if (engine::GameObject* marker = Docks.front()->child(1)) marker->setActive(false);
     }
-    if (engine::GameObject* marker = Docks.front()->child(1)) marker->setActive(false);
-    if (level <= 18) {
-        Docks.pop_back();
-    } else if (engine::GameObject* marker = Docks.back()->child(1)) {
-        marker->setActive(false);
+    if (trim.hideLastMarker) {
+        if (engine::GameObject* marker = Docks.back()->child(1)) marker->setActive(false);
     }
+    if (trim.dropFirst) Docks.erase(Docks.begin());
+    if (trim.dropLast && !Docks.empty()) Docks.pop_back();
 }
 
 void DockManager::start() {
@@ -119,19 +118,17 @@ void DockManager::start() {
 
 void DockManager::update() {
     if (!isCustomerHandled) return;
-    if (checkIfCustomerEligiable() >= 0) {
+    const std::vector<rules::DockView> docks = dockViews();
+    const std::optional<engine::Color> head = headColour();
+    if (rules::eligibleDock(docks, head) >= 0) {
         setCustomerHandled(false);
         InitiateCustomerCollection();
         return;
     }
     // Until the first customer has started there is no queue (a raft-built one
     // comes two seconds in): nobody waits in vain yet, so the level cannot be lost.
-    if (!customerParentObject) return;
-    if (raftAboutToDoc != 0) return;
-    for (engine::GameObject* dock : Docks) {
-        Raft* raft = raftInDock(dock);
-        if (!raft || !raft->isSpaceAvilable()) return;
-    }
+    const rules::LossView loss{customerParentObject != nullptr, !isCustomerHandled, raftAboutToDoc};
+    if (!rules::isLost(docks, head, loss)) return;
     if (engine::GameObject* camera = world().mainCameraObject()) {
         if (GameManager* game = camera->getComponent<GameManager>()) game->GameFinished(false);
         if (Player* player = camera->getComponent<Player>()) player->setEnabled(false);
@@ -139,24 +136,27 @@ void DockManager::update() {
     setEnabled(false);
 }
 
-bool DockManager::IsColorDifferenceWithinBuffer(const engine::Color& color1, const engine::Color& color2, float buffer) {
-    const float difference = (std::fabs(color1.r - color2.r) + std::fabs(color1.g - color2.g)) + std::fabs(color1.b - color2.b);
-    return difference < buffer;
+std::vector<rules::DockView> DockManager::dockViews() const {
+    std::vector<rules::DockView> views(Docks.size());
+    for (std::size_t i = 0; i < Docks.size(); ++i) {
+        if (const ColorChanger* colour = Docks[i]->findInSelfOrActiveDescendants<ColorChanger>()) {
+            views[i].hasColour = true;
+            views[i].colour = colour->color;
+        }
+        Raft* raft = raftInDock(Docks[i]);
+        views[i].holdsRaft = raft != nullptr;
+        views[i].raftHasSpace = raft && raft->isSpaceAvilable();
+    }
+    return views;
 }
 
-std::int32_t DockManager::checkIfCustomerEligiable() {
-    for (std::size_t i = 0; i < Docks.size(); ++i) {
-        const ColorChanger* dockColour = Docks[i]->findInSelfOrActiveDescendants<ColorChanger>();
-        if (!dockColour) continue;
-        Raft* raft = raftInDock(Docks[i]);
-        if (!raft || !raft->isSpaceAvilable()) continue;
-        const ColorChanger* head =
-            customerParentObject ? customerParentObject->findInSelfOrActiveDescendants<ColorChanger>() : nullptr;
-        if (!head) continue;
-        if (IsColorDifferenceWithinBuffer(head->color, dockColour->color, kColorBuffer)) return static_cast<std::int32_t>(i);
-    }
-    return -1;
+std::optional<engine::Color> DockManager::headColour() const {
+    const ColorChanger* head = customerParentObject ? customerParentObject->findInSelfOrActiveDescendants<ColorChanger>() : nullptr;
+    if (!head) return std::nullopt;
+    return head->color;
 }
+
+std::int32_t DockManager::checkIfCustomerEligiable() { return rules::eligibleDock(dockViews(), headColour()); }
 
 // --- docking ---
 

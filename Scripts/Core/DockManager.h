@@ -5,9 +5,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/motion/RoutineScheduler.h"
+#include "Scripts/Core/Rules.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -47,7 +49,7 @@ public:
     bool customerHandled() const { return isCustomerHandled; }
     std::int32_t animationsInFlight() const { return raftAboutToDoc; }
 
-    static constexpr float kColorBuffer = 0.01f;
+    static constexpr float kColorBuffer = rules::kColourBuffer;
     static constexpr float kIntroGrowSeconds = 0.5f;
 
 protected:
@@ -60,7 +62,9 @@ private:
     struct DepartureRecord;
 
     std::int32_t checkIfCustomerEligiable();
-    static bool IsColorDifferenceWithinBuffer(const engine::Color& color1, const engine::Color& color2, float buffer);
+    // The docks and the head as the rules read them.
+    std::vector<rules::DockView> dockViews() const;
+    std::optional<engine::Color> headColour() const;
     void InitiateCustomerCollection();
     engine::Routine BoardingRun();
     void BoardingStep(const std::shared_ptr<BoardingRecord>& record, std::int32_t index);

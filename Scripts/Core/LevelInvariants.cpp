@@ -3,7 +3,9 @@
 
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
 
 namespace raftline {
@@ -51,6 +53,15 @@ std::vector<std::string> FindLevelInvariantBreaks(engine::World& world) {
         if (load > capacity) {
             breaks.push_back("raft " + raft->gameObject().name() + " holds " + std::to_string(load) + " customers on " +
                              std::to_string(capacity) + " seats");
+        }
+        const ColorChanger* raftColour = raft->gameObject().getComponent<ColorChanger>();
+        for (int i = 0; raftColour && raft->CxPositionParent && i < raft->CxPositionParent->childCount(); ++i) {
+            const engine::GameObject& seated = *raft->CxPositionParent->child(i);
+            const ColorChanger* colour = seated.getComponent<ColorChanger>();
+            if (colour && !rules::coloursMatch(colour->color, raftColour->color)) {
+                breaks.push_back("customer " + seated.name() + " sits on raft " + raft->gameObject().name() +
+                                 ", whose colour it does not match");
+            }
         }
     }
     for (engine::GameObject* dock : docks->Docks) {

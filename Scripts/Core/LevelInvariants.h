@@ -14,6 +14,7 @@ namespace raftline {
 //   every customer is queued (under the customer parent) or seated (under a
 //   raft's CxPositionParent), never both and never lost;
 //   no raft holds more customers than it has seats;
+//   every seated customer matches its raft's colour;
 //   no dock holds more than one raft;
 //   raftAboutToDoc is never below 0, and is 0 when no tween is running;
 //   at most one boarding run exists.

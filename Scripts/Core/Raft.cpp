@@ -39,17 +39,19 @@ void Raft::InitialiseMeshCollider() {
     }
 }
 
-bool Raft::IsPartiallyHidden(bool checkUnder) {
+const Raft* Raft::CoveringRaft(bool checkUnder) {
     const engine::Renderer* renderer = primaryMesh ? primaryMesh->gameObject().getComponent<engine::Renderer>() : nullptr;
-    if (!renderer) return false;
+    if (!renderer) return nullptr;
     const engine::Bounds bounds = renderer->bounds();
     const engine::Vec3 direction = checkUnder ? engine::Vec3(0.0f, -1.0f, 0.0f) : engine::Vec3(0.0f, 1.0f, 0.0f);
     const auto hit = world().physics().boxCast(bounds.center, bounds.extents * kCoverCastShrink, direction,
                                                kCoverCastDistance, engine::LayerMask::defaultCasts());
-    if (!hit) return false;
+    if (!hit) return nullptr;
     const Raft* other = hit->object->findInSelfOrAncestors<Raft>();
-    return other && other != this;
+    return other != this ? other : nullptr;
 }
+
+bool Raft::IsPartiallyHidden(bool checkUnder) { return CoveringRaft(checkUnder) != nullptr; }
 
 void Raft::BecomeSelectable() {
     isEnabledFloater = true;

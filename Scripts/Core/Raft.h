@@ -34,6 +34,9 @@ public:
     void InitialiseMeshCollider();
     void Initialise();
     bool IsPartiallyHidden(bool checkUnder);
+    // The other raft that the cover cast meets first (up, or down with
+    // checkUnder), or none: nothing hit, something that is no raft, or this raft.
+    const Raft* CoveringRaft(bool checkUnder);
     void CheckIfBlocked();
     bool isSpaceAvilable();
     bool isEnabledToBeSelected() const { return isEnabledFloater; }

@@ -1,6 +1,7 @@
 // GameManager.cpp: level number, stage choice, tutorial, result screens and reloads.
 #include "Scripts/Managers/GameManager.h"
 
+#include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "engine/core/WholeNumber.h"
@@ -10,29 +11,6 @@
 #include <limits>
 
 namespace raftline {
-
-namespace {
-
-bool isHandBuiltLevel(std::int32_t level) { return level <= 5 || level == 10 || level == 19; }
-
-// Which tutorial child a level shows, or -1.
-int tutorialIndex(std::int32_t level) {
-    switch (level) {
-        case 1: return 0;
-        case 5: return 1;
-        case 10: return 2;
-        case 19: return 3;
-        default: return -1;
-    }
-}
-
-std::int32_t maxInitialiseFor(std::int32_t level) {
-    if (level <= 24) return 5;
-    if (level <= 34) return 9;
-    return 25;
-}
-
-}  // namespace
 
 std::int32_t GameManager::GetCurrentLevel() {
     if (currentLevel < 0) {
@@ -59,31 +37,25 @@ void GameManager::awake() {
 
 void GameManager::ChooseStage(std::int32_t level) {
     engine::Trace& trace = world().trace();
-    int stageIndex = -1;
-    if (isHandBuiltLevel(level)) {
-        stageIndex = level - 1;
-    } else if (world().random().value() < 0.74f) {
-        const std::int32_t maxInitialise = maxInitialiseFor(level);
-        trace.emit("level_start", {{"level", level}, {"stage", "random"}, {"maxInitialise", maxInitialise}});
+    const int stageCount = StageParent ? StageParent->childCount() : 0;
+    // Level 6 asks for [6, 5): the generator answers an empty range with its
+    // lower bound, so level 6 plays stage 6, as level 7 does.
+    const rules::StageChoice choice = rules::chooseStage(level, stageCount, world().random());
+    if (choice.random) {
+        trace.emit("level_start", {{"level", level}, {"stage", "random"}, {"maxInitialise", choice.maxInitialise}});
         if (RandomStageParent) {
-            if (auto* spawner = RandomStageParent->getComponent<RaftSpawnerRandom>()) spawner->InitialiseStage(maxInitialise);
+            if (auto* spawner = RandomStageParent->getComponent<RaftSpawnerRandom>()) spawner->InitialiseStage(choice.maxInitialise);
         }
         return;
-    } else {
-        const int stageCount = StageParent ? StageParent->childCount() : 0;
-        const int bound = std::min(level - 1, stageCount);
-        // Level 6 asks for [6, 5): the generator answers an empty range with its
-        // lower bound, so level 6 plays stage 6, as level 7 does.
-        stageIndex = world().random().range(6, bound);
     }
-    trace.emit("level_start", {{"level", level}, {"stage", "hand-built " + std::to_string(stageIndex)}});
+    trace.emit("level_start", {{"level", level}, {"stage", "hand-built " + std::to_string(choice.stageIndex)}});
     if (StageParent) {
-        if (engine::GameObject* stage = StageParent->child(stageIndex)) stage->setActive(true);
+        if (engine::GameObject* stage = StageParent->child(choice.stageIndex)) stage->setActive(true);
     }
 }
 
 void GameManager::ShowTutorial(std::int32_t level) {
-    const int index = tutorialIndex(level);
+    const int index = rules::tutorialIndex(level);
     if (index < 0) return;
     if (TuitorialParent) TuitorialParent->setActive(true);
     if (PowerUpsUIScreen) PowerUpsUIScreen->setActive(false);

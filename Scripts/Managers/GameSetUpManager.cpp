@@ -7,7 +7,7 @@
 
 namespace raftline {
 
-GameSetUpManager* GameSetUpManager::instance_ = nullptr;
+thread_local GameSetUpManager* GameSetUpManager::instance_ = nullptr;
 
 void GameSetUpManager::awake() {
     SetInstance(this);

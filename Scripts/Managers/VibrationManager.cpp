@@ -5,7 +5,7 @@
 
 namespace raftline {
 
-VibrationManager* VibrationManager::instance_ = nullptr;
+thread_local VibrationManager* VibrationManager::instance_ = nullptr;
 
 void VibrationManager::awake() { SetInstance(this); }
 

@@ -19,7 +19,9 @@ protected:
     void onDestroy() override;
 
 private:
-    static VibrationManager* instance_;
+    // One per game thread: the level checker runs several games at once, each
+    // on a thread of its own, and each game reaches only its own boot object.
+    static thread_local VibrationManager* instance_;
 };
 
 }  // namespace raftline

@@ -6,6 +6,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 
-#include <cmath>
 #include <map>
 #include <vector>
 
@@ -25,17 +25,10 @@ namespace {
 // A little over the game's own pace between taps, so that a run reads like play.
 constexpr int kFramesBetweenTaps = 12;
 
-bool sameColour(const engine::Color& a, const engine::Color& b) {
-    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) < DockManager::kColorBuffer;
-}
-
 }  // namespace
 
 int colourKey(const engine::Color& c) {
-    const auto& palette = ColorChanger::Palette();
-    for (int i = 0; i < ColorChanger::kPaletteSize; ++i) {
-        if (sameColour(palette[static_cast<std::size_t>(i)], c)) return i == 7 ? 4 : i;  // 4 and 7 match each other
-    }
+    if (const int palette = rules::paletteClass(c); palette >= 0) return palette;
     return 100 + static_cast<int>(c.r * 255.0f) * 65536 + static_cast<int>(c.g * 255.0f) * 256 + static_cast<int>(c.b * 255.0f);
 }
 

@@ -436,8 +436,11 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error) 
                 s->file = path;
                 if (scenes.count(s->name)) refuse(path, "scene", "a scene name used once, but \"" + s->name + "\" is also defined in " + scenes[s->name]->file);
                 scenes[s->name] = std::move(s);
+            } else if (endsWith(path, ".tool.json")) {
+                // Data for the build's tools (the level checker's thresholds): it must
+                // read as JSON, but the game builds nothing from it.
             } else {
-                refuse(path, "", "a file named build.json, *.scene.json or *.template.json");
+                refuse(path, "", "a file named build.json, *.scene.json, *.template.json or *.tool.json");
             }
         }
         if (!sawBuildList) throw Refusal{"build.json: expected the list of scenes in build order, but the file is missing"};

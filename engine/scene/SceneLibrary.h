@@ -23,6 +23,7 @@ struct DataFile {
 //   build.json            {"scenes": ["Startup", "Boot", "Level"]}: build index = position
 //   <Name>.scene.json     {"scene": "<Name>", "objects": [object, ...]}
 //   **/*.template.json    {"template": "<Name>", "root": object}
+//   **/*.tool.json        data for the build's tools, read by them; the game only checks it is JSON
 // An object is
 //   {"name": "...", "id": "dock0", "tag": "...", "layer": 0, "active": true,
 //    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z] or s,

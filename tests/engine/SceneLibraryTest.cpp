@@ -308,3 +308,18 @@ TEST(SceneLibrary, ReadsAFolderOfJsonFiles) {
     EXPECT_FALSE(files.empty());
     EXPECT_FALSE(engine::SceneLibrary::readFolder(folder + "/no-such-folder", files, error));
 }
+
+TEST(SceneLibrary, ToolDataMustBeJsonAndBuildsNothing) {
+    Fixture f;
+    const std::vector<engine::DataFile> base = {{"build.json", kBuild}, {"Harbour.scene.json", R"({"scene": "Harbour", "objects": []})"}};
+    std::vector<engine::DataFile> files = base;
+    files.push_back({"LevelChecker.tool.json", R"({"anything": [1, 2]})"});
+    ASSERT_TRUE(f.load(files)) << f.error;
+    EXPECT_EQ(f.library.buildOrder(), std::vector<std::string>{"Harbour"});
+    EXPECT_EQ(f.library.findTemplate("LevelChecker"), nullptr);
+
+    files = base;
+    files.push_back({"LevelChecker.tool.json", "{\"anything\": }"});
+    EXPECT_FALSE(f.load(files));
+    EXPECT_NE(f.error.find("LevelChecker.tool.json: line 1"), std::string::npos) << f.error;
+}

@@ -103,15 +103,7 @@ public:
     engine::World world;
     std::vector<nlohmann::json> trace;
 
-private:
-    static engine::GameObject* findIn(engine::GameObject* o, const std::string& name) {
-        if (o->name() == name) return o;
-        for (int i = 0; i < o->childCount(); ++i) {
-            if (engine::GameObject* f = findIn(o->child(i), name)) return f;
-        }
-        return nullptr;
-    }
-
+    // The level scene's data, for runs that read their scenes from a folder.
     static std::string sceneJson(const std::vector<RaftSpec>& rafts, const std::optional<std::string>& colourString,
                                  const std::string& disabled, int docks) {
         using nlohmann::json;
@@ -157,6 +149,15 @@ private:
               {{"name", "Lost"}, {"id", "lost"}, {"active", false}, {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}}},
               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}}}};
         return scene.dump();
+    }
+
+private:
+    static engine::GameObject* findIn(engine::GameObject* o, const std::string& name) {
+        if (o->name() == name) return o;
+        for (int i = 0; i < o->childCount(); ++i) {
+            if (engine::GameObject* f = findIn(o->child(i), name)) return f;
+        }
+        return nullptr;
     }
 
     engine::ComponentRegistry registry_;

@@ -5,6 +5,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
 #include "engine/motion/PathFollower.h"
@@ -16,11 +17,7 @@
 
 namespace raftline {
 
-std::int32_t CustomerSpawner::GroupSizeFor(std::int32_t level) {
-    if (level <= 10) return 3;
-    if (level <= 18) return 4;
-    return 5;
-}
+std::int32_t CustomerSpawner::GroupSizeFor(std::int32_t level) { return rules::groupSizeFor(level); }
 
 void CustomerSpawner::awake() { splineComputer = world().findFirstActiveInScene<engine::SplinePath>(); }
 
@@ -40,32 +37,48 @@ engine::GameObject& CustomerSpawner::CreateCustomer(const engine::Color& color) 
     return customer;
 }
 
+std::vector<engine::Color> CustomerSpawner::GroupedShuffle(const std::vector<RaftSeats>& rafts, std::int32_t groupSize,
+                                                           engine::EntropySource& entropy) {
+    std::vector<engine::Color> queue;
+    const int count = static_cast<int>(rafts.size());
+    for (int groupTop = count - 1; groupTop >= 0; groupTop -= groupSize) {
+        std::vector<std::pair<engine::EntropySource::Id, engine::Color>> group;
+        for (int i = groupTop; i > groupTop - groupSize && i >= 0; --i) {
+            const RaftSeats& raft = rafts[static_cast<std::size_t>(i)];
+            for (int s = 0; s < raft.seats; ++s) group.push_back({{}, raft.colour});
+        }
+        // A uniformly random order: a fresh 128-bit identifier per entry, sorted.
+        for (auto& entry : group) entry.first = entropy.nextId();
+        std::sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : group) queue.push_back(entry.second);
+    }
+    return queue;
+}
+
+std::vector<CustomerSpawner::RaftSeats> CustomerSpawner::SeatsOf(const std::vector<engine::GameObject*>& raftObjects) {
+    std::vector<RaftSeats> seats;
+    for (engine::GameObject* raftObject : raftObjects) {
+        ColorChanger* colour = raftObject->getComponent<ColorChanger>();
+        const Raft* raft = raftObject->getComponent<Raft>();
+        RaftSeats entry;
+        // A child that is not a whole raft still takes its place in its group.
+        if (colour && raft) {
+            entry.colour = colour->GetChoseColor();
+            entry.seats = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+        }
+        seats.push_back(entry);
+    }
+    return seats;
+}
+
 void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raftObjects) {
     engine::GameObject* camera = world().mainCameraObject();
     GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
     const std::int32_t level = game ? game->GetCurrentLevel() : 1;
-    const std::int32_t groupSize = GroupSizeFor(level);
-    const int rafts = static_cast<int>(raftObjects.size());
-
-    std::vector<engine::Color> queue;
+    const std::vector<RaftSeats> rafts = SeatsOf(raftObjects);
     int seats = 0;
-    for (int groupTop = rafts - 1; groupTop >= 0; groupTop -= groupSize) {
-        std::vector<std::pair<engine::EntropySource::Id, engine::Color>> group;
-        for (int i = groupTop; i > groupTop - groupSize && i >= 0; --i) {
-            engine::GameObject& raftObject = *raftObjects[static_cast<std::size_t>(i)];
-            ColorChanger* colour = raftObject.getComponent<ColorChanger>();
-            const Raft* raft = raftObject.getComponent<Raft>();
-            if (!colour || !raft) continue;
-            const engine::Color c = colour->GetChoseColor();
-            const int raftSeats = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
-            seats += raftSeats;
-            for (int s = 0; s < raftSeats; ++s) group.push_back({{}, c});
-        }
-        // A uniformly random order: a fresh 128-bit identifier per entry, sorted.
-        for (auto& entry : group) entry.first = world().entropy().nextId();
-        std::sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& entry : group) queue.push_back(entry.second);
-    }
+    for (const RaftSeats& raft : rafts) seats += raft.seats;
+    const std::vector<engine::Color> queue = GroupedShuffle(rafts, GroupSizeFor(level), world().entropy());
 
     engine::Random& random = world().random();
     for (std::size_t k = 0; k < queue.size() && CxPrefab; ++k) {

@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace engine {
+class EntropySource;
 class SplinePath;
-}
+}  // namespace engine
 
 namespace raftline {
 
@@ -31,6 +32,20 @@ public:
     void InitialiseCxForRaft(std::int32_t count, const engine::Color& color);
 
     static std::int32_t GroupSizeFor(std::int32_t level);
+
+    // One raft as the build reads it: its colour (a fixed palette index honoured)
+    // and its seat markers. A child of the raft parent that is not a whole raft
+    // counts with no seats.
+    struct RaftSeats {
+        engine::Color colour{};
+        int seats = 0;
+    };
+    static std::vector<RaftSeats> SeatsOf(const std::vector<engine::GameObject*>& raftObjects);
+    // The queue's colours for rafts in sibling order: groups of `groupSize` from the
+    // last raft down, each group's customers ordered by one identifier per customer
+    // drawn from `entropy`, in that order. The level checker derives shuffles with it.
+    static std::vector<engine::Color> GroupedShuffle(const std::vector<RaftSeats>& rafts, std::int32_t groupSize,
+                                                     engine::EntropySource& entropy);
     static constexpr float kBuildDelaySeconds = 2.0f;
     static constexpr float kHiddenAbove = 0.8f;
     static constexpr std::int32_t kHiddenFromLevel = 10;

@@ -1,0 +1,307 @@
+// LevelCheckerTest.cpp: the level checker against stages whose answers are known, against the real game's taps and queues, and the shipped data.
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Player.h"
+#include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Rules.h"
+#include "engine/core/Random.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/Harbour.h"
+#include "tools/levels/LevelCheck.h"
+#include "tools/levels/LevelLoader.h"
+#include "tools/levels/LevelSolver.h"
+#include "tools/levels/SceneValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+using raftline::levels::LevelCheck;
+using raftline::levels::LevelLoader;
+using raftline::levels::LevelModel;
+using raftline::levels::LevelSolver;
+using testing_support::GameRun;
+using testing_support::Harbour;
+using testing_support::RaftSpec;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scenes folder of its own for each use, removed when done.
+class ScenesFolder {
+public:
+    ScenesFolder() {
+        static std::atomic<int> made{0};
+        path_ = fs::temp_directory_path() / ("raftline-levels-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+        fs::create_directories(path_);
+    }
+    ~ScenesFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    void write(const std::string& file, const std::string& text) const {
+        fs::create_directories((path_ / file).parent_path());
+        std::ofstream(path_ / file, std::ios::binary) << text;
+    }
+    // The game's own files, with `replaced` written over them.
+    void writeGameFiles(const std::map<std::string, std::string>& replaced = {}) const {
+        for (const engine::DataFile& f : raftline::embeddedSceneFiles()) {
+            const auto it = replaced.find(f.path);
+            write(f.path, it == replaced.end() ? f.text : it->second);
+        }
+    }
+    std::string path() const { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
+// A one-scene level built from the game's templates: the rafts, a fixed queue,
+// and a row of docks (level 1 keeps all but the first and the last).
+void writeHarbour(const ScenesFolder& folder, const std::vector<RaftSpec>& rafts, const std::string& colours, int sceneDocks) {
+    folder.writeGameFiles({{"build.json", R"({"scenes": ["Harbour"]})"}});
+    folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colours, "", sceneDocks));
+}
+
+raftline::DockManager& docks(GameRun& run) { return *run.world().mainCameraObject()->getComponent<raftline::DockManager>(); }
+
+bool finished(GameRun& run) { return !run.events("won").empty() || !run.events("lost").empty(); }
+
+// Nothing moves and nothing waits: taps open, the queue there, no boarding run,
+// nothing in flight, and no full raft still waiting to leave its dock.
+bool settled(GameRun& run) {
+    raftline::DockManager& d = docks(run);
+    const auto* player = run.world().mainCameraObject()->getComponent<raftline::Player>();
+    if (!player || !player->enabled() || !d.customerParentObject) return false;
+    if (!d.customerHandled() || d.animationsInFlight() != 0) return false;
+    for (engine::GameObject* dock : d.Docks) {
+        raftline::Raft* raft = dock->findInSelfOrActiveDescendants<raftline::Raft>();
+        if (raft && !raft->isSpaceAvilable()) return false;
+    }
+    return true;
+}
+
+// Plays a tap order in the real game, each tap a finger's press and release on
+// the raft once play has settled; true when the level is won.
+bool playOrder(GameRun& run, const std::vector<std::string>& order) {
+    for (const std::string& name : order) {
+        if (!run.runUntil([&] { return settled(run) || finished(run); }, 30.0) || finished(run)) break;
+        engine::GameObject& cluster = *docks(run).raftParentObject;
+        raftline::Raft* raft = nullptr;
+        for (int i = 0; i < cluster.childCount() && !raft; ++i) {
+            if (cluster.child(i)->name() == name) raft = cluster.child(i)->getComponent<raftline::Raft>();
+        }
+        if (!raft || !raft->isEnabledToBeSelected()) break;  // this order cannot go on: a covered raft
+        const auto point = raftline::tapPointOn(run.world(), *raft);
+        EXPECT_TRUE(point) << "no screen point reaches " << name;
+        if (!point) return false;
+        run.world().input().pushPointerDown(*point);
+        run.step();
+        run.world().input().pushPointerUp(*point);
+        run.step();
+    }
+    run.runUntil([&] { return finished(run); }, 60.0);
+    return !run.events("won").empty();
+}
+
+std::vector<std::string> namesOf(const LevelModel& model, const std::vector<int>& plan) {
+    std::vector<std::string> names;
+    for (int r : plan) names.push_back(model.rafts[static_cast<std::size_t>(r)].name);
+    return names;
+}
+
+}  // namespace
+
+// Three tiny stages: every tap order is played in the real game, and the
+// checker's answer must agree with what the game does with them.
+TEST(LevelChecker, TinyStagesHaveTheAnswersTheRealGameGives) {
+    const RaftSpec left{"Raft2", 0, {-1.0f, 0.0f, 9.0f}};
+    const RaftSpec right{"Raft2", 1, {1.0f, 0.0f, 9.0f}};
+    const RaftSpec onTop{"Raft3", 2, {0.0f, 0.35f, 9.2f}};  // lies over both
+    struct Case {
+        const char* what;
+        std::vector<RaftSpec> rafts;
+        std::string colours;
+        int sceneDocks;  // level 1 plays all but the first and last
+        int winningOrders;
+    };
+    const Case cases[] = {
+        {"two docks: either order wins", {left, right}, "0101", 4, 2},
+        {"one dock, interleaved queue: no order wins", {left, right}, "0101", 3, 0},
+        {"one dock under a covering raft: one order only", {left, right, onTop}, "222 11 00", 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenesFolder folder;
+        writeHarbour(folder, c.rafts, c.colours, c.sceneDocks);
+        LevelLoader loader(folder.path());
+        std::string error;
+        LevelModel model;
+        ASSERT_TRUE(loader.init(error)) << error;
+        ASSERT_TRUE(loader.load(1, model, error)) << error;
+        const LevelSolver::Result solved = LevelSolver::solve(LevelSolver::puzzleFor(model, LevelCheck::queueFor(model, 1)));
+        EXPECT_EQ(solved.winnable, c.winningOrders > 0);
+
+        std::vector<std::string> order;
+        for (const auto& raft : model.rafts) order.push_back(raft.name);
+        std::sort(order.begin(), order.end());
+        std::set<std::vector<std::string>> wins;
+        do {
+            raftline::Options options;
+            options.scenesDir = folder.path();
+            GameRun run(1, options);
+            if (playOrder(run, order)) wins.insert(order);
+        } while (std::next_permutation(order.begin(), order.end()));
+        EXPECT_EQ(static_cast<int>(wins.size()), c.winningOrders);
+        if (solved.winnable) {
+            EXPECT_TRUE(wins.count(namesOf(model, solved.plan))) << "the solver's plan loses in the game";
+        }
+    }
+}
+
+TEST(LevelChecker, TheLoaderReadsCoversDocksAndTheFixedQueueFromTheLiveLevel) {
+    ScenesFolder folder;
+    writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 7, {1.0f, 0.0f, 9.0f}}, {"Raft3", 2, {0.0f, 0.35f, 9.2f}}},
+                 "2224400", 5);
+    LevelLoader loader(folder.path());
+    std::string error;
+    LevelModel model;
+    ASSERT_TRUE(loader.init(error)) << error;
+    ASSERT_TRUE(loader.load(12, model, error)) << error;
+    EXPECT_EQ(model.docks, 4);  // level 12 drops the last dock
+    ASSERT_EQ(model.rafts.size(), 3u);
+    EXPECT_EQ(model.rafts[0].coveredBy, 0b100u);
+    EXPECT_EQ(model.rafts[1].coveredBy, 0b100u);
+    EXPECT_EQ(model.rafts[2].coveredBy, 0u);
+    EXPECT_EQ(model.rafts[2].seats, 3);
+    EXPECT_TRUE(model.fixedQueue);
+    std::vector<int> queue;
+    for (const engine::Color& c : model.queue) queue.push_back(raftline::rules::paletteClass(c));
+    EXPECT_EQ(queue, (std::vector<int>{2, 2, 2, 4, 4, 0, 0}));
+    // Colour 7's raft takes the customers of colour 4.
+    const LevelSolver::Result solved = LevelSolver::solve(LevelSolver::puzzleFor(model, model.queue));
+    EXPECT_TRUE(solved.winnable);
+}
+
+// The checker derives each seed's queue instead of playing the game for it; it
+// must be the queue the game builds with that seed.
+TEST(LevelChecker, DerivedShufflesAreTheQueuesTheGameBuilds) {
+    LevelLoader loader("");
+    std::string error;
+    ASSERT_TRUE(loader.init(error)) << error;
+    for (int level : {2, 6, 12, 19, 40}) {
+        LevelModel model;
+        ASSERT_TRUE(loader.load(level, model, error)) << error;
+        ASSERT_FALSE(model.fixedQueue) << level;
+        for (std::uint64_t seed : {1u, 2u, 77u}) {
+            SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
+            std::vector<engine::Color> played;
+            ASSERT_TRUE(loader.playedQueue(level, seed, played, error)) << error;
+            EXPECT_EQ(LevelCheck::queueFor(model, seed), played);
+        }
+    }
+}
+
+// Every hand-built stage with a fixed queue, at the first level that plays it:
+// the solver's plan, tapped by finger in the real game, wins.
+TEST(LevelChecker, EachFixedQueueStageIsWonByTappingTheSolversPlan) {
+    LevelLoader loader("");
+    std::string error;
+    ASSERT_TRUE(loader.init(error)) << error;
+    std::set<int> stagesSeen;
+    int replayed = 0;
+    for (int level = 1; level <= 200; ++level) {
+        engine::Random random(level);
+        const raftline::rules::StageChoice choice = raftline::rules::chooseStage(level, 20, random);
+        if (choice.random || stagesSeen.count(choice.stageIndex)) continue;
+        stagesSeen.insert(choice.stageIndex);
+        LevelModel model;
+        ASSERT_TRUE(loader.load(level, model, error)) << error;
+        if (!model.fixedQueue) continue;
+        SCOPED_TRACE("level " + std::to_string(level) + ", " + model.stage);
+        const LevelSolver::Result solved = LevelSolver::solve(LevelSolver::puzzleFor(model, model.queue));
+        ASSERT_TRUE(solved.winnable);
+        raftline::Options options;
+        options.seed = 1;
+        GameRun run(level, options);
+        run.untilLevelLoaded();
+        EXPECT_TRUE(playOrder(run, namesOf(model, solved.plan)));
+        ++replayed;
+    }
+    EXPECT_EQ(replayed, 4) << "the shipped stages hold four fixed queues";
+}
+
+TEST(LevelChecker, TheShippedScenesHoldEveryExpectation) {
+    std::vector<std::string> problems;
+    std::string error;
+    ASSERT_TRUE(raftline::levels::SceneValidator::validate("", problems, error)) << error;
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+TEST(LevelChecker, ValidationNamesTheFileAndObjectOfEachBrokenExpectation) {
+    std::string level;
+    for (const engine::DataFile& f : raftline::embeddedSceneFiles()) {
+        if (f.path == "Level.scene.json") level = f.text;
+    }
+    struct Case {
+        const char* what;
+        std::string from, to;  // a change to the level scene
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a colour string one customer short", "\"33313 13333 03110 31303 33233 32322 2\"", "\"33313 13333 03110 31303 33233 32322\"",
+         "Level.scene.json: StageParent/Stage 07 (rafts in Stages/Stage07.template.json): the colour string supplies 4 customer(s) "
+         "of colour 2 where the stage's rafts have 5 seat(s)"},
+        {"a hidden list that does not read", "\"0, 3, 8\"", "\"0,,3\"", "StageParent/Stage 10 (rafts in Stages/Stage10.template.json): the hidden-customer list"},
+        {"a bar raft template that is no raft", "\"BarRaftPrefab\": \"BarRaft\"", "\"BarRaftPrefab\": \"Stage01\"",
+         "Stage01: the bar raft template is not a raft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string changed = level;
+        const auto at = changed.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, c.from.size(), c.to);
+        ScenesFolder folder;
+        folder.writeGameFiles({{"Level.scene.json", changed}});
+        std::vector<std::string> problems;
+        std::string error;
+        ASSERT_TRUE(raftline::levels::SceneValidator::validate(folder.path(), problems, error)) << error;
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
+    }
+}
+
+TEST(LevelChecker, AFixedQueueThatCannotBeWonFailsTheCheck) {
+    ScenesFolder folder;
+    writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, "0101", 3);
+    double threshold = 0.0;
+    std::string error;
+    ASSERT_TRUE(LevelCheck::readThreshold(folder.path(), threshold, error)) << error;
+    EXPECT_DOUBLE_EQ(threshold, 0.9);
+    LevelCheck::Settings settings;
+    settings.first = settings.last = 2;
+    settings.shuffles = 5;
+    settings.playerShuffles = 1;
+    settings.threads = 2;
+    settings.scenesDir = folder.path();
+    LevelCheck check(settings);
+    ASSERT_TRUE(check.run(error)) << error;
+    ASSERT_EQ(check.rows().size(), 1u);
+    const raftline::levels::LevelRow& row = check.rows()[0];
+    EXPECT_TRUE(row.fixedQueue);
+    EXPECT_EQ(row.shuffles, 1);  // one queue, whatever the seed
+    EXPECT_EQ(row.winnable, 0);
+    EXPECT_EQ(row.playerWon, 0);
+    const std::vector<std::string> failures = check.failures(threshold);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("level 2"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("its fixed queue cannot be won"), std::string::npos) << failures[0];
+}

@@ -1,0 +1,36 @@
+// LevelModel.h: a level as the checker reads it from the running game: rafts, what covers them, docks and the queue.
+#pragma once
+
+#include "Scripts/Core/Spawner/CustomerSpawner.h"
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace raftline::levels {
+
+struct RaftModel {
+    std::string name;        // the raft's object name, as a designer knows it
+    engine::Color colour{};  // the stored colour that boarding compares
+    int seats = 0;
+    // The rafts (bits by index into LevelModel::rafts) whose leaving the cluster
+    // this raft waits for: it is selectable once none of them is left.
+    std::uint64_t coveredBy = 0;
+};
+
+struct LevelModel {
+    std::int32_t level = 0;
+    std::string stage;  // as the level start reports it: "hand-built i" or "random"
+    int docks = 0;      // in play, after the level's trim
+    std::vector<RaftModel> rafts;  // in the raft parent's sibling order
+    // A stage that fixes its queue: the customers' colours, head first.
+    bool fixedQueue = false;
+    std::vector<engine::Color> queue;
+    // Otherwise the builder's input, so each shuffle seed's queue is derived
+    // exactly as the game derives it.
+    std::vector<CustomerSpawner::RaftSeats> builderInput;
+    std::int32_t groupSize = 0;
+};
+
+}  // namespace raftline::levels
