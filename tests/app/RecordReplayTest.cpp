@@ -56,7 +56,7 @@ TEST(RecordReplay, ARecordedRunWithTapsReplaysToTheSameTrace) {
     {
         raftline::Options options;
         options.record = path.string();
-        GameRun run(2, options);
+        GameRun run(1, options);  // any shuffle of level 1 boards: the equality covers boardings
         run.world().input().setScreenSize({600.0f, 1000.0f});
         for (int frame = 0; frame < 900; ++frame) {
             if (frame % 40 == 39) tapARaft(run);
