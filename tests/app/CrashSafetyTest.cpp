@@ -63,20 +63,25 @@ protected:
 
 // Killed at random moments while it saves: every time, the file holds the
 // old level or a newer one, never garbage, never the default, never less.
+// Each writer is let save at least once first (however slow the machine), then
+// killed after a random further moment, which lands inside a save as often as not.
 TEST_F(CrashSafety, AGameKilledWhileSavingLeavesTheOldLevelOrTheNewOne) {
     const int trials = 200;
     std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
-    std::uniform_int_distribution<int> microseconds(500, 15000);
+    std::uniform_int_distribution<int> microseconds(0, 3000);
     long last = 1;
     for (int i = 0; i < trials; ++i) {
         const pid_t writer = startWriter(folder_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (storedLevel(folder_ / "settings.txt") <= last && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
         kill9(writer);
         const long now = storedLevel(folder_ / "settings.txt");
-        ASSERT_GE(now, last) << "trial " << i << ": the level went back or the file was damaged";
+        ASSERT_GT(now, last) << "trial " << i << ": the level went back, stood still or the file was damaged";
         last = now;
     }
-    EXPECT_GT(last, trials / 2) << "the writers were killed before they saved: the test saw no write";
     // The killed writers' temporary files are tidied by the next game to start.
     raftline::desktop::removeStaleTemporaries(folder_ / "settings.txt");
     for (const auto& entry : fs::directory_iterator(folder_)) EXPECT_EQ(entry.path().filename(), "settings.txt");
