@@ -209,14 +209,15 @@ TEST(LevelChecker, DerivedShufflesAreTheQueuesTheGameBuilds) {
     }
 }
 
-// Every hand-built stage with a fixed queue, at the first level that plays it:
-// the solver's plan, tapped by finger in the real game, wins.
-TEST(LevelChecker, EachFixedQueueStageIsWonByTappingTheSolversPlan) {
+// Every hand-built stage, at the first level that plays it, with its fixed queue
+// or the queue of shuffle seed 1: the solver's plan, tapped by finger in the
+// real game with the same seed, wins. Checker and game cannot drift apart.
+TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
     LevelLoader loader("");
     std::string error;
     ASSERT_TRUE(loader.init(error)) << error;
     std::set<int> stagesSeen;
-    int replayed = 0;
+    int replayed = 0, fixedQueues = 0;
     for (int level = 1; level <= 200; ++level) {
         engine::Random random(level);
         const raftline::rules::StageChoice choice = raftline::rules::chooseStage(level, 20, random);
@@ -224,18 +225,21 @@ TEST(LevelChecker, EachFixedQueueStageIsWonByTappingTheSolversPlan) {
         stagesSeen.insert(choice.stageIndex);
         LevelModel model;
         ASSERT_TRUE(loader.load(level, model, error)) << error;
-        if (!model.fixedQueue) continue;
         SCOPED_TRACE("level " + std::to_string(level) + ", " + model.stage);
-        const LevelSolver::Result solved = LevelSolver::solve(LevelSolver::puzzleFor(model, model.queue));
+        const std::vector<engine::Color> queue = model.fixedQueue ? model.queue : LevelCheck::queueFor(model, 1);
+        const LevelSolver::Result solved = LevelSolver::solve(LevelSolver::puzzleFor(model, queue));
         ASSERT_TRUE(solved.winnable);
         raftline::Options options;
         options.seed = 1;
         GameRun run(level, options);
         run.untilLevelLoaded();
         EXPECT_TRUE(playOrder(run, namesOf(model, solved.plan)));
+        fixedQueues += model.fixedQueue ? 1 : 0;
         ++replayed;
     }
-    EXPECT_EQ(replayed, 4) << "the shipped stages hold four fixed queues";
+    // Index 5 is never played: levels 1 to 5 take 0 to 4, and every later draw starts at 6.
+    EXPECT_EQ(replayed, 19) << "every stage that some level plays, but index 5";
+    EXPECT_EQ(fixedQueues, 4) << "the shipped stages hold four fixed queues";
 }
 
 TEST(LevelChecker, TheShippedScenesHoldEveryExpectation) {
