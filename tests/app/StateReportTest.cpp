@@ -16,13 +16,7 @@ const nlohmann::json* raftNamed(const nlohmann::json& state, const std::string& 
     return nullptr;
 }
 
-void tapAt(GameRun& run, const nlohmann::json& screen) {
-    const engine::Vec2 point(screen[0].get<float>(), screen[1].get<float>());
-    run.world().input().pushPointerDown(point);
-    run.step();
-    run.world().input().pushPointerUp(point);
-    run.step();
-}
+engine::Vec2 pointOf(const nlohmann::json& screen) { return {screen[0].get<float>(), screen[1].get<float>()}; }
 
 }  // namespace
 
@@ -65,7 +59,7 @@ TEST(StateReport, LevelOneCanBeWonByTappingWhereTheReportSays) {
         for (const auto& raft : state["rafts"]) {
             if (raft["selectable"] == true && !raft["screen"].is_null()) {
                 if (firstSent.empty()) firstSent = raft["name"];
-                tapAt(run, raft["screen"]);
+                run.tapAt(pointOf(raft["screen"]));
                 tapped = true;
                 break;
             }

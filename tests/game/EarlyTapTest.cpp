@@ -76,13 +76,6 @@ std::optional<std::pair<raftline::Raft*, engine::Vec2>> reachableRaft(GameRun& r
     return std::nullopt;
 }
 
-void tap(GameRun& run, const engine::Vec2& point) {
-    run.world().input().pushPointerDown(point);
-    run.step();
-    run.world().input().pushPointerUp(point);
-    run.step();
-}
-
 }  // namespace
 
 // A raft sent before the queue is built still yields one customer per seat, and
@@ -102,7 +95,7 @@ TEST(EarlyTaps, ARaftSentAsSoonAsTapsOpenStillGetsItsCustomersAndTheLevelCanBeWo
             const auto early = reachableRaft(run);
             ASSERT_TRUE(early);
             engine::GameObject& sent = early->first->gameObject();
-            tap(run, early->second);
+            run.tapAt(early->second);
             ASSERT_NE(sent.parent(), docks(run).raftParentObject);
             ASSERT_EQ(run.events("tap").size(), 1u);
 
@@ -130,7 +123,7 @@ TEST(EarlyTaps, FillingEveryDockBeforeTheQueueExistsDoesNotLoseTheLevel) {
     for (int i = 0; i < dockCount; ++i) {
         const auto raft = reachableRaft(run);
         ASSERT_TRUE(raft) << "tap " << i;
-        tap(run, raft->second);
+        run.tapAt(raft->second);
     }
     ASSERT_EQ(run.events("tap").size(), 3u);
     ASSERT_FALSE(queueBuilt(run));
@@ -148,13 +141,13 @@ TEST(EarlyTaps, ATapWithEveryDockTakenIsTracedAsRefusedAndSendsNothing) {
     GameRun run(2, autoplayed(1));
     run.untilLevelLoaded();
     ASSERT_TRUE(run.runUntil([&] { return tapsOpen(run); }, 5.0));
-    for (std::size_t i = 0; i < docks(run).Docks.size(); ++i) tap(run, reachableRaft(run)->second);
+    for (std::size_t i = 0; i < docks(run).Docks.size(); ++i) run.tapAt(reachableRaft(run)->second);
     ASSERT_FALSE(queueBuilt(run));  // nothing has left a dock yet
     const auto extra = reachableRaft(run);
     ASSERT_TRUE(extra);
     const int inCluster = docks(run).raftParentObject->childCount();
     const int inFlight = docks(run).animationsInFlight();
-    tap(run, extra->second);
+    run.tapAt(extra->second);
 
     EXPECT_EQ(run.events("tap").size(), docks(run).Docks.size());
     ASSERT_EQ(run.events("tap_refused").size(), 1u);

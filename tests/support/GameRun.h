@@ -55,6 +55,14 @@ public:
         while (world().time() < end) step();
     }
 
+    // A finger's tap as a front end pushes it: down in one frame, up in the next.
+    void tapAt(const engine::Vec2& point) {
+        world().input().pushPointerDown(point);
+        step();
+        world().input().pushPointerUp(point);
+        step();
+    }
+
     template <class Predicate>
     bool runUntil(Predicate done, double maxSeconds) {
         const double end = world().time() + maxSeconds;
