@@ -9,7 +9,7 @@
 #include "tests/support/Harbour.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelLoader.h"
-#include "tools/levels/LevelSolver.h"
+#include "app/common/LevelSolver.h"
 #include "tools/levels/SceneValidator.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/SceneLibrary.h"
 #include "tools/levels/LevelLoader.h"
-#include "tools/levels/LevelSolver.h"
+#include "app/common/LevelSolver.h"
 
 #include <nlohmann/json.hpp>
 

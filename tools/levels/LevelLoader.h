@@ -3,7 +3,7 @@
 
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
-#include "tools/levels/LevelModel.h"
+#include "app/common/LevelModel.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 // LevelSolver.cpp: settling after a tap, the table of losing states, the count bound and the order of trying rafts.
-#include "tools/levels/LevelSolver.h"
+#include "app/common/LevelSolver.h"
 
 #include "Scripts/Core/Rules.h"
 

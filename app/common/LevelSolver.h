@@ -1,7 +1,7 @@
 // LevelSolver.h: an exhaustive search for a winning order of taps under settled play.
 #pragma once
 
-#include "tools/levels/LevelModel.h"
+#include "app/common/LevelModel.h"
 
 #include <cstddef>
 #include <cstdint>
