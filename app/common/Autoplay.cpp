@@ -1,6 +1,9 @@
 // Autoplay.cpp: choosing what to tap, and where on the screen it lies.
 #include "app/common/Autoplay.h"
 
+#include "app/common/LevelReader.h"
+#include "app/common/LevelSolver.h"
+
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
@@ -32,8 +35,21 @@ int colourKey(const engine::Color& c) {
     return 100 + static_cast<int>(c.r * 255.0f) * 65536 + static_cast<int>(c.g * 255.0f) * 256 + static_cast<int>(c.b * 255.0f);
 }
 
-Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform)
-    : world_(world), platform_(platform), levels_(levels) {}
+Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform, Style style)
+    : world_(world), platform_(platform), levels_(levels), style_(style) {}
+
+bool levelSettled(engine::World& world) {
+    engine::GameObject* camera = world.mainCameraObject();
+    const DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    const Player* player = camera ? camera->getComponent<Player>() : nullptr;
+    if (!docks || !player || !player->isActiveAndEnabled() || !docks->customerParentObject) return false;
+    if (!docks->customerHandled() || docks->animationsInFlight() != 0) return false;
+    for (engine::GameObject* dock : docks->Docks) {
+        Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
+        if (raft && !raft->isSpaceAvilable()) return false;
+    }
+    return true;
+}
 
 void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     current_ = {};
@@ -43,6 +59,11 @@ void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     resultShown_ = false;
     levelStartTime_ = world_.time();
     levelStartWall_ = platform_.monotonicSeconds();
+    planState_ = style_ == Style::Plan ? PlanState::Waiting : PlanState::Greedy;
+    rotationsTaken_ = false;
+    placed_.clear();
+    plan_.clear();
+    planNext_ = 0;
 }
 
 void Autoplay::noteResult(const std::string& result) {
@@ -61,6 +82,12 @@ void Autoplay::feed(std::int64_t frame, engine::Input& input) {
         input.pushPointerUp(lastPoint_);
         releasePending_ = false;
         return;
+    }
+    // The level's rafts as they were placed, before the first frame sways them
+    // (the level starts while its scene is built; its rafts exist by the next frame).
+    if (inLevel_ && planState_ == PlanState::Waiting && !rotationsTaken_) {
+        placed_ = levels::placedRotations(world_);
+        rotationsTaken_ = true;
     }
     if (frame < nextTapFrame_ || finished()) return;
     std::optional<engine::Vec2> point = inLevel_ ? chooseRaftTap() : chooseResultTap();
@@ -110,7 +137,64 @@ std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft) {
     return std::nullopt;
 }
 
-std::optional<engine::Vec2> Autoplay::chooseRaftTap() const {
+std::optional<engine::Vec2> Autoplay::chooseRaftTap() {
+    if (planState_ == PlanState::Waiting) makePlan();
+    if (planState_ == PlanState::Following) {
+        if (auto point = choosePlannedTap()) return point;
+        if (planState_ == PlanState::Following) return std::nullopt;  // waiting for play to settle
+    }
+    if (planState_ != PlanState::Greedy) return std::nullopt;
+    return chooseGreedyTap();
+}
+
+// Once the queue exists and play has settled, with every raft still in the
+// cluster: the level as the checker reads it, the queue as it stands, solved.
+void Autoplay::makePlan() {
+    if (!levelSettled(world_)) return;
+    engine::GameObject* camera = world_.mainCameraObject();
+    const DockManager* docks = camera->getComponent<DockManager>();
+    GameManager* game = camera->getComponent<GameManager>();
+    planState_ = PlanState::Greedy;
+    for (const engine::GameObject* dock : docks->Docks) {
+        if (dock->findInSelfOrActiveDescendants<Raft>()) return;  // a raft went before the plan: play by sight
+    }
+    levels::LevelModel model;
+    std::string error;
+    if (!game || !levels::readLevelModel(world_, game->GetCurrentLevel(), current_.stage, placed_, model, error)) return;
+    std::vector<engine::Color> queue;
+    for (int i = 0; i < docks->customerParentObject->childCount(); ++i) {
+        const ColorChanger* colour = docks->customerParentObject->child(i)->getComponent<ColorChanger>();
+        queue.push_back(colour ? colour->color : engine::Color{});
+    }
+    const levels::LevelSolver::Result solved = levels::LevelSolver::solve(levels::LevelSolver::puzzleFor(model, queue));
+    if (!solved.winnable) return;
+    // The model lists the cluster's rafts in sibling order, as they lie now.
+    for (int raft : solved.plan) plan_.push_back(docks->raftParentObject->child(raft));
+    planState_ = PlanState::Following;
+}
+
+// The plan's next raft, once play has settled; when the level has left the
+// plan (a cover that the sway tipped, say), the rest is played greedily.
+std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
+    if (planNext_ >= plan_.size() || !levelSettled(world_)) return std::nullopt;
+    const DockManager* docks = world_.mainCameraObject()->getComponent<DockManager>();
+    engine::GameObject& cluster = *docks->raftParentObject;
+    for (int i = 0; i < cluster.childCount(); ++i) {
+        if (cluster.child(i) != plan_[planNext_]) continue;
+        const Raft* raft = cluster.child(i)->getComponent<Raft>();
+        if (raft && raft->isEnabledToBeSelected()) {
+            if (auto point = tapPointOn(world_, *raft)) {
+                ++planNext_;
+                return point;
+            }
+        }
+        break;
+    }
+    planState_ = PlanState::Greedy;
+    return std::nullopt;
+}
+
+std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
     engine::GameObject* camera = world_.mainCameraObject();
     if (!camera) return std::nullopt;
     const Player* player = camera->getComponent<Player>();

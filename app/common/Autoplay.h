@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -45,8 +47,15 @@ public:
         double wallMs = 0.0;
     };
 
+    // Plan: once the queue exists, read the level, solve it as the level checker
+    // does, and tap the winning order, each tap once play has settled; a level
+    // it cannot plan (a raft sent before the queue, a level past the solver's
+    // limits, an unwinnable shuffle) is played greedily. Greedy: today's player,
+    // which sees only what a player sees and taps the raft the queue wants soonest.
+    enum class Style { Plan, Greedy };
+
     // The platform's clock times each level's wall_ms; it outlives the autoplayer.
-    Autoplay(engine::World& world, int levels, engine::Platform& platform);
+    Autoplay(engine::World& world, int levels, engine::Platform& platform, Style style = Style::Plan);
 
     void feed(std::int64_t frame, engine::Input& input) override;
     void noteLevelStart(std::int32_t level, const std::string& stage);
@@ -59,8 +68,11 @@ public:
     int levelsDone() const { return levelsDone_; }
 
 private:
-    std::optional<engine::Vec2> chooseRaftTap() const;
+    std::optional<engine::Vec2> chooseRaftTap();
+    std::optional<engine::Vec2> choosePlannedTap();
+    std::optional<engine::Vec2> chooseGreedyTap() const;
     std::optional<engine::Vec2> chooseResultTap() const;
+    void makePlan();
 
     engine::World& world_;
     engine::Platform& platform_;
@@ -75,6 +87,20 @@ private:
     double levelStartTime_ = 0.0;
     double levelStartWall_ = 0.0;
     std::function<void(const LevelSummary&)> sink_;
+
+    // The plan of the current level.
+    enum class PlanState { Waiting, Following, Greedy };
+    Style style_;
+    PlanState planState_ = PlanState::Waiting;
+    bool rotationsTaken_ = false;
+    std::map<const Raft*, engine::Quat> placed_;
+    std::vector<const engine::GameObject*> plan_;  // the rafts in tap order (names need not be unique)
+    std::size_t planNext_ = 0;
 };
+
+// Nothing moves and nothing waits: taps open, the queue there, no boarding run,
+// nothing in flight, and no full raft still waiting to leave its dock. The
+// moment at which settled play (the planner's and the level checker's) taps.
+bool levelSettled(engine::World& world);
 
 }  // namespace raftline

@@ -84,7 +84,8 @@ bool GameApp::init(std::string& error) {
 }
 
 void GameApp::startAutoplay() {
-    autoplay_ = std::make_unique<Autoplay>(world_, options_.levels, platform_);
+    autoplay_ = std::make_unique<Autoplay>(world_, options_.levels, platform_,
+                                           options_.autoplayGreedy ? Autoplay::Style::Greedy : Autoplay::Style::Plan);
     world_.input().setSource(autoplay_.get());
     world_.trace().setListener([this](std::string_view event, const engine::Trace::Fields& fields) {
         if (event == "level_start") {
@@ -128,6 +129,7 @@ bool GameApp::startReplay(std::string& error) {
     options_.level = replay_->level;
     options_.autoplay = replay_->autoplayLevels.has_value();
     options_.levels = replay_->autoplayLevels.value_or(1);
+    options_.autoplayGreedy = replay_->autoplayGreedy;
     options_.trace = replay_->trace;
     return true;
 }
@@ -139,6 +141,7 @@ bool GameApp::startRecording(std::string& error) {
     header.seed = *options_.seed;
     header.level = world_.settings().getInt("Level", 1);
     if (options_.autoplay) header.autoplayLevels = options_.levels;
+    header.autoplayGreedy = options_.autoplayGreedy;
     header.trace = options_.trace;
     if (!recorder_.open(options_.record, header, error)) return false;
     world_.input().setPushObserver(

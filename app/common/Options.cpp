@@ -75,7 +75,12 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
                             ->check(CLI::IsMember({"events", "debug"}));
     app.add_option("--scenes", options.scenesDir, "Read scene data from DIR instead of the built-in copy")->check(CLI::ExistingDirectory);
     app.add_flag("--dev", options.dev, "Show the developer menu");
-    app.add_flag("--autoplay", options.autoplay, "Let a built-in player tap through the levels (with a summary line per level)");
+    std::string autoplay;
+    auto* autoplayOption =
+        app.add_flag("--autoplay{plan}", autoplay,
+                     "Let a built-in player tap through the levels (with a summary line per level): by the level "
+                     "checker's winning plan, or --autoplay=greedy for the player that sees only what a player sees")
+            ->check(CLI::IsMember({"plan", "greedy"}));
     app.add_option("--levels", options.levels, "With --autoplay: go on for K levels (Next after a win, Retry after a loss)")
         ->check(CLI::PositiveNumber);
     std::string seed;
@@ -122,6 +127,10 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     }
     options.levelsGiven = levelsOption->count() > 0;
     if (sizeOption->count()) std::sscanf(size.c_str(), "%dx%d", &options.width, &options.height);
+    if (autoplayOption->count()) {
+        options.autoplay = true;
+        options.autoplayGreedy = autoplay == "greedy";
+    }
     if (traceOption->count()) options.trace = trace == "debug" ? engine::TraceLevel::Debug : engine::TraceLevel::Events;
     return {};
 }

@@ -18,6 +18,7 @@ struct Options {
     std::string scenesDir;            // read scene data from this folder instead of the built-in copy
     bool dev = false;                 // show the developer menu
     bool autoplay = false;            // a built-in player taps through the levels
+    bool autoplayGreedy = false;      // ... the one that sees only what a player sees, not the planner
     int levels = 1;                   // with autoplay: how many level results before stopping
     std::optional<std::uint64_t> seed;  // fixes the queue shuffle, so a run repeats
     bool levelsGiven = false;         // --levels was on the command line

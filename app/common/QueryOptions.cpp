@@ -79,6 +79,9 @@ std::vector<std::string> parseQueryOptions(std::string_view query, Options& opti
             } else {
                 refuse("levels=K, a whole number from 1");
             }
+        } else if (key == "autoplay" && (value == "greedy" || value == "plan")) {
+            options.autoplay = true;
+            options.autoplayGreedy = value == "greedy";
         } else if (key == "autoplay" || key == "dev") {
             bool on = true;
             if (value == "0" || value == "false") {

@@ -95,6 +95,11 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             int levels = 0;
             if (!readNumber(in, levels) || levels < 1) return fail("expected autoplay K");
             record.autoplayLevels = levels;
+            std::string style;
+            if (in >> style) {
+                if (style != "greedy") return fail("expected autoplay K, or autoplay K greedy");
+                record.autoplayGreedy = true;
+            }
         } else if (word == "trace") {
             std::string level;
             in >> level;
@@ -160,7 +165,9 @@ bool RunRecorder::open(const std::string& path, const RunRecord& header, std::st
     line(kHeader);
     line("seed " + std::to_string(header.seed));
     line("level " + std::to_string(header.level));
-    if (header.autoplayLevels) line("autoplay " + std::to_string(*header.autoplayLevels));
+    if (header.autoplayLevels) {
+        line("autoplay " + std::to_string(*header.autoplayLevels) + (header.autoplayGreedy ? " greedy" : ""));
+    }
     line(std::string("trace ") + traceName(header.trace));
     return true;
 }

@@ -60,6 +60,25 @@ TEST(Options, BadOptionsAndValuesExitWithCodeTwoAndOneLine) {
     }
 }
 
+TEST(Options, AutoplayPlansUnlessAskedForTheGreedyPlayer) {
+    struct Case {
+        std::vector<const char*> args;
+        bool autoplay, greedy;
+    };
+    const Case cases[] = {{{}, false, false},
+                          {{"--autoplay"}, true, false},
+                          {{"--autoplay=plan"}, true, false},
+                          {{"--autoplay=greedy"}, true, true}};
+    for (const Case& c : cases) {
+        raftline::Options o;
+        ASSERT_TRUE(parse(c.args, o).proceed);
+        EXPECT_EQ(o.autoplay, c.autoplay);
+        EXPECT_EQ(o.autoplayGreedy, c.greedy);
+    }
+    raftline::Options o;
+    EXPECT_EQ(parse({"--autoplay=clever"}, o).exitCode, 2);
+}
+
 TEST(Options, SeedsAndTimesAtTheirBoundsAreTaken) {
     raftline::Options o;
     ASSERT_TRUE(parse({"--seed", "18446744073709551615", "--seconds", "86400", "--screenshot", "a.png", "--at", "0"}, o).proceed);

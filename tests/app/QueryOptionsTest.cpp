@@ -15,6 +15,11 @@ TEST(QueryOptions, ReadsWhatTheBrowserTestsAndDesignersPass) {
     EXPECT_EQ(o.trace, engine::TraceLevel::Debug);
     EXPECT_TRUE(o.dev);
 
+    raftline::Options greedy;
+    EXPECT_TRUE(raftline::parseQueryOptions("autoplay=greedy", greedy).empty());
+    EXPECT_TRUE(greedy.autoplay);
+    EXPECT_TRUE(greedy.autoplayGreedy);
+
     raftline::Options plain;
     EXPECT_TRUE(raftline::parseQueryOptions("", plain).empty());
     EXPECT_FALSE(plain.level);

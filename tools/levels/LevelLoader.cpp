@@ -119,7 +119,7 @@ bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vecto
 }
 
 std::optional<bool> LevelLoader::autoplayWins(std::int32_t level, std::uint64_t seed, double maxSeconds) {
-    Autoplay player(world(), 1, platform_);
+    Autoplay player(world(), 1, platform_, Autoplay::Style::Greedy);  // the player who sees what a player sees
     autoplay_ = &player;
     world().input().setSource(&player);
     std::string error;

@@ -1,0 +1,56 @@
+// AutoplayTest.cpp: the built-in player that taps the level checker's plan, and the greedy one beside it.
+#include "app/common/Autoplay.h"
+#include "tests/support/GameRun.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::GameRun;
+
+namespace {
+
+raftline::Options autoplayed(int levels, std::uint64_t seed, bool greedy) {
+    raftline::Options options;
+    options.autoplay = true;
+    options.autoplayGreedy = greedy;
+    options.levels = levels;
+    options.seed = seed;
+    return options;
+}
+
+std::vector<std::string> results(GameRun& run) {
+    std::vector<std::string> out;
+    for (const auto& summary : run.events("summary")) out.push_back(summary["result"]);
+    return out;
+}
+
+}  // namespace
+
+// Levels the greedy player loses on these shuffles (it cannot see hidden
+// customers and does not look ahead); the planner wins every one.
+TEST(Autoplay, ThePlannerWinsWhereTheGreedyPlayerLoses) {
+    struct Case {
+        int level;
+        std::uint64_t seed;
+    };
+    const Case cases[] = {{5, 1}, {5, 3}, {7, 1}, {19, 1}, {19, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " seed " + std::to_string(c.seed));
+        GameRun greedy(c.level, autoplayed(1, c.seed, true));
+        ASSERT_TRUE(greedy.runUntil([&] { return greedy.app().finished(); }, 600.0));
+        EXPECT_EQ(results(greedy), std::vector<std::string>{"lost"});
+        GameRun planner(c.level, autoplayed(1, c.seed, false));
+        ASSERT_TRUE(planner.runUntil([&] { return planner.app().finished(); }, 600.0));
+        EXPECT_EQ(results(planner), std::vector<std::string>{"won"});
+    }
+}
+
+// Level after level from the first, random stages with repeated raft names
+// among them: every one won at the first try.
+TEST(Autoplay, ThePlannerWinsTwelveLevelsInARow) {
+    GameRun run(1, autoplayed(12, 7, false));  // level 8 is a random stage with two rafts named alike
+    ASSERT_TRUE(run.runUntil([&] { return run.app().finished(); }, 3600.0));
+    const std::vector<std::string> got = results(run);
+    EXPECT_EQ(got, std::vector<std::string>(12, "won"));
+    ASSERT_FALSE(run.events("summary").empty());
+    EXPECT_EQ(run.events("summary").back()["level"], 12);
+}
