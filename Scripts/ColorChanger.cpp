@@ -1,6 +1,8 @@
 // ColorChanger.cpp: applying, fading, dimming and greying a piece's colour.
 #include "Scripts/ColorChanger.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
 
@@ -41,6 +43,16 @@ void ColorChanger::fadeTo(const engine::Color& shown) {
                        shown, kColorTweenSeconds);
     }
     for (engine::SkinnedMeshRenderer* r : ColorChangeSkins) fadeRenderer(r);
+}
+
+void ColorChanger::awake() {
+    // A number past the palette is a designer's slip: the piece keeps the colour
+    // it is given, and the designer hears of it.
+    if (selectedColor >= kPaletteSize) {
+        engine::logWarning(gameObject().name() + ": selectedColor " + std::to_string(selectedColor) +
+                           " names no palette colour (0 to " + std::to_string(kPaletteSize - 1) +
+                           "); the colour it is given is used");
+    }
 }
 
 void ColorChanger::ChangeColor(bool withAnimation) {

@@ -45,6 +45,7 @@ public:
     static constexpr float kColorTweenSeconds = 0.3f;
 
 protected:
+    void awake() override;
     void onEnable() override { ChangeColor(false); }
 
 private:

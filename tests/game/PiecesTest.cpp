@@ -4,6 +4,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/FrameStep.h"
+#include "engine/core/Log.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
@@ -57,6 +58,16 @@ TEST(ColorChanger, SelectedColourOverridesADrawnColour) {
     EXPECT_EQ(p.colour.color, palette(3));
     EXPECT_EQ(p.mesh.material().color(), palette(3));
     EXPECT_EQ(p.sprite.color(), palette(3));
+}
+
+// A raft of the shipped templates with a palette index past the end, as a typing slip leaves it.
+TEST(ColorChanger, ASelectedColourPastThePaletteKeepsItsColourWithOneWarning) {
+    engine::ScopedLogCapture log;
+    Harbour h(1, {{"Raft2", 9, {0, 0, 9}}, {"Raft2", 1, {3, 0, 9}}}, "11");
+    h.step();
+    EXPECT_EQ(log.count(), 1);
+    EXPECT_NE(log.text().find("selectedColor 9 names no palette colour"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("Raft 0"), std::string::npos) << log.text();
 }
 
 TEST(ColorChanger, RandomColoursStayWithinTheirBound) {
