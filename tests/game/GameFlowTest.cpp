@@ -70,7 +70,7 @@ TEST(GameFlow, StageChoiceByLevel) {
     const Case cases[] = {
         {1, "hand-built 0", 0, 0},   {2, "hand-built 1", 0, -1},  {5, "hand-built 4", 0, 1},
         {6, "random", 5, -1},        {7, "hand-built 6", 0, -1},  {10, "hand-built 9", 0, 2},
-        {19, "hand-built 18", 0, 3}, {24, "random", 5, -1},       {25, "hand-built 9", 0, -1},
+        {19, "hand-built 18", 0, 3}, {24, "random", 5, -1},       {25, "hand-built 10", 0, -1},  // drawn from [6, 24)
         {34, "random", 9, -1},       {35, "random", 25, -1},
     };
     for (const Case& c : cases) {

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     std::string scenesDir;
     app.add_option("--scenes", scenesDir, "read scene data from this folder instead of the built-in copy")->check(CLI::ExistingDirectory);
+    app.fallthrough();  // --scenes may follow the command too: "check --scenes DIR", as the game takes it
 
     LevelCheck::Settings settings;
     settings.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
