@@ -244,7 +244,7 @@ TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
     // starts at 6), and a few late stages fall to no level of the first 200.
     EXPECT_GE(replayed, stageCount - 4) << "most stages are played by some level of 1 to 200";
     EXPECT_GE(stageCount, 30);
-    EXPECT_EQ(fixedQueues, 4) << "the shipped stages hold four fixed queues";
+    EXPECT_EQ(fixedQueues, 6) << "the shipped stages hold six fixed queues";
 }
 
 TEST(LevelChecker, TheShippedScenesHoldEveryExpectation) {
