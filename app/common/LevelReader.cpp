@@ -16,20 +16,6 @@ namespace raftline::levels {
 
 namespace {
 
-DockManager* dockManagerOf(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    return camera ? camera->getComponent<DockManager>() : nullptr;
-}
-
-std::vector<engine::Color> coloursUnder(const engine::GameObject* parent) {
-    std::vector<engine::Color> colours;
-    for (int i = 0; parent && i < parent->childCount(); ++i) {
-        const ColorChanger* colour = parent->child(i)->getComponent<ColorChanger>();
-        colours.push_back(colour ? colour->color : engine::Color{});
-    }
-    return colours;
-}
-
 void collectRafts(engine::GameObject& object, std::vector<Raft*>& out) {
     if (Raft* raft = object.getComponent<Raft>()) out.push_back(raft);
     for (int i = 0; i < object.childCount(); ++i) collectRafts(*object.child(i), out);
@@ -45,6 +31,20 @@ int enabledColliders(engine::GameObject& object) {
 }
 
 }  // namespace
+
+DockManager* dockManagerOf(engine::World& world) {
+    engine::GameObject* camera = world.mainCameraObject();
+    return camera ? camera->getComponent<DockManager>() : nullptr;
+}
+
+std::vector<engine::Color> coloursUnder(const engine::GameObject* parent) {
+    std::vector<engine::Color> colours;
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        const ColorChanger* colour = parent->child(i)->getComponent<ColorChanger>();
+        colours.push_back(colour ? colour->color : engine::Color{});
+    }
+    return colours;
+}
 
 std::map<const Raft*, engine::Quat> placedRotations(engine::World& world) {
     std::map<const Raft*, engine::Quat> placed;

@@ -7,16 +7,24 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
+class GameObject;
 class World;
 }
 
 namespace raftline {
 
+class DockManager;
 class Raft;
 
 namespace levels {
+
+// The level's dock manager, on the main camera's object; none before the level scene.
+DockManager* dockManagerOf(engine::World& world);
+// The colours of a parent's children, in sibling order (the queue, head first).
+std::vector<engine::Color> coloursUnder(const engine::GameObject* parent);
 
 // Each raft's rotation as the level was built: some rafts sway about it, and the
 // game's first cover test sees them there. Take it when the level starts.

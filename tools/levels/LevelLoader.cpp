@@ -22,20 +22,6 @@ namespace {
 // seconds before a raft-built queue.
 constexpr double kIntroLimitSeconds = 30.0;
 
-DockManager* dockManagerOf(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    return camera ? camera->getComponent<DockManager>() : nullptr;
-}
-
-std::vector<engine::Color> coloursUnder(const engine::GameObject* parent) {
-    std::vector<engine::Color> colours;
-    for (int i = 0; parent && i < parent->childCount(); ++i) {
-        const ColorChanger* colour = parent->child(i)->getComponent<ColorChanger>();
-        colours.push_back(colour ? colour->color : engine::Color{});
-    }
-    return colours;
-}
-
 }  // namespace
 
 LevelLoader::LevelLoader(std::string scenesDir) : scenesDir_(std::move(scenesDir)) {
