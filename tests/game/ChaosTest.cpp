@@ -1,0 +1,66 @@
+// ChaosTest.cpp: taps in most frames, anywhere, through intros, boardings, departures and result screens.
+#include "tests/support/ChaosTapper.h"
+#include "tests/support/GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+using testing_support::ChaosTapper;
+using testing_support::GameRun;
+
+// The level's rules hold after every frame (the harness checks them), every
+// level ends in a win or a loss or is replayed within its time, and no tap is
+// acted on twice: each level docks at most as many rafts as were tapped, and
+// at most one jump per dock is ever in flight. A failing run leaves its record
+// for a replay.
+TEST(Chaos, RandomTapsNeverBreakALevel) {
+    for (std::int32_t seed : {1, 2}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto record = std::filesystem::temp_directory_path() /
+                            ("raftline-chaos-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + ".txt");
+        raftline::Options options;
+        options.seed = static_cast<std::uint64_t>(seed);
+        options.record = record.string();
+        const bool failedBefore = ::testing::Test::HasFailure();
+        {
+            GameRun run(1 + seed * 4, options);
+            ChaosTapper chaos(seed);
+            int presses = 0, starts = 0, endings = 0, taps = 0, docked = 0;
+            double levelBegan = 0.0;
+            std::size_t read = 0;
+            for (int frame = 0; frame < 60 * 40; ++frame) {
+                presses += chaos.beforeFrame(run.world()) ? 1 : 0;
+                run.step();
+                for (; read < run.trace.size(); ++read) {
+                    const std::string event = run.trace[read].value("event", "");
+                    if (event == "level_start") {
+                        ++starts;
+                        taps = docked = 0;
+                        levelBegan = run.world().time();
+                    } else if (event == "won" || event == "lost") {
+                        ++endings;
+                    } else if (event == "tap") {
+                        ++taps;
+                    } else if (event == "docked") {
+                        ++docked;
+                        EXPECT_LE(docked, taps) << "a raft docked without a tap";
+                    }
+                }
+                EXPECT_LE(taps - docked, 5) << "more jumps in flight than docks";
+                if (endings < starts) {
+                    EXPECT_LT(run.world().time() - levelBegan, 150.0) << "a level that neither ends nor is replayed";
+                }
+            }
+            EXPECT_GT(presses, 500);
+            EXPECT_GE(starts, 2) << "the taps should reach Next, Retry or Restart now and then";
+        }
+        if (::testing::Test::HasFailure() && !failedBefore) {
+            ADD_FAILURE() << "the failing run is recorded: build/dev/raftline --replay " << record.string() << " --trace";
+        } else {
+            std::filesystem::remove(record);
+        }
+    }
+}
