@@ -7,33 +7,19 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
 import { serve } from '../app/web/serve.mjs';
+import { launchChromium } from '../tests/web/Chromium.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const site = process.argv[2] || path.join(root, 'build/web/site');
-const { chromium } = createRequire(path.join(root, 'tests/web/package.json'))('playwright-core');
 
 const PAGE_FILES = ['index.html', 'page.js', 'raftline.js', 'raftline.wasm', 'sw.js'];
 let bytes = 0;
 for (const file of PAGE_FILES) bytes += zlib.gzipSync(fs.readFileSync(path.join(site, file)), { level: 9 }).length;
 
-function findBrowser() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    const candidate = path.join(dir, 'chromium');
-    if (fs.existsSync(candidate)) return candidate;
-  }
-  throw new Error('no chromium on PATH');
-}
-
 const server = await serve(site, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({
-  executablePath: findBrowser(),
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--no-first-run'],
-});
+const browser = await launchChromium();
 const times = [];
 for (let i = 0; i < 10; ++i) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 });

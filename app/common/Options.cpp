@@ -32,15 +32,9 @@ const auto kTime = CLI::Validator(
     },
     "SECONDS");
 
-// A seed: decimal digits only, within 64 bits (no sign, no wrapping).
 const auto kSeed = CLI::Validator(
     [](const std::string& text) -> std::string {
-        std::uint64_t value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-            return "expected a whole number from 0 to 18446744073709551615";
-        }
-        return {};
+        return parseSeed(text) ? std::string() : "expected a whole number from 0 to 18446744073709551615";
     },
     "N");
 
@@ -120,11 +114,7 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     }
     if (levelOption->count()) options.level = level;
     if (secondsOption->count()) options.seconds = seconds;
-    if (seedOption->count()) {
-        std::uint64_t value = 0;
-        std::from_chars(seed.data(), seed.data() + seed.size(), value);
-        options.seed = value;
-    }
+    if (seedOption->count()) options.seed = parseSeed(seed);
     options.levelsGiven = levelsOption->count() > 0;
     if (sizeOption->count()) std::sscanf(size.c_str(), "%dx%d", &options.width, &options.height);
     if (autoplayOption->count()) {

@@ -3,9 +3,11 @@
 
 #include "engine/core/Trace.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace raftline {
 
@@ -37,5 +39,16 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(int argc, const char* const* argv, Options& options);
+
+// A shuffle seed as a person writes it: decimal digits only, within 64 bits
+// (no sign, no spaces, no wrapping). Shared by the command line and the page
+// (which has no command-line reader).
+inline std::optional<std::uint64_t> parseSeed(std::string_view text) {
+    std::uint64_t value = 0;
+    const char* last = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), last, value);
+    if (text.empty() || error != std::errc() || stop != last) return std::nullopt;
+    return value;
+}
 
 }  // namespace raftline

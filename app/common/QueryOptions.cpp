@@ -33,14 +33,6 @@ std::string decode(std::string_view text) {
     return out;
 }
 
-std::optional<std::uint64_t> parseSeed(std::string_view text) {
-    std::uint64_t value = 0;
-    const char* last = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), last, value);
-    if (text.empty() || error != std::errc() || stop != last) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 std::vector<std::string> parseQueryOptions(std::string_view query, Options& options) {

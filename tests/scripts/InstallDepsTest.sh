@@ -33,8 +33,9 @@ for a in "$@"; do
     case "$a" in -*) ;; *) names+=("$a") ;; esac
 done
 if [[ ${#names[@]} -eq 0 ]]; then
+    # Listing, it still exits 1, as some dpkg-query versions do: the script must read lines, not the status.
     while IFS='|' read -r name provides; do echo "ii |$name|$provides"; done <"$FAKE_STATE/installed"
-    exit 0
+    exit 1
 fi
 unknown=0
 for a in "${names[@]}"; do

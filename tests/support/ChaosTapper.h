@@ -1,6 +1,7 @@
 // ChaosTapper.h: a player made of noise: taps in most frames at rafts (covered or not), docks, customers, water and buttons (tests).
 #pragma once
 
+#include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/Random.h"
@@ -56,7 +57,7 @@ private:
                         std::vector<engine::Button*>& buttons) {
         if (!o.activeInHierarchy()) return;
         if (auto* raft = o.getComponent<raftline::Raft>()) rafts.push_back(raft);
-        if (o.name().rfind("Customer", 0) == 0) customers.push_back(&o);
+        if (o.getComponent<raftline::Customer>()) customers.push_back(&o);
         if (auto* button = o.getComponent<engine::Button>()) buttons.push_back(button);
         for (int i = 0; i < o.childCount(); ++i) collect(*o.child(i), rafts, customers, buttons);
     }

@@ -75,25 +75,11 @@ raftline::DockManager& docks(GameRun& run) { return *run.world().mainCameraObjec
 
 bool finished(GameRun& run) { return !run.events("won").empty() || !run.events("lost").empty(); }
 
-// Nothing moves and nothing waits: taps open, the queue there, no boarding run,
-// nothing in flight, and no full raft still waiting to leave its dock.
-bool settled(GameRun& run) {
-    raftline::DockManager& d = docks(run);
-    const auto* player = run.world().mainCameraObject()->getComponent<raftline::Player>();
-    if (!player || !player->enabled() || !d.customerParentObject) return false;
-    if (!d.customerHandled() || d.animationsInFlight() != 0) return false;
-    for (engine::GameObject* dock : d.Docks) {
-        raftline::Raft* raft = dock->findInSelfOrActiveDescendants<raftline::Raft>();
-        if (raft && !raft->isSpaceAvilable()) return false;
-    }
-    return true;
-}
-
 // Plays a tap order in the real game, each tap a finger's press and release on
 // the raft once play has settled; true when the level is won.
 bool playOrder(GameRun& run, const std::vector<std::string>& order) {
     for (const std::string& name : order) {
-        if (!run.runUntil([&] { return settled(run) || finished(run); }, 30.0) || finished(run)) break;
+        if (!run.runUntil([&] { return raftline::levelSettled(run.world()) || finished(run); }, 30.0) || finished(run)) break;
         engine::GameObject& cluster = *docks(run).raftParentObject;
         raftline::Raft* raft = nullptr;
         for (int i = 0; i < cluster.childCount() && !raft; ++i) {

@@ -2,30 +2,19 @@
 // and mouse events, with the page's read-only hook (raftline.state()) as the eyes.
 //   node --test tests/web/BrowserTest.mjs
 // RAFTLINE_WEB_SITE names the built site (default build/web/site), CHROMIUM the
-// browser (default: chromium on PATH); screenshots go to RAFTLINE_WEB_SHOTS
-// (default build/web/screenshots).
+// browser (default: chromium on PATH, see Chromium.mjs); screenshots go to
+// RAFTLINE_WEB_SHOTS (default build/web/screenshots).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './Chromium.mjs';
 import { serve } from '../../app/web/serve.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.RAFTLINE_WEB_SITE || path.join(root, 'build/web/site');
 const shots = process.env.RAFTLINE_WEB_SHOTS || path.join(root, 'build/web/screenshots');
-
-function findBrowser() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error('no Chromium on PATH: run scripts/install-deps, or set CHROMIUM');
-}
 
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const LANDSCAPE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2 };
@@ -40,11 +29,7 @@ before(async () => {
   fs.mkdirSync(shots, { recursive: true });
   server = await serve(site, 0);
   base = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
-    executablePath: findBrowser(),
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {
