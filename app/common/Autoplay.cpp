@@ -18,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -74,6 +75,9 @@ void Autoplay::noteResult(const std::string& result) {
     current_.simSeconds = world_.time() - levelStartTime_;
     current_.wallMs = (platform_.monotonicSeconds() - levelStartWall_) * 1000.0;
     ++levelsDone_;
+    if (onward_ && result == "lost" && current_.level < std::numeric_limits<std::int32_t>::max()) {
+        world_.settings().setInt("Level", current_.level + 1);
+    }
     if (sink_) sink_(current_);
 }
 

@@ -62,6 +62,10 @@ public:
     void noteBoarding() { ++current_.boardings; }
     void noteResult(const std::string& result);
 
+    // After a loss, store the next level before tapping Retry, so that a long
+    // run (the soak) keeps meeting levels it has not played.
+    void setMovesOnAfterLoss(bool onward) { onward_ = onward; }
+
     // Called with each finished level's summary.
     void setSummarySink(std::function<void(const LevelSummary&)> sink) { sink_ = std::move(sink); }
     bool finished() const { return levelsDone_ >= levels_; }
@@ -78,6 +82,7 @@ private:
     engine::Platform& platform_;
     int levels_;
     int levelsDone_ = 0;
+    bool onward_ = false;
     bool inLevel_ = false;
     bool resultShown_ = false;
     bool releasePending_ = false;

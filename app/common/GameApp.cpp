@@ -86,6 +86,7 @@ bool GameApp::init(std::string& error) {
 void GameApp::startAutoplay() {
     autoplay_ = std::make_unique<Autoplay>(world_, options_.levels, platform_,
                                            options_.autoplayGreedy ? Autoplay::Style::Greedy : Autoplay::Style::Plan);
+    autoplay_->setMovesOnAfterLoss(options_.autoplayOnward);
     world_.input().setSource(autoplay_.get());
     world_.trace().setListener([this](std::string_view event, const engine::Trace::Fields& fields) {
         if (event == "level_start") {
@@ -130,6 +131,7 @@ bool GameApp::startReplay(std::string& error) {
     options_.autoplay = replay_->autoplayLevels.has_value();
     options_.levels = replay_->autoplayLevels.value_or(1);
     options_.autoplayGreedy = replay_->autoplayGreedy;
+    options_.autoplayOnward = replay_->autoplayOnward;
     options_.trace = replay_->trace;
     return true;
 }
@@ -142,6 +144,7 @@ bool GameApp::startRecording(std::string& error) {
     header.level = world_.settings().getInt("Level", 1);
     if (options_.autoplay) header.autoplayLevels = options_.levels;
     header.autoplayGreedy = options_.autoplayGreedy;
+    header.autoplayOnward = options_.autoplayOnward;
     header.trace = options_.trace;
     if (!recorder_.open(options_.record, header, error)) return false;
     world_.input().setPushObserver(

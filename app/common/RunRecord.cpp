@@ -95,10 +95,10 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             int levels = 0;
             if (!readNumber(in, levels) || levels < 1) return fail("expected autoplay K");
             record.autoplayLevels = levels;
-            std::string style;
-            if (in >> style) {
-                if (style != "greedy") return fail("expected autoplay K, or autoplay K greedy");
-                record.autoplayGreedy = true;
+            for (std::string word; in >> word;) {
+                if (word == "greedy" && !record.autoplayGreedy) record.autoplayGreedy = true;
+                else if (word == "onward" && !record.autoplayOnward) record.autoplayOnward = true;
+                else return fail("expected autoplay K, then greedy or onward or both");
             }
         } else if (word == "trace") {
             std::string level;
@@ -166,7 +166,8 @@ bool RunRecorder::open(const std::string& path, const RunRecord& header, std::st
     line("seed " + std::to_string(header.seed));
     line("level " + std::to_string(header.level));
     if (header.autoplayLevels) {
-        line("autoplay " + std::to_string(*header.autoplayLevels) + (header.autoplayGreedy ? " greedy" : ""));
+        line("autoplay " + std::to_string(*header.autoplayLevels) + (header.autoplayGreedy ? " greedy" : "") +
+             (header.autoplayOnward ? " onward" : ""));
     }
     line(std::string("trace ") + traceName(header.trace));
     return true;

@@ -18,7 +18,8 @@ namespace raftline {
 //   raftline-run 1
 //   seed 1234                  the queue shuffle's seed
 //   level 7                    the level stored when the run began
-//   autoplay 3                 (when the built-in player played, for how many levels; "autoplay 3 greedy" for that one)
+//   autoplay 3                 (when the built-in player played, for how many levels; "autoplay 3 greedy" for that
+//                              one, "autoplay 3 onward" when a loss moves on to the next level)
 //   trace events               (off, events or debug)
 //   dt 1 0.0166666675          from this frame on, each frame is this long
 //   size 1 540 960             from this frame on, the screen is this big
@@ -46,6 +47,7 @@ struct RunRecord {
     std::int32_t level = 1;
     std::optional<int> autoplayLevels;
     bool autoplayGreedy = false;
+    bool autoplayOnward = false;
     engine::TraceLevel trace = engine::TraceLevel::Off;
     std::vector<Step> steps;
     std::vector<Size> sizes;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +49,16 @@ long storedLevel(const fs::path& file) {
     return std::stol(m[1]);
 }
 
+// The long form (scripts/reliability) asks for more kills, and reads the figures printed here.
+int trialsOr(int fallback) {
+    const char* asked = std::getenv("RAFTLINE_KILL_TRIALS");
+    return asked && std::atoi(asked) > 0 ? std::atoi(asked) : fallback;
+}
+
+void printFigures(int trials, int losses) {
+    std::printf("kill_trials: %d\nkill_losses: %d\n", trials, losses);
+}
+
 class CrashSafety : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,10 +79,11 @@ protected:
 // Each writer is let save at least once first (however slow the machine), then
 // killed after a random further moment, which lands inside a save as often as not.
 TEST_F(CrashSafety, AGameKilledWhileSavingLeavesTheOldLevelOrTheNewOne) {
-    const int trials = 200;
+    const int trials = trialsOr(200);
     std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
     std::uniform_int_distribution<int> microseconds(0, 3000);
     long last = 1;
+    int losses = 0;
     for (int i = 0; i < trials; ++i) {
         const pid_t writer = startWriter(folder_);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -79,9 +93,13 @@ TEST_F(CrashSafety, AGameKilledWhileSavingLeavesTheOldLevelOrTheNewOne) {
         std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
         kill9(writer);
         const long now = storedLevel(folder_ / "settings.txt");
-        ASSERT_GT(now, last) << "trial " << i << ": the level went back, stood still or the file was damaged";
-        last = now;
+        if (now <= last) {
+            ++losses;
+            ADD_FAILURE() << "trial " << i << ": the level went back, stood still or the file was damaged (" << now << ")";
+        }
+        last = std::max(last, now);
     }
+    printFigures(trials, losses);
     // The killed writers' temporary files are tidied by the next game to start.
     raftline::desktop::removeStaleTemporaries(folder_ / "settings.txt");
     for (const auto& entry : fs::directory_iterator(folder_)) EXPECT_EQ(entry.path().filename(), "settings.txt");
@@ -89,12 +107,18 @@ TEST_F(CrashSafety, AGameKilledWhileSavingLeavesTheOldLevelOrTheNewOne) {
 
 // Two games on one folder, both saving, both killed: the file is never left empty.
 TEST_F(CrashSafety, TwoGamesSavingIntoOneFolderNeverLeaveItEmpty) {
-    for (int i = 0; i < 40; ++i) {
+    const int rounds = trialsOr(200) / 5;
+    int losses = 0;
+    for (int i = 0; i < rounds; ++i) {
         const pid_t a = startWriter(folder_);
         const pid_t b = startWriter(folder_);
         std::this_thread::sleep_for(std::chrono::milliseconds(2 + i % 5));
         kill9(a);
         kill9(b);
-        ASSERT_GT(storedLevel(folder_ / "settings.txt"), 0) << "round " << i;
+        if (storedLevel(folder_ / "settings.txt") <= 0) {
+            ++losses;
+            ADD_FAILURE() << "round " << i << ": the file was left empty or damaged";
+        }
     }
+    printFigures(rounds, losses);
 }

@@ -1,0 +1,275 @@
+// Reliability.cpp: the long runs behind scripts/reliability, each printing its figures as "name: value".
+//   raftline_reliability soak  --levels N [--rss-from K] [--first L] [--seed S] [--record FILE]
+//   raftline_reliability chaos --levels N [--first L] [--seed S] [--record FILE]
+//
+// soak: the built-in planner plays N levels in one process, moving on after a
+// loss, on a real data folder (settings and analytics files, as on the desktop);
+// the level's rules are checked after every frame, and the resident memory after
+// level K (100 unless told) is compared with the memory at the end.
+// chaos: a random tapper plays until N levels have begun; the rules hold after
+// every frame, every level ends or is replayed in time, no tap is acted on twice;
+// then the recorded run is replayed and must trace the same lines.
+// Either keeps its record (FILE, or one in the temporary folder) only when a
+// figure went wrong, and names it; a run cut short by a sanitizer leaves it too.
+#include "app/common/GameApp.h"
+#include "app/desktop/DesktopPlatform.h"
+#include "engine/platform/MemoryPlatform.h"
+#include "Scripts/Core/LevelInvariants.h"
+#include "tests/support/ChaosTapper.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunSettings {
+    int levels = 100;
+    int rssFrom = 100;
+    int first = 1;
+    std::uint64_t seed = 1;
+    std::string record;
+};
+
+void figure(const std::string& name, long long value) { std::cout << name << ": " << value << std::endl; }
+
+long residentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+std::string eventOf(const std::string& line) {
+    // Lines are {"event":"name",...}; only a few events matter, so skip the parse for the rest.
+    const std::string key = "\"event\":\"";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + key.size();
+    return line.substr(from, line.find('"', from) - from);
+}
+
+std::string withoutWallClock(const std::string& line) {
+    nlohmann::json fields = nlohmann::json::parse(line);
+    fields.erase("wall_ms");
+    return fields.dump();
+}
+
+fs::path recordPath(const RunSettings& run, const std::string& kind) {
+    if (!run.record.empty()) return run.record;
+    return fs::temp_directory_path() / ("raftline-" + kind + "-" + std::to_string(::getpid()) + ".txt");
+}
+
+// Checked builds already stop at the first break, with the rule named (the
+// game checks every frame itself); optimised ones are checked here.
+int breaksAfterFrame([[maybe_unused]] engine::World& world) {
+#ifndef NDEBUG
+    return 0;
+#else
+    const std::vector<std::string> breaks = raftline::FindLevelInvariantBreaks(world);
+    for (const std::string& broken : breaks) std::cerr << "at t=" << world.time() << ": " << broken << "\n";
+    return static_cast<int>(breaks.size());
+#endif
+}
+
+int keepRecordIf(bool failed, const fs::path& record) {
+    if (failed) {
+        std::cerr << "the run is recorded: raftline --replay " << record.string() << " --trace\n";
+        return 1;
+    }
+    fs::remove(record);
+    return 0;
+}
+
+int soak(const RunSettings& run) {
+    const fs::path folder = fs::temp_directory_path() / ("raftline-soak-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path record = recordPath(run, "soak");
+    raftline::desktop::DesktopPlatform platform{folder};
+    raftline::Options options;
+    options.headless = true;
+    options.autoplay = true;
+    options.autoplayOnward = true;
+    options.levels = run.levels;
+    options.level = run.first;
+    options.seed = run.seed;
+    options.record = record.string();
+    options.trace = engine::TraceLevel::Events;
+    raftline::GameApp app(options, platform);
+
+    int done = 0, wins = 0, losses = 0;
+    long rssAtFrom = -1;
+    app.world().trace().setSink([&](const std::string& line) {
+        if (eventOf(line) != "summary") return;
+        ++done;
+        (nlohmann::json::parse(line).value("result", "") == "won" ? wins : losses) += 1;
+        if (done == run.rssFrom) rssAtFrom = residentKilobytes();
+    });
+    std::string error;
+    if (!app.init(error)) {
+        std::cerr << "soak: " << error << "\n";
+        return 2;
+    }
+    app.world().trace().setLevel(engine::TraceLevel::Events);
+    int breaks = 0;
+    // Far more time than any level takes, so a level that never ends stops the run instead of hanging it.
+    const double limit = 600.0 * run.levels;
+    while (!app.finished() && app.world().time() < limit) {
+        app.frame(raftline::GameApp::kFixedStep);
+        breaks += breaksAfterFrame(app.world());
+    }
+    const long rssAtEnd = residentKilobytes();
+    fs::remove_all(folder);
+    figure("soak_levels", done);
+    figure("soak_wins", wins);
+    figure("soak_losses", losses);
+    figure("soak_rss_kb_at_" + std::to_string(run.rssFrom), rssAtFrom);
+    figure("soak_rss_kb_at_end", rssAtEnd);
+    figure("soak_rss_growth_kb", rssAtFrom < 0 ? -1 : rssAtEnd - rssAtFrom);
+    figure("invariant_breaks", breaks);
+    return keepRecordIf(breaks > 0 || done < run.levels, record);
+}
+
+struct ChaosFigures {
+    int starts = 0, endings = 0, breaks = 0;
+    std::vector<std::string> trace;
+};
+
+// One level's bookkeeping, from the trace as it comes.
+class ChaosReferee {
+public:
+    explicit ChaosReferee(ChaosFigures& figures) : figures_(figures) {}
+
+    void see(const std::string& event, double now) {
+        if (event == "level_start") {
+            ++figures_.starts;
+            taps_ = docked_ = 0;
+            began_ = now;
+            ended_ = false;
+        } else if (event == "won" || event == "lost") {
+            ++figures_.endings;
+            ended_ = true;
+        } else if (event == "tap") {
+            ++taps_;
+        } else if (event == "docked") {
+            ++docked_;
+            if (docked_ > taps_) fail(now, "a raft docked without a tap");
+        }
+    }
+    void afterFrame(double now, std::size_t docks) {
+        if (taps_ - docked_ > static_cast<int>(docks)) fail(now, "more jumps in flight than docks");
+        if (!ended_ && figures_.starts > 0 && now - began_ > 150.0) {
+            fail(now, "a level that neither ends nor is replayed");
+            began_ = now;  // once per level, not once per frame
+        }
+    }
+
+private:
+    void fail(double now, const std::string& what) {
+        std::cerr << "at t=" << now << ": " << what << "\n";
+        ++figures_.breaks;
+    }
+    ChaosFigures& figures_;
+    int taps_ = 0, docked_ = 0;
+    double began_ = 0.0;
+    bool ended_ = false;
+};
+
+std::size_t dockCount(engine::World& world) {
+    engine::GameObject* camera = world.mainCameraObject();
+    const raftline::DockManager* docks = camera ? camera->getComponent<raftline::DockManager>() : nullptr;
+    return docks ? docks->Docks.size() : 0;
+}
+
+int chaos(const RunSettings& run) {
+    const fs::path record = recordPath(run, "chaos");
+    ChaosFigures figures;
+    {
+        engine::MemoryPlatform platform;
+        raftline::Options options;
+        options.headless = true;
+        options.level = run.first;
+        options.seed = run.seed;
+        options.record = record.string();
+        options.trace = engine::TraceLevel::Events;
+        raftline::GameApp app(options, platform);
+        ChaosReferee referee(figures);
+        app.world().trace().setSink([&](const std::string& line) {
+            figures.trace.push_back(withoutWallClock(line));
+            referee.see(eventOf(line), app.world().time());
+        });
+        std::string error;
+        if (!app.init(error)) {
+            std::cerr << "chaos: " << error << "\n";
+            return 2;
+        }
+        testing_support::ChaosTapper tapper(static_cast<std::int32_t>(run.seed));
+        // Each level gets ample time; a run that stops beginning levels stops here.
+        const double limit = 300.0 * run.levels;
+        while (figures.starts < run.levels && app.world().time() < limit) {
+            tapper.beforeFrame(app.world());
+            app.frame(raftline::GameApp::kFixedStep);
+            figures.breaks += breaksAfterFrame(app.world());
+            referee.afterFrame(app.world().time(), dockCount(app.world()));
+        }
+    }  // the record is closed with its end line here
+
+    // The record must replay to the very same trace.
+    engine::MemoryPlatform platform;
+    raftline::Options options;
+    options.headless = true;
+    options.replay = record.string();
+    raftline::GameApp replay(options, platform);
+    std::vector<std::string> replayed;
+    replay.world().trace().setSink([&](const std::string& line) { replayed.push_back(withoutWallClock(line)); });
+    std::string error;
+    if (!replay.init(error)) {
+        std::cerr << "chaos replay: " << error << "\n";
+        return 2;
+    }
+    while (!replay.finished()) replay.frame(raftline::GameApp::kFixedStep);
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < std::max(replayed.size(), figures.trace.size()); ++i) {
+        const bool same = i < replayed.size() && i < figures.trace.size() && replayed[i] == figures.trace[i];
+        if (!same && mismatches++ == 0) std::cerr << "the replay's trace differs from line " << i + 1 << "\n";
+    }
+    figure("chaos_levels", figures.starts);
+    figure("chaos_endings", figures.endings);
+    figure("invariant_breaks", figures.breaks);
+    figure("replay_mismatches", static_cast<long long>(mismatches));
+    return keepRecordIf(figures.breaks > 0 || mismatches > 0 || figures.starts < run.levels, record);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Raftline's long reliability runs"};
+    cli.require_subcommand(1);
+    RunSettings run;
+    auto addRunOptions = [&run](CLI::App* command) {
+        command->add_option("--levels", run.levels, "How many levels")->check(CLI::PositiveNumber);
+        command->add_option("--first", run.first, "The level to begin with")->check(CLI::PositiveNumber);
+        command->add_option("--seed", run.seed, "The shuffle's (and the tapper's) seed");
+        command->add_option("--record", run.record, "Where to keep the record of a failing run");
+    };
+    CLI::App* soakCommand = cli.add_subcommand("soak", "The planner through many levels, memory measured");
+    CLI::App* chaosCommand = cli.add_subcommand("chaos", "Random taps through many levels, then a replay");
+    addRunOptions(soakCommand);
+    soakCommand->add_option("--rss-from", run.rssFrom, "The level after which memory is first measured")
+        ->check(CLI::PositiveNumber);
+    addRunOptions(chaosCommand);
+    CLI11_PARSE(cli, argc, argv);
+    return soakCommand->parsed() ? soak(run) : chaos(run);
+}
