@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <unistd.h>
+
 using testing_support::GameRun;
 
 namespace {
@@ -53,4 +57,32 @@ TEST(Autoplay, ThePlannerWinsTwelveLevelsInARow) {
     EXPECT_EQ(got, std::vector<std::string>(12, "won"));
     ASSERT_FALSE(run.events("summary").empty());
     EXPECT_EQ(run.events("summary").back()["level"], 12);
+}
+
+// The long runs' player: a loss moves it on to the next level (not a replay of
+// the one it lost), and a record of such a run says so, so its replay does too.
+TEST(Autoplay, PlayingOnwardALossLeadsToTheNextLevelAndReplaysSo) {
+    const auto record = std::filesystem::temp_directory_path() /
+                        ("raftline-onward-" + std::to_string(::getpid()) + ".txt");
+    raftline::Options options = autoplayed(2, 1, true);  // greedy loses level 5 on seed 1
+    options.autoplayOnward = true;
+    options.record = record.string();
+    std::vector<std::string> original;
+    {
+        GameRun run(5, options);
+        ASSERT_TRUE(run.runUntil([&] { return run.app().finished(); }, 600.0));
+        EXPECT_EQ(results(run), (std::vector<std::string>{"lost", "won"}));
+        const auto summaries = run.events("summary");
+        ASSERT_EQ(summaries.size(), 2u);
+        EXPECT_EQ(summaries[1]["level"], 6);
+        for (const auto& summary : summaries) original.push_back(summary["result"]);
+    }
+    raftline::Options replayOptions;
+    replayOptions.replay = record.string();
+    GameRun replay(std::nullopt, replayOptions);
+    while (!replay.app().finished()) replay.app().frame(raftline::GameApp::kFixedStep);
+    EXPECT_EQ(results(replay), original);
+    ASSERT_EQ(replay.events("summary").size(), 2u);
+    EXPECT_EQ(replay.events("summary")[1]["level"], 6);
+    std::filesystem::remove(record);
 }

@@ -95,6 +95,8 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
         {"raftline-run 1\nseed 4\ndt 3 nan\n", "line 3: expected dt FRAME SECONDS"},
         {"raftline-run 1\nseed 4\ntext 3 unquoted\n", "line 3: expected text FRAME"},
         {"raftline-run 1\nseed 4\nfly 3\n", "line 3: expected seed, level"},
+        {"raftline-run 1\nseed 4\nautoplay 2 sideways\n", "line 3: expected autoplay K, then greedy or onward"},
+        {"raftline-run 1\nseed 4\nautoplay 2 onward onward\n", "line 3: expected autoplay K, then greedy or onward"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -104,13 +106,15 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
     }
     std::string error;
     const auto record = raftline::RunRecord::parse(
-        "raftline-run 1\nseed 18446744073709551615\nlevel 7\nautoplay 2\ntrace debug\ndt 1 0.0166666675\n"
+        "raftline-run 1\nseed 18446744073709551615\nlevel 7\nautoplay 2 onward greedy\ntrace debug\ndt 1 0.0166666675\n"
         "size 1 540 960\ndown 5 1.5 2.25\ntext 6 \"7\\n\"\nkey 7 Enter\nend 9\n",
         error);
     ASSERT_TRUE(record) << error;
     EXPECT_EQ(record->seed, 18446744073709551615u);
     EXPECT_EQ(record->level, 7);
     EXPECT_EQ(record->autoplayLevels, 2);
+    EXPECT_TRUE(record->autoplayGreedy);
+    EXPECT_TRUE(record->autoplayOnward);
     EXPECT_EQ(record->trace, engine::TraceLevel::Debug);
     ASSERT_EQ(record->events.size(), 3u);
     EXPECT_EQ(record->events[1].event.text, "7\n");
