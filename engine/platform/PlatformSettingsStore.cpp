@@ -106,9 +106,14 @@ std::string PlatformSettingsStore::text() const {
 void PlatformSettingsStore::setInt(const std::string& key, std::int32_t value) {
     MemorySettingsStore::setInt(key, value);
     std::string error;
-    if (!platform_.writeSettingsText(text(), error)) {
-        logWarning("could not save settings to " + platform_.settingsLocation() + ": " + error);
+    const bool saved = platform_.writeSettingsText(text(), error);
+    // A disk that stays full fails every save; saying so each time would bury
+    // everything else, so it is said again only after a save has worked.
+    if (!saved && !saveFailing_) {
+        logWarning("could not save settings to " + platform_.settingsLocation() + ": " + error +
+                   " (the game goes on; what it stores is kept in memory)");
     }
+    saveFailing_ = !saved;
 }
 
 }  // namespace engine

@@ -15,8 +15,9 @@ class Platform;
 // number is allowed, a byte-order mark is ignored, and a line that still
 // cannot be read is skipped with one warning naming the platform's location
 // and the first skipped line, so the lines beside it (above all the stored
-// level) keep their values. A write that fails logs one warning and keeps the
-// value in memory. The game goes on either way.
+// level) keep their values. A write that fails keeps the value in memory and
+// logs one warning, and no more until a write has worked again. The game goes
+// on either way.
 class PlatformSettingsStore final : public MemorySettingsStore {
 public:
     // The platform outlives the store.
@@ -29,6 +30,7 @@ private:
     std::string text() const;
 
     Platform& platform_;
+    bool saveFailing_ = false;
 };
 
 }  // namespace engine

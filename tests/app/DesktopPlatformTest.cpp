@@ -1,11 +1,13 @@
-// DesktopPlatformTest.cpp: the desktop's analytics log file, faults in the data folder, the data-folder-less run and the clocks.
+// DesktopPlatformTest.cpp: the desktop's analytics log file, faults in the data folder (alone and under a whole game), the data-folder-less run and the clocks.
 #include "app/desktop/AtomicFile.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
+#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 
@@ -118,4 +120,64 @@ TEST(DesktopPlatform, ItsClockNeverGoesBackAndItStampsUtcInTheLogsFormat) {
     }
     EXPECT_TRUE(std::regex_match(platform.utcTimestamp(), std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z)")))
         << platform.utcTimestamp();
+}
+
+// The whole game on a data folder it cannot write: it plays on, the level it
+// reached holds for the rest of the run, what is stored stays as it was, and
+// each failure (settings, analytics) is said once, however many writes fail.
+TEST_F(DesktopPlatformFolder, AGameOnAFolderItCannotWritePlaysOnAndSaysOnceWhatFailed) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> prepare;  // returns the data folder to play on
+        long storedAfter;                                  // what settings.txt holds afterwards (-1: nothing)
+    };
+    const Case cases[] = {
+        {"a full disk under the analytics log, and a settings file that cannot be replaced",
+         [](const fs::path& folder) {
+             fs::create_directories(folder);
+             std::ofstream(folder / "settings.txt") << "Level=7\n";
+             fs::create_symlink("/dev/full", folder / "analytics.jsonl");
+             fs::create_directories(raftline::desktop::temporaryPathFor(folder / "settings.txt"));
+             return folder;
+         },
+         7},
+        {"a folder that cannot be made (a file stands where its parent should be)",
+         [](const fs::path& folder) {
+             fs::create_directories(folder);
+             std::ofstream(folder / "not-a-folder") << "x";
+             return folder / "not-a-folder" / "data";
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        const fs::path data = c.prepare(folder_);
+        raftline::Options options;
+        options.dataDir = data.string();
+        options.autoplay = true;
+        options.levels = 2;
+        options.seed = 1;
+        ::testing::internal::CaptureStderr();
+        std::vector<nlohmann::json> summaries;
+        {
+            testing_support::GameRun run(c.storedAfter < 0 ? std::optional<int>(7) : std::nullopt, options);
+            run.runUntil([&] { return run.app().finished(); }, 600.0);
+            summaries = run.events("summary");
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(summaries.size(), 2u) << said;
+        EXPECT_EQ(summaries[0]["level"], 7);
+        EXPECT_EQ(summaries[0]["result"], "won");
+        EXPECT_EQ(summaries[1]["level"], 8) << "the level won is kept in memory";
+        const std::regex settingsFailure("could not save settings"), analyticsFailure("the analytics log");
+        auto count = [&](const std::regex& pattern) {
+            return std::distance(std::sregex_iterator(said.begin(), said.end(), pattern), std::sregex_iterator());
+        };
+        EXPECT_EQ(count(settingsFailure), 1) << said;
+        EXPECT_EQ(count(analyticsFailure), 1) << said;
+        std::ifstream stored(data / "settings.txt");
+        std::string text((std::istreambuf_iterator<char>(stored)), {});
+        EXPECT_EQ(text, c.storedAfter < 0 ? "" : "Level=" + std::to_string(c.storedAfter) + "\n");
+    }
 }

@@ -167,6 +167,17 @@ TEST(PlatformSettings, AFailedWriteWarnsOnceNamingTheLocationAndKeepsBothTheStor
     EXPECT_NE(log.text().find(platform.settingsLocation()), std::string::npos) << log.text();
     EXPECT_EQ(platform.settingsText(), "Level=4\n");
     EXPECT_EQ(store.getInt("Level", 1), 5);
+    // A disk that stays full is said once, not once per save; once a save has
+    // worked, the next failure is news again.
+    store.setInt("Level", 6);
+    store.setInt("Level", 7);
+    EXPECT_EQ(log.count(), 1) << log.text();
+    platform.setWritesFail(false);
+    store.setInt("Level", 8);
+    EXPECT_EQ(platform.settingsText(), "Level=8\n");
+    platform.setWritesFail(true);
+    store.setInt("Level", 9);
+    EXPECT_EQ(log.count(), 2) << log.text();
 }
 
 TEST(PlatformSettings, NothingStoredReadsAsDefaultsWithoutAWordAndAnEmptyTextWithOne) {
