@@ -18,10 +18,11 @@ struct ComponentTypeInfo;
 
 class PlacedComponent {
 public:
-    // One field's value and where it is written.
+    // One field's value and the component entry that writes it.
     struct Field {
         const nlohmann::json* value = nullptr;
-        DataLocation component;  // the component entry that writes it
+        const std::string* file = nullptr;
+        const std::string* path = nullptr;
     };
 
     PlacedComponent(const ComponentTypeInfo& type, PlacedObject owner) : type_(&type), owner_(std::move(owner)) {}
@@ -29,7 +30,7 @@ public:
     const ComponentTypeInfo& type() const { return *type_; }
     const PlacedObject& owner() const { return owner_; }
     // The outermost entry that writes this component: where a designer adds a field.
-    const DataLocation& location() const { return location_; }
+    DataLocation location() const { return {*location_.file, *location_.path}; }
 
     // The value the data gives, or nullptr when the field keeps its default.
     const nlohmann::json* field(std::string_view name) const;
@@ -40,13 +41,14 @@ public:
     // The objects a list of references leads to, in order.
     std::vector<PlacedObject> objects(std::string_view name) const;
 
-    // Called while the placed object gathers its components.
-    void write(const DataLocation& entry, const nlohmann::json& fields);
+    // Called while the placed object gathers its components; the file and the
+    // entry's path outlive the view.
+    void write(const std::string& file, const std::string& path, const nlohmann::json& fields);
 
 private:
     const ComponentTypeInfo* type_;
     PlacedObject owner_;
-    DataLocation location_;
+    Field location_;
     std::map<std::string, Field, std::less<>> fields_;
 };
 

@@ -35,7 +35,7 @@ void gather(const ObjectDesc& desc, const std::string& file, const PlacedObject&
             }
         }
         if (!target) target = &out.emplace_back(*c.type, owner);
-        target->write({file, c.jsonPath}, c.fields);
+        target->write(file, c.jsonPath, c.fields);
     }
 }
 
@@ -43,7 +43,7 @@ void gather(const ObjectDesc& desc, const std::string& file, const PlacedObject&
 
 std::string PlacedObject::name() const {
     std::string found;
-    throughTemplates(*desc_, file_, [&](const ObjectDesc& d, const std::string&) {
+    throughTemplates(*desc_, *file_, [&](const ObjectDesc& d, const std::string&) {
         if (d.name) found = *d.name;
         return d.name.has_value();
     });
@@ -52,7 +52,7 @@ std::string PlacedObject::name() const {
 
 Vec3 PlacedObject::scale() const {
     Vec3 found{1.0f};
-    throughTemplates(*desc_, file_, [&](const ObjectDesc& d, const std::string&) {
+    throughTemplates(*desc_, *file_, [&](const ObjectDesc& d, const std::string&) {
         if (d.scale) found = *d.scale;
         return d.scale.has_value();
     });
@@ -60,8 +60,8 @@ Vec3 PlacedObject::scale() const {
 }
 
 DataLocation PlacedObject::scaleLocation() const {
-    DataLocation found{file_, desc_->jsonPath + ".scale"};
-    throughTemplates(*desc_, file_, [&](const ObjectDesc& d, const std::string& f) {
+    DataLocation found{*file_, desc_->jsonPath + ".scale"};
+    throughTemplates(*desc_, *file_, [&](const ObjectDesc& d, const std::string& f) {
         if (d.scale) found = {f, d.jsonPath + ".scale"};
         return d.scale.has_value();
     });
@@ -73,7 +73,7 @@ std::vector<PlacedObject> PlacedObject::children() const {
     above.push_back({desc_, file_});
     // The template's children come first, then the instance's own: the build's order.
     std::vector<std::pair<const ObjectDesc*, const std::string*>> levels;
-    throughTemplates(*desc_, file_, [&](const ObjectDesc& d, const std::string& f) {
+    throughTemplates(*desc_, *file_, [&](const ObjectDesc& d, const std::string& f) {
         levels.insert(levels.begin(), {&d, &f});
         return false;
     });
@@ -87,7 +87,7 @@ std::vector<PlacedObject> PlacedObject::children() const {
 std::vector<PlacedObject> PlacedObject::ancestors() const {
     std::vector<PlacedObject> out;
     for (std::size_t i = 0; i < above_.size(); ++i) {
-        out.push_back(PlacedObject(*above_[i].desc, above_[i].file, *ids_,
+        out.push_back(PlacedObject(*above_[i].desc, *above_[i].file, *ids_,
                                    std::vector<Above>(above_.begin(), above_.begin() + static_cast<std::ptrdiff_t>(i))));
     }
     return out;
@@ -95,11 +95,30 @@ std::vector<PlacedObject> PlacedObject::ancestors() const {
 
 std::vector<PlacedComponent> PlacedObject::components() const {
     std::vector<PlacedComponent> out;
-    gather(*desc_, file_, *this, out);
+    gather(*desc_, *file_, *this, out);
     return out;
 }
 
+bool PlacedObject::carries(bool (*isA)(const Component&)) const {
+    bool found = false;
+    throughTemplates(*desc_, *file_, [&](const ObjectDesc& d, const std::string&) {
+        for (const ComponentDesc& c : d.components) found = found || isA(*c.type->prototype);
+        return found;
+    });
+    return found;
+}
+
+bool PlacedObject::carriesRules() const {
+    bool found = false;
+    throughTemplates(*desc_, *file_, [&](const ObjectDesc& d, const std::string&) {
+        for (const ComponentDesc& c : d.components) found = found || !c.type->rules.empty();
+        return found;
+    });
+    return found;
+}
+
 std::optional<PlacedComponent> PlacedObject::component(bool (*isA)(const Component&)) const {
+    if (!carries(isA)) return std::nullopt;
     for (PlacedComponent& c : components()) {
         if (isA(*c.type().prototype)) return c;
     }
@@ -113,7 +132,7 @@ std::optional<PlacedObject> PlacedObject::resolve(const std::string& file, std::
     const auto it = scope->second.find(reference.substr(1));
     if (it == scope->second.end()) return std::nullopt;
     // Where the object sits in its file is not followed: rules read what it holds.
-    return PlacedObject(*it->second, file, *ids_);
+    return PlacedObject(*it->second, scope->first, *ids_);
 }
 
 }  // namespace engine

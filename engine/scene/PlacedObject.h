@@ -29,12 +29,12 @@ using PlacedIds = std::map<std::string, std::map<std::string, const ObjectDesc*,
 // than the reading that made them.
 class PlacedObject {
 public:
-    PlacedObject(const ObjectDesc& desc, std::string file, const PlacedIds& ids)
-        : PlacedObject(desc, std::move(file), ids, {}) {}
+    // `file` and `ids` outlive the view: they belong to the reading.
+    PlacedObject(const ObjectDesc& desc, const std::string& file, const PlacedIds& ids) : PlacedObject(desc, file, ids, {}) {}
 
     const ObjectDesc& desc() const { return *desc_; }
-    const std::string& file() const { return file_; }
-    DataLocation location() const { return {file_, desc_->jsonPath}; }
+    const std::string& file() const { return *file_; }
+    DataLocation location() const { return {*file_, desc_->jsonPath}; }
     std::string name() const;
     // The template it places, or nullptr for a plain object.
     const Template* placedTemplate() const { return desc_->instanceTemplate; }
@@ -50,6 +50,10 @@ public:
     std::vector<PlacedObject> ancestors() const;
 
     std::vector<PlacedComponent> components() const;
+    // Whether any component of it is one `isA` accepts, without gathering fields.
+    bool carries(bool (*isA)(const Component&)) const;
+    // Whether any component of it has a type that declares data rules.
+    bool carriesRules() const;
     // The first component whose type `isA` accepts, as Component lookups find it.
     std::optional<PlacedComponent> component(bool (*isA)(const Component&)) const;
     template <class T>
@@ -61,13 +65,13 @@ public:
 private:
     struct Above {
         const ObjectDesc* desc;
-        std::string file;
+        const std::string* file;
     };
-    PlacedObject(const ObjectDesc& desc, std::string file, const PlacedIds& ids, std::vector<Above> above)
-        : desc_(&desc), file_(std::move(file)), ids_(&ids), above_(std::move(above)) {}
+    PlacedObject(const ObjectDesc& desc, const std::string& file, const PlacedIds& ids, std::vector<Above> above)
+        : desc_(&desc), file_(&file), ids_(&ids), above_(std::move(above)) {}
 
     const ObjectDesc* desc_;
-    std::string file_;
+    const std::string* file_;
     const PlacedIds* ids_;
     std::vector<Above> above_;
 };

@@ -552,10 +552,12 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
         // The component types' own rules, over every template as instantiate
         // builds it and every scene as it is built, instances placed.
         std::function<void(const PlacedObject&)> applyRules = [&](const PlacedObject& object) {
-            for (const PlacedComponent& component : object.components()) {
-                for (const DataRule& rule : component.type().rules) {
-                    rule(component, report);
-                    if (report.refused()) throw Refusal{report.refusal()};
+            if (object.carriesRules()) {
+                for (const PlacedComponent& component : object.components()) {
+                    for (const DataRule& rule : component.type().rules) {
+                        rule(component, report);
+                        if (report.refused()) throw Refusal{report.refusal()};
+                    }
                 }
             }
             for (const PlacedObject& child : object.children()) applyRules(child);
