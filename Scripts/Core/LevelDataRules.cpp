@@ -143,17 +143,17 @@ void LevelDataRules::RandomStageCanDraw(const engine::PlacedComponent& spawner, 
         return;
     }
     for (const engine::PlacedObject& layout : layouts) {
-        const std::vector<engine::PlacedObject> parts = layout.children();
+        const std::vector<engine::PlacedObject> layoutChildren = layout.children();
         const std::string named = "the layout \"" + layout.name() + "\"";
-        if (parts.empty()) {
+        if (layoutChildren.empty()) {
             report.refuse(layout.location(), "a layout whose first child holds its slots, but " + named + " has no child");
             return;
         }
-        const std::size_t slots = parts.front().children().size();
+        const std::size_t slots = layoutChildren.front().children().size();
         if (slots == 0) {
-            report.refuse(parts.front().location(), "at least one slot under " + named + " (a random stage without rafts can never be won)");
+            report.refuse(layoutChildren.front().location(), "at least one slot under " + named + " (a random stage without rafts can never be won)");
         } else if (slots > kMostRaftsPerStage) {
-            report.refuse(parts.front().location(), "at most " + std::to_string(kMostRaftsPerStage) + " slots under " + named + ", but it has " +
+            report.refuse(layoutChildren.front().location(), "at most " + std::to_string(kMostRaftsPerStage) + " slots under " + named + ", but it has " +
                                                         std::to_string(slots));
         }
         if (report.refused()) return;
