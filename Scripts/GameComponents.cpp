@@ -4,6 +4,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelDataRules.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
@@ -32,6 +33,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("RandomStageParent", &GameManager::RandomStageParent)
         .field("PowerUpsUIScreen", &GameManager::PowerUpsUIScreen)
         .field("currentLevelText", &GameManager::currentLevelText)
+        .rule(&LevelDataRules::StagesHoldRafts)
         .method("ReplayScene", &GameManager::ReplayScene)
         .method("ForceLevelChange", &GameManager::ForceLevelChange);
     registry.add<ColorChanger>("ColorChanger")
@@ -44,7 +46,8 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("Docks", &DockManager::Docks)
         .field("customerParentObject", &DockManager::customerParentObject)
         .field("raftParentObject", &DockManager::raftParentObject)
-        .field("custoemrsLeftText", &DockManager::custoemrsLeftText);
+        .field("custoemrsLeftText", &DockManager::custoemrsLeftText)
+        .rule(&LevelDataRules::DocksForEveryLevel);
     registry.add<Raft>("Raft")
         .field("ReferenceCxPositionParent", &Raft::ReferenceCxPositionParent)
         .field("CxPositionParent", &Raft::CxPositionParent)
@@ -54,6 +57,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("FloatingVFX", &Raft::FloatingVFX)
         .field("primaryMesh", &Raft::primaryMesh)
         .field("defaultRotationEuler", &Raft::defaultRotationEuler)
+        .rule(&LevelDataRules::RaftCanBeTapped)
         .method("InitialiseCustomer", &Raft::InitialiseCustomer);
     registry.add<Customer>("Customer")
         .field("WaterSplashVFX", &Customer::WaterSplashVFX)
@@ -70,7 +74,8 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("CustomerParent", &CustomerPredefinedSpawner::CustomerParent)
         .field("CxPrefab", &CustomerPredefinedSpawner::CxPrefab)
         .field("customerSpawnerColorString", &CustomerPredefinedSpawner::customerSpawnerColorString)
-        .field("customerSpawnerColorDisabled", &CustomerPredefinedSpawner::customerSpawnerColorDisabled);
+        .field("customerSpawnerColorDisabled", &CustomerPredefinedSpawner::customerSpawnerColorDisabled)
+        .rule(&LevelDataRules::FixedQueueFillsSeats);
     registry.add<DevMenu>("DevMenu").field("panel", &DevMenu::panel);
     registry.add<Hand>("Hand").field("uiElement", &Hand::uiElement);
     auto cutout = registry.add<CutoutMaskUI>("CutoutMaskUI");
@@ -79,7 +84,8 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("SpawnerReferenceTransforms", &RaftSpawnerRandom::SpawnerReferenceTransforms)
         .field("BarRaftPrefab", &RaftSpawnerRandom::BarRaftPrefab)
         .field("RaftParentObj", &RaftSpawnerRandom::RaftParentObj)
-        .field("ReferenceRaft", &RaftSpawnerRandom::ReferenceRaft);
+        .field("ReferenceRaft", &RaftSpawnerRandom::ReferenceRaft)
+        .rule(&LevelDataRules::RandomStageCanDraw);
 }
 
 }  // namespace raftline

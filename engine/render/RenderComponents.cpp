@@ -7,6 +7,8 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/PlacedComponent.h"
+#include "engine/scene/SceneDataReport.h"
 
 namespace engine {
 
@@ -41,7 +43,20 @@ void registerRenderComponents(ComponentRegistry& registry) {
         .field("fieldOfView", &Camera::fieldOfView_)
         .field("orthographicSize", &Camera::orthographicSize_)
         .field("nearClipPlane", &Camera::near_)
-        .field("farClipPlane", &Camera::far_);
+        .field("farClipPlane", &Camera::far_)
+        .rule([](const PlacedComponent& camera, SceneDataReport& report) {
+            // A perspective view of 0 degrees sees nothing (every tap ray is the
+            // same ray), and one of 180 or more has no finite projection.
+            const nlohmann::json* orthographic = camera.field("orthographic");
+            if (orthographic && orthographic->get<bool>()) return;
+            const nlohmann::json* fov = camera.field("fieldOfView");
+            const float degrees = fov ? fov->get<float>() : Camera().fieldOfView();
+            if (!(degrees > 0.0f && degrees < 180.0f)) {
+                report.refuse(camera.fieldLocation("fieldOfView"),
+                              "a perspective camera's field of view between 0 and 180 degrees (both excluded), not " +
+                                  (fov ? fov->dump() : std::to_string(degrees)));
+            }
+        });
 }
 
 }  // namespace engine

@@ -13,6 +13,16 @@
 
 namespace engine {
 
+class PlacedComponent;
+class SceneDataReport;
+
+// What a component type needs of the data beyond each field's own type: a rule
+// reads one component as it will be built (fields merged over its templates,
+// its object, what its references lead to) and refuses the data, or warns,
+// through the report. Rules run once every file has been read and checked, so
+// every reference leads somewhere and every value has its field's type.
+using DataRule = std::function<void(const PlacedComponent& component, SceneDataReport& report)>;
+
 struct FieldInfo {
     std::string name;
     FieldCodecInfo codec;
@@ -34,6 +44,7 @@ struct ComponentTypeInfo {
     bool (*isA)(const Component&) = nullptr;  // is this component of this type (or derived)?
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<DataRule> rules;
     // A default instance, so that validation can ask "is this type a T?"
     // without building a scene.
     std::unique_ptr<Component> prototype;
@@ -69,6 +80,11 @@ public:
 
     ComponentTypeBuilder& method(std::string name, void (T::*fn)(const std::string&)) {
         info_.methods.push_back({std::move(name), true, [fn](Component& c, const std::string& text) { (static_cast<T&>(c).*fn)(text); }});
+        return *this;
+    }
+
+    ComponentTypeBuilder& rule(DataRule check) {
+        info_.rules.push_back(std::move(check));
         return *this;
     }
 

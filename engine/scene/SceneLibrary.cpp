@@ -2,6 +2,9 @@
 #include "engine/scene/SceneLibrary.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/PlacedComponent.h"
+#include "engine/scene/PlacedObject.h"
+#include "engine/scene/SceneDataReport.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -368,8 +371,9 @@ bool SceneLibrary::readFolder(const std::string& folder, std::vector<DataFile>& 
     return true;
 }
 
-bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error) {
+bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, std::vector<std::string>* warnings) {
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
+    SceneDataReport report;
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes;
     std::vector<std::string> buildOrder;
     try {
@@ -528,18 +532,39 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error) 
             refuseTooLarge(s->file, total, deepest);
         }
 
+        PlacedIds placedIds;
         for (auto& [name, t] : templates) {
             FileScope scope(registry_, templates);
             collectIds(t->root_, scope, t->file_);
             checkFields(t->root_, scope, t->file_);
+            placedIds[t->file_] = std::move(scope.ids);
         }
         for (auto& [name, s] : scenes) {
             FileScope scope(registry_, templates);
             for (const ObjectDesc& root : s->roots) collectIds(root, scope, s->file);
             for (const ObjectDesc& root : s->roots) checkFields(root, scope, s->file);
+            placedIds[s->file] = std::move(scope.ids);
         }
         for (std::size_t i = 0; i < buildOrder.size(); ++i) {
             if (!scenes.count(buildOrder[i])) refuse("build.json", "scenes[" + std::to_string(i) + "]", "the name of a scene, but there is no scene \"" + buildOrder[i] + "\"");
+        }
+
+        // The component types' own rules, over every template as instantiate
+        // builds it and every scene as it is built, instances placed.
+        std::function<void(const PlacedObject&)> applyRules = [&](const PlacedObject& object) {
+            if (object.carriesRules()) {
+                for (const PlacedComponent& component : object.components()) {
+                    for (const DataRule& rule : component.type().rules) {
+                        rule(component, report);
+                        if (report.refused()) throw Refusal{report.refusal()};
+                    }
+                }
+            }
+            for (const PlacedObject& child : object.children()) applyRules(child);
+        };
+        for (auto& [name, t] : templates) applyRules(PlacedObject(t->root_, t->file_, placedIds));
+        for (auto& [name, s] : scenes) {
+            for (const ObjectDesc& root : s->roots) applyRules(PlacedObject(root, s->file, placedIds));
         }
     } catch (const Refusal& r) {
         error = r.message;
@@ -549,6 +574,13 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error) 
     scenes_ = std::move(scenes);
     buildOrder_ = std::move(buildOrder);
     for (auto& [name, t] : templates_) t->library_ = this;
+    for (const std::string& warning : report.warnings()) {
+        if (warnings) {
+            warnings->push_back(warning);
+        } else {
+            logWarning(warning);
+        }
+    }
     return true;
 }
 

@@ -37,8 +37,12 @@ struct DataFile {
 //
 // Loading checks everything before anything is built: syntax, unknown keys,
 // component types and fields, value types, references, templates and template
-// cycles. A refusal is one message naming the file, the JSON path and what was
-// expected, and leaves the library as it was.
+// cycles, and last the data rules each component type declares (values that
+// have the right type but make no working object, as a camera that sees
+// nothing). A refusal is one message naming the file, the JSON path and what
+// was expected, and leaves the library as it was. Data that loads but that a
+// rule calls suspect is reported in one warning each: into `warnings` when
+// given, else to the log.
 class SceneLibrary {
 public:
     // Limits no designer meets, so that a broken or hostile file is refused with
@@ -52,7 +56,7 @@ public:
     SceneLibrary(const SceneLibrary&) = delete;
     SceneLibrary& operator=(const SceneLibrary&) = delete;
 
-    bool load(const std::vector<DataFile>& files, std::string& error);
+    bool load(const std::vector<DataFile>& files, std::string& error, std::vector<std::string>* warnings = nullptr);
     static bool readFolder(const std::string& folder, std::vector<DataFile>& files, std::string& error);
 
     const Template* findTemplate(std::string_view name) const;

@@ -1,7 +1,10 @@
 // SceneLibraryTest.cpp: building scenes and templates from data, and refusing bad files.
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/EventBinding.h"
+#include "engine/scene/PlacedComponent.h"
+#include "engine/scene/SceneDataReport.h"
 #include "engine/scene/SceneLibrary.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,7 @@ engine::ComponentRegistry makeRegistry() {
         .method("Ring", &Boat::Ring)
         .method("Name", &Boat::Name);
     r.add<Bell>("Bell").field("onRing", &Bell::onRing);
+    engine::registerRenderComponents(r);
     return r;
 }
 
@@ -260,6 +264,17 @@ TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
          "objects[0].layer: expected a layer number from 0 to 31"},
         {"a mask layer that wraps to a small one", {scene(R"([{"name": "A", "components": [{"type": "Boat", "mask": [4294967304]}]}])")},
          "objects[0].components[0].mask: expected an array of layer numbers 0 to 31"},
+        // Values of the right type that make no working object.
+        {"a camera with no field of view", {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": 0}]}])")},
+         "Harbour.scene.json: objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and 180 degrees (both excluded), not 0"},
+        {"a camera that sees all round", {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": 180}]}])")},
+         "objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and 180 degrees"},
+        {"a camera turned inside out", {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": -30}]}])")},
+         "objects[0].components[0].fieldOfView: expected a perspective camera's field of view"},
+        {"an orthographic camera made perspective with a view it never used",
+         {{"Eye.template.json", R"({"template": "Eye", "root": {"name": "Eye", "components": [{"type": "Camera", "orthographic": true, "fieldOfView": 0}]}})"},
+          scene(R"([{"instance": "Eye", "components": [{"type": "Camera", "orthographic": false}]}])")},
+         "Eye.template.json: root.components[0].fieldOfView: expected a perspective camera's field of view"},
         // Limits that no designer meets.
         {"children nested deeper than any scene", {scene("[" + nested(70) + "]")}, "expected objects nested at most 64 deep"},
         {"a value nested in a million arrays", {scene("[" + std::string(1000000, '[') + std::string(1000000, ']') + "]")},
@@ -323,3 +338,117 @@ TEST(SceneLibrary, ToolDataMustBeJsonAndBuildsNothing) {
     EXPECT_FALSE(f.load(files));
     EXPECT_NE(f.error.find("LevelChecker.tool.json: line 1"), std::string::npos) << f.error;
 }
+
+namespace {
+
+// A type with a rule, to see what rules are shown: its seat count must match the
+// children of the object its seat parent leads to, and an empty label is suspect.
+struct Dinghy : engine::Component {
+    std::int32_t seats = 0;
+    engine::GameObject* seatParent = nullptr;
+    std::string label;
+};
+
+engine::ComponentRegistry makeRuledRegistry() {
+    engine::ComponentRegistry r;
+    r.add<Dinghy>("Dinghy")
+        .field("seats", &Dinghy::seats)
+        .field("seatParent", &Dinghy::seatParent)
+        .field("label", &Dinghy::label)
+        .rule([](const engine::PlacedComponent& dinghy, engine::SceneDataReport& report) {
+            const nlohmann::json* seats = dinghy.field("seats");
+            const std::optional<engine::PlacedObject> parent = dinghy.object("seatParent");
+            const std::size_t places = parent ? parent->children().size() : 0;
+            if ((seats ? seats->get<std::size_t>() : 0u) != places) {
+                report.refuse(dinghy.fieldLocation("seats"), std::to_string(places) + " seats");
+            }
+            const nlohmann::json* label = dinghy.field("label");
+            if (label && label->get<std::string>().empty()) {
+                report.warn(dinghy.fieldLocation("label"), "\"" + dinghy.owner().name() + "\" has an empty label");
+            }
+        });
+    return r;
+}
+
+// Two places in the template; the label is left for instances.
+const char* kDinghyTemplate = R"({"template": "Dinghy", "root": {
+    "name": "Dinghy", "components": [{"type": "Dinghy", "seats": 2, "seatParent": "#places"}],
+    "children": [{"name": "Places", "id": "places", "children": [{"name": "P0"}, {"name": "P1"}]}]}})";
+
+}  // namespace
+
+TEST(SceneDataRules, ReadEachComponentAsItWillBeBuilt) {
+    struct Case {
+        const char* what;
+        const char* objects;
+        const char* refusal;  // "" when the data loads
+    };
+    const Case cases[] = {
+        {"the template as it stands", R"([{"instance": "Dinghy"}])", ""},
+        {"an override of the count is read where it is written", R"([{"instance": "Dinghy", "components": [{"type": "Dinghy", "seats": 3}]}])",
+         "Harbour.scene.json: objects[0].components[0].seats: expected 2 seats"},
+        {"children added to an instance are not the template's places",
+         R"([{"instance": "Dinghy", "children": [{"name": "Extra"}], "components": [{"type": "Dinghy", "seats": 3}]}])",
+         "Harbour.scene.json: objects[0].components[0].seats: expected 2 seats"},
+        {"a reference is followed in the file that writes it",
+         R"([{"name": "Mine", "id": "mine", "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]},
+             {"instance": "Dinghy", "components": [{"type": "Dinghy", "seats": 3, "seatParent": "#mine"}]}])", ""},
+        {"a reference into an instance counts its template's children and its own",
+         R"([{"instance": "Dinghy", "id": "other", "children": [{"name": "Extra"}]},
+             {"name": "Plain", "components": [{"type": "Dinghy", "seats": 1, "seatParent": "#other"}]}])",
+         "Harbour.scene.json: objects[1].components[0].seats: expected 2 seats"},
+        {"a field left at its default is named where it would go",
+         R"([{"name": "Mine", "id": "mine", "children": [{"name": "A"}]}, {"name": "Plain", "components": [{"type": "Dinghy", "seatParent": "#mine"}]}])",
+         "Harbour.scene.json: objects[1].components[0].seats: expected 1 seats"},
+        {"a template placed inside a template",
+         R"([{"instance": "Fleet", "children": [{"instance": "Dinghy", "components": [{"type": "Dinghy", "seats": 0}]}]}])",
+         "Harbour.scene.json: objects[0].children[0].components[0].seats: expected 2 seats"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const engine::ComponentRegistry registry = makeRuledRegistry();
+        engine::SceneLibrary library(registry);
+        std::string error;
+        const bool loaded = library.load({{"build.json", kBuild},
+                                          {"Dinghy.template.json", kDinghyTemplate},
+                                          {"Fleet.template.json", R"({"template": "Fleet", "root": {"name": "Fleet", "children": [{"instance": "Dinghy"}]}})"},
+                                          {"Harbour.scene.json", std::string(R"({"scene": "Harbour", "objects": )") + c.objects + "}"}},
+                                         error);
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(loaded) << error;
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            EXPECT_TRUE(library.buildOrder().empty());
+        }
+    }
+}
+
+TEST(SceneDataRules, EachWarningIsGivenOnceToTheCallerOrElseToTheLog) {
+    const engine::ComponentRegistry registry = makeRuledRegistry();
+    // The empty label sits in a template that the scene places twice.
+    const std::vector<engine::DataFile> files = {
+        {"build.json", kBuild},
+        {"Dinghy.template.json", kDinghyTemplate},
+        {"Quiet.template.json", R"({"template": "Quiet", "root": {"instance": "Dinghy", "name": "Quiet", "components": [{"type": "Dinghy", "label": ""}]}})"},
+        {"Harbour.scene.json", R"({"scene": "Harbour", "objects": [{"instance": "Quiet"}, {"instance": "Quiet"}, {"instance": "Dinghy"}]})"}};
+    const std::string expected = "Quiet.template.json: root.components[0].label: \"Quiet\" has an empty label";
+    {
+        engine::SceneLibrary library(registry);
+        std::string error;
+        std::vector<std::string> warnings;
+        engine::ScopedLogCapture log;
+        ASSERT_TRUE(library.load(files, error, &warnings)) << error;
+        EXPECT_EQ(warnings, std::vector<std::string>{expected});
+        EXPECT_EQ(log.count(), 0);
+    }
+    {
+        engine::SceneLibrary library(registry);
+        std::string error;
+        engine::ScopedLogCapture log;
+        ASSERT_TRUE(library.load(files, error)) << error;
+        EXPECT_EQ(log.count(), 1);
+        EXPECT_NE(log.text().find(expected), std::string::npos) << log.text();
+    }
+}
+

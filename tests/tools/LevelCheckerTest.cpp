@@ -300,3 +300,36 @@ TEST(LevelChecker, AFixedQueueThatCannotBeWonFailsTheCheck) {
     EXPECT_NE(failures[0].find("level 2"), std::string::npos) << failures[0];
     EXPECT_NE(failures[0].find("its fixed queue cannot be won"), std::string::npos) << failures[0];
 }
+
+// The game plays a fixed queue as written, so one that does not bring exactly
+// the customers of each colour the seats need is a fault of the level, even
+// where some order of taps still ends it.
+TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsFailsTheCheck) {
+    struct Case {
+        const char* what;
+        const char* colours;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a customer too many: won with one still queued", "01011", "its fixed queue does not fill the rafts' seats (colour 1: 3 customer(s) for 2 seat(s))"},
+        {"a customer short: a raft waits for ever", "010", "its fixed queue does not fill the rafts' seats (colour 1: 1 customer(s) for 2 seat(s))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenesFolder folder;
+        writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, c.colours, 4);
+        LevelCheck::Settings settings;
+        settings.first = settings.last = 2;
+        settings.shuffles = 1;
+        settings.playerShuffles = 0;
+        settings.threads = 1;
+        settings.scenesDir = folder.path();
+        LevelCheck check(settings);
+        std::string error;
+        ASSERT_TRUE(check.run(error)) << error;
+        const std::vector<std::string> failures = check.failures(0.9);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find("level 2"), std::string::npos) << failures[0];
+        EXPECT_NE(failures[0].find(c.reason), std::string::npos) << failures[0];
+    }
+}

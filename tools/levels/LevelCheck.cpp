@@ -1,6 +1,7 @@
 // LevelCheck.cpp: the worker threads, one row per level, the failing levels and the table.
 #include "tools/levels/LevelCheck.h"
 
+#include "Scripts/Core/ColourTally.h"
 #include "Scripts/Core/Rules.h"
 #include "app/common/GameApp.h"
 #include "engine/core/Log.h"
@@ -84,6 +85,12 @@ LevelRow LevelCheck::checkLevel(LevelLoader& loader, std::int32_t level) const {
                                                              : 100 + static_cast<int>(colours.size()));
     }
     row.colours = static_cast<int>(colours.size());
+    if (model.fixedQueue) {
+        ColourTally tally;
+        for (const engine::Color& customer : model.queue) tally.addCustomer(rules::paletteClass(customer));
+        for (const RaftModel& raft : model.rafts) tally.addSeats(rules::paletteClass(raft.colour), raft.seats);
+        row.queueMismatch = tally.mismatch();
+    }
 
     // A fixed queue is the same for every seed: one solve answers them all.
     const int queues = model.fixedQueue ? 1 : settings_.shuffles;
@@ -119,8 +126,12 @@ bool LevelCheck::run(std::string& error) {
     std::vector<std::unique_ptr<LevelLoader>> loaders;
     for (int t = 0; t < threads; ++t) loaders.push_back(std::make_unique<LevelLoader>(settings_.scenesDir));
     std::mutex logLock;
-    const engine::LogSink previous = engine::setLogSink([&logLock](engine::LogLevel level, std::string_view message) {
+    // Every worker reads the same scenes, so each of them says what the reading
+    // found: once is enough.
+    std::set<std::string, std::less<>> said;
+    const engine::LogSink previous = engine::setLogSink([&logLock, &said](engine::LogLevel level, std::string_view message) {
         const std::lock_guard<std::mutex> lock(logLock);
+        if (!said.emplace(message).second) return;
         std::fprintf(stderr, "raftline-levels: %s: %.*s\n", level == engine::LogLevel::Warning ? "warning" : "error",
                      static_cast<int>(message.size()), message.data());
     });
@@ -153,6 +164,8 @@ std::vector<std::string> LevelCheck::failures(double threshold) const {
         const std::string level = "level " + std::to_string(row.level) + " (" + row.stage + ")";
         if (!row.error.empty()) {
             out.push_back(level + ": " + row.error);
+        } else if (!row.queueMismatch.empty()) {
+            out.push_back(level + ": its fixed queue does not fill the rafts' seats (" + row.queueMismatch + ")");
         } else if (row.fixedQueue && row.winnable == 0) {
             out.push_back(level + ": its fixed queue cannot be won");
         } else if (isTutorialLevel(row.level) && !row.unwinnableSeeds.empty()) {

@@ -28,6 +28,10 @@ struct LevelRow {
     int playerPlayed = 0;     // shuffles the built-in player tried
     int playerWon = 0;
     std::string error;        // the level could not be read
+    // A fixed queue whose colours do not fill the rafts' seats exactly: what
+    // differs, per colour (the game plays the string as written, and such a level
+    // stands still or is won with customers left).
+    std::string queueMismatch;
 
     double winnableShare() const { return shuffles > 0 ? static_cast<double>(winnable) / shuffles : 0.0; }
     double playerShare() const { return playerPlayed > 0 ? static_cast<double>(playerWon) / playerPlayed : 0.0; }
@@ -50,7 +54,7 @@ public:
     const std::vector<LevelRow>& rows() const { return rows_; }
 
     // The levels that fail, one line each with the reason: a fixed queue that
-    // cannot be won, a tutorial level with a shuffle that cannot be won, a share
+    // does not fill its seats, a fixed queue that cannot be won, a tutorial level with a shuffle that cannot be won, a share
     // below `threshold`, or a level that could not be read.
     std::vector<std::string> failures(double threshold) const;
     void printTable(std::ostream& out, double threshold) const;

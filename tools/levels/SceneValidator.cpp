@@ -228,7 +228,10 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
     } else if (!engine::SceneLibrary::readFolder(scenesDir, files, error)) {
         return false;
     }
-    if (!library.load(files, error)) return false;
+    // The reader's warnings are left out: the one it has, a fixed queue that does
+    // not fill its seats, is the fixed-queue check below, which names the object.
+    std::vector<std::string> readerWarnings;
+    if (!library.load(files, error, &readerWarnings)) return false;
 
     // The level scene is the one whose main camera carries the level's managers.
     engine::World world;

@@ -1,0 +1,40 @@
+// LevelDataRules.h: what the level's scene data must hold for a level to end, checked as the scenes are read.
+#pragma once
+
+#include <cstddef>
+
+namespace engine {
+class PlacedComponent;
+class SceneDataReport;
+}  // namespace engine
+
+namespace raftline {
+
+// Values that have the right type but make a level that can never end, or that
+// ends wrongly: each is refused with one message naming the file, the JSON path
+// and what was expected, so the game never starts into such a level. Nothing at
+// run time compares a fixed queue with its rafts (the game plays the colour
+// string as written), so a queue that does not fill its seats is only warned of.
+// Each rule is declared on its component type in registerGameComponents.
+class LevelDataRules {
+public:
+    // More rafts than any stage a designer builds; stress stages of exactly this
+    // many must still load.
+    static constexpr std::size_t kMostRaftsPerStage = 10000;
+    // A raft at a thousandth of its size is less than a pixel on any phone, so no
+    // tap can ever reach it.
+    static constexpr float kSmallestRaftScale = 0.001f;
+
+    // DockManager: enough docks that every level keeps one once the row is cut.
+    static void DocksForEveryLevel(const engine::PlacedComponent& docks, engine::SceneDataReport& report);
+    // GameManager: every stage under the stage parent holds rafts, and not too many.
+    static void StagesHoldRafts(const engine::PlacedComponent& game, engine::SceneDataReport& report);
+    // Raft: neither the raft nor anything above it is scaled to nothing.
+    static void RaftCanBeTapped(const engine::PlacedComponent& raft, engine::SceneDataReport& report);
+    // RaftSpawnerRandom: templates to draw, and layouts with slots.
+    static void RandomStageCanDraw(const engine::PlacedComponent& spawner, engine::SceneDataReport& report);
+    // CustomerPredefinedSpawner: the colour string fills the stage's seats exactly (a warning).
+    static void FixedQueueFillsSeats(const engine::PlacedComponent& spawner, engine::SceneDataReport& report);
+};
+
+}  // namespace raftline
