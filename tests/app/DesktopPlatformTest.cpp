@@ -170,9 +170,11 @@ TEST_F(DesktopPlatformFolder, AGameOnAFolderItCannotWritePlaysOnAndSaysOnceWhatF
         EXPECT_EQ(summaries[0]["level"], 7);
         EXPECT_EQ(summaries[0]["result"], "won");
         EXPECT_EQ(summaries[1]["level"], 8) << "the level won is kept in memory";
-        const std::regex settingsFailure("could not save settings"), analyticsFailure("the analytics log");
-        auto count = [&](const std::regex& pattern) {
-            return std::distance(std::sregex_iterator(said.begin(), said.end(), pattern), std::sregex_iterator());
+        const std::string settingsFailure = "could not save settings", analyticsFailure = "the analytics log";
+        auto count = [&](const std::string& words) {
+            int n = 0;
+            for (std::size_t at = said.find(words); at != std::string::npos; at = said.find(words, at + 1)) ++n;
+            return n;
         };
         EXPECT_EQ(count(settingsFailure), 1) << said;
         EXPECT_EQ(count(analyticsFailure), 1) << said;
