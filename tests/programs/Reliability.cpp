@@ -29,6 +29,19 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RAFTLINE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAFTLINE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef RAFTLINE_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,6 +63,25 @@ long residentKilobytes() {
     }
     return -1;
 }
+
+// What the game holds on the heap right now, without what the allocator keeps
+// back: under the address sanitizer that is up to 256 MB of freed blocks held in
+// quarantine (to catch late uses), which makes its resident size wander by
+// megabytes whatever the game does.
+long heapKilobytes() {
+#ifdef RAFTLINE_ADDRESS_SANITIZER
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#endif
+}
+
+constexpr bool kUnderAddressSanitizer =
+#ifdef RAFTLINE_ADDRESS_SANITIZER
+    true;
+#else
+    false;
+#endif
 
 std::string eventOf(const std::string& line) {
     // Lines are {"event":"name",...}; only a few events matter, so skip the parse for the rest.
@@ -110,12 +142,20 @@ int soak(const RunSettings& run) {
     raftline::GameApp app(options, platform);
 
     int done = 0, wins = 0, losses = 0;
-    long rssAtFrom = -1;
+    long rssAtFrom = -1, heapAtFrom = -1;
     app.world().trace().setSink([&](const std::string& line) {
         if (eventOf(line) != "summary") return;
         ++done;
         (nlohmann::json::parse(line).value("result", "") == "won" ? wins : losses) += 1;
-        if (done == run.rssFrom) rssAtFrom = residentKilobytes();
+        if (done == run.rssFrom) {
+            rssAtFrom = residentKilobytes();
+            heapAtFrom = heapKilobytes();
+        }
+        // Progress, and the memory curve behind the figure, for whoever watches a long run.
+        if (done % 100 == 0) {
+            std::cerr << "soak: " << done << " levels, " << residentKilobytes() << " KB resident, " << heapKilobytes()
+                      << " KB on the heap\n";
+        }
     });
     std::string error;
     if (!app.init(error)) {
@@ -131,6 +171,7 @@ int soak(const RunSettings& run) {
         breaks += breaksAfterFrame(app.world());
     }
     const long rssAtEnd = residentKilobytes();
+    const long heapAtEnd = heapKilobytes();
     fs::remove_all(folder);
     figure("soak_levels", done);
     figure("soak_wins", wins);
@@ -138,6 +179,8 @@ int soak(const RunSettings& run) {
     figure("soak_rss_kb_at_" + std::to_string(run.rssFrom), rssAtFrom);
     figure("soak_rss_kb_at_end", rssAtEnd);
     figure("soak_rss_growth_kb", rssAtFrom < 0 ? -1 : rssAtEnd - rssAtFrom);
+    figure("soak_heap_growth_kb", heapAtFrom < 0 ? -1 : heapAtEnd - heapAtFrom);
+    figure("soak_under_sanitizer", kUnderAddressSanitizer ? 1 : 0);
     figure("invariant_breaks", breaks);
     return keepRecordIf(breaks > 0 || done < run.levels, record);
 }
