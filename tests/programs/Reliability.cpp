@@ -37,7 +37,8 @@
 #endif
 #endif
 #ifdef RAFTLINE_ADDRESS_SANITIZER
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer's runtime (GCC installs no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
