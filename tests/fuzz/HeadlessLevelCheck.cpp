@@ -1,0 +1,106 @@
+// HeadlessLevelCheck.cpp: the game in memory, frame by frame, watched for broken rules and levels that stand still.
+#include "tests/fuzz/HeadlessLevelCheck.h"
+
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Customer.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/Raft.h"
+#include "Scripts/Managers/GameManager.h"
+#include "app/common/Autoplay.h"
+#include "app/common/GameApp.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/MemoryPlatform.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace fuzzing {
+
+namespace {
+
+bool shown(const engine::GameObject* screen) { return screen && screen->activeInHierarchy(); }
+
+// A level that stands still: play has settled, no raft is left to tap, and
+// neither result is on its way. Empty while the level still moves or has ended.
+std::optional<std::string> standingStill(engine::World& world) {
+    engine::GameObject* camera = world.mainCameraObject();
+    raftline::GameManager* game = camera ? camera->getComponent<raftline::GameManager>() : nullptr;
+    const raftline::DockManager* docks = camera ? camera->getComponent<raftline::DockManager>() : nullptr;
+    if (!game || !docks || shown(game->ResultWonUI) || shown(game->ResultLostUI)) return std::nullopt;
+    if (!raftline::levelSettled(world)) return std::nullopt;
+    int rafts = 0;
+    if (docks->raftParentObject) {
+        for (int i = 0; i < docks->raftParentObject->childCount(); ++i) {
+            const raftline::Raft* raft = docks->raftParentObject->child(i)->getComponent<raftline::Raft>();
+            if (!raft) continue;
+            if (raft->isEnabledToBeSelected()) return std::nullopt;
+            ++rafts;
+        }
+    }
+    int docked = 0;
+    for (engine::GameObject* dock : docks->Docks) {
+        if (dock->findInSelfOrActiveDescendants<raftline::Raft>()) ++docked;
+    }
+    std::ostringstream state;
+    state << "level " << game->GetCurrentLevel() << ", " << docks->Docks.size() << " docks (" << docked << " taken), "
+          << rafts << " rafts covered, queue of " << docks->customerParentObject->childCount();
+    if (docks->customerParentObject->childCount() > 0) {
+        const auto* colour = docks->customerParentObject->child(0)->getComponent<raftline::ColorChanger>();
+        state << " (first colour " << (colour ? std::to_string(raftline::colourKey(colour->color)) : "none") << ")";
+    }
+    return state.str();
+}
+
+}  // namespace
+
+HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFile> files, std::int32_t level,
+                                                     std::uint64_t seed, double seconds) {
+    Outcome out;
+    engine::MemoryPlatform platform;
+    raftline::Options options;
+    options.headless = true;
+    options.level = level;
+    options.seed = seed;
+    options.autoplay = true;
+    options.autoplayGreedy = true;  // the planner's search is not what is under test, and costs time
+    options.levels = 1000;
+    raftline::GameApp app(options, platform);
+    app.setSceneFiles(std::move(files));
+    // Broken data warns a lot, and warnings are the game coping: only errors
+    // (the last words before a debug build stops at a broken rule) are shown.
+    engine::setLogSink([](engine::LogLevel severity, std::string_view message) {
+        if (severity == engine::LogLevel::Error) std::fprintf(stderr, "error: %.*s\n", static_cast<int>(message.size()), message.data());
+    });
+    if (!app.init(out.refusal)) return out;
+    out.accepted = true;
+
+    engine::World& world = app.world();
+    double stillSince = -1.0;
+    const int frames = static_cast<int>(seconds / raftline::GameApp::kFixedStep);
+    for (; out.frames < frames; ++out.frames) {
+        app.frame(raftline::GameApp::kFixedStep);
+#ifdef NDEBUG
+        // Builds with assertions check the invariants in every frame already,
+        // and stop there with the rule named; the check is a third of a frame.
+        const std::vector<std::string> breaks = raftline::FindLevelInvariantBreaks(world);
+        if (!breaks.empty()) {
+            out.finding = "level invariant broken at t=" + std::to_string(world.time()) + ": " + breaks.front();
+            break;
+        }
+#endif
+        if (const std::optional<std::string> still = standingStill(world)) {
+            if (stillSince < 0.0) stillSince = world.time();
+            if (world.time() - stillSince > kStandStillSeconds) {
+                out.finding = "level stands still at t=" + std::to_string(world.time()) + ": nothing to tap, nothing moving, neither won nor lost; " + *still;
+                break;
+            }
+        } else {
+            stillSince = -1.0;
+        }
+    }
+    return out;
+}
+
+}  // namespace fuzzing
