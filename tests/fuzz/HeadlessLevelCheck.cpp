@@ -10,6 +10,7 @@
 #include "app/common/Autoplay.h"
 #include "app/common/GameApp.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/platform/MemoryPlatform.h"
 
@@ -30,14 +31,22 @@ std::optional<std::string> standingStill(engine::World& world) {
     const raftline::DockManager* docks = camera ? camera->getComponent<raftline::DockManager>() : nullptr;
     if (!game || !docks || shown(game->ResultWonUI) || shown(game->ResultLostUI)) return std::nullopt;
     if (!raftline::levelSettled(world)) return std::nullopt;
+    // Any raft a finger could tap counts, not only the cluster's: a stage that
+    // puts rafts elsewhere has not stood still while they can be sent.
     int rafts = 0;
-    if (docks->raftParentObject) {
-        for (int i = 0; i < docks->raftParentObject->childCount(); ++i) {
-            const raftline::Raft* raft = docks->raftParentObject->child(i)->getComponent<raftline::Raft>();
-            if (!raft) continue;
+    std::vector<const engine::GameObject*> stack;
+    if (engine::Scene* scene = world.activeScene()) {
+        for (int i = 0; i < scene->rootCount(); ++i) stack.push_back(scene->root(i));
+    }
+    while (!stack.empty()) {
+        const engine::GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        if (const auto* raft = o->getComponent<raftline::Raft>(); raft && raft->isActiveAndEnabled()) {
             if (raft->isEnabledToBeSelected()) return std::nullopt;
             ++rafts;
         }
+        for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));
     }
     int docked = 0;
     for (engine::GameObject* dock : docks->Docks) {

@@ -59,7 +59,7 @@ void SceneFolderMutator::mutateNumber(json& node) {
     switch (pick(6)) {
         case 0: node = -value; break;
         case 1: node = value * 1000.0; break;
-        case 2: node = node.is_number_float() ? value + 1.0 : static_cast<double>(node.get<std::int64_t>() + 1); break;
+        case 2: node = node.is_number_integer() && value < 9e18 ? json(node.get<std::int64_t>() + 1) : json(value + 1.0); break;
         case 3: node = std::numeric_limits<std::int64_t>::max(); break;
         case 4: node = std::numeric_limits<std::uint64_t>::max(); break;
         default: {
