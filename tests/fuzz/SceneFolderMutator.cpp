@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -185,9 +186,17 @@ std::string SceneFolderMutator::mutate(std::string_view input, std::size_t maxSi
     random_.seed(seed);
     std::optional<SceneFolderInput> folder = SceneFolderInput::parse(input);
     if (!folder || folder->files.empty() || oneIn(20)) return mutateBytes(input, maxSize);
-    std::vector<std::string> paths;
-    for (auto it = folder->files.begin(); it != folder->files.end(); ++it) paths.push_back(it.key());
-    const std::string& path = paths[pick(paths.size())];
+    // Half the changes go to what the input's level plays (its stage, the level
+    // scene, the templates every stage places): a change to a stage that is
+    // not played tests the loader alone.
+    char playedStage[32];
+    std::snprintf(playedStage, sizeof playedStage, "Stages/Stage%02d.template.json", static_cast<int>(folder->level));
+    std::vector<std::string> paths, played;
+    for (auto it = folder->files.begin(); it != folder->files.end(); ++it) {
+        paths.push_back(it.key());
+        if (it.key() == playedStage || it.key() == "Level.scene.json" || it.key().rfind("Templates/", 0) == 0) played.push_back(it.key());
+    }
+    const std::string& path = !played.empty() && oneIn(2) ? played[pick(played.size())] : paths[pick(paths.size())];
     switch (pick(24)) {
         case 0: {
             static const std::int32_t kLevels[] = {0, -1, 6, 30, 31, 100, std::numeric_limits<std::int32_t>::max(),
