@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const raftline::ParseResult result = raftline::parseOptions(static_cast<int>(words.size()), argv.data(), options);
     if (!result.proceed) {
         if (result.exitCode != 0 && result.exitCode != 2) finding("exit code " + std::to_string(result.exitCode));
-        if (result.exitCode == 2) {
-            const std::size_t newline = result.message.find('\n');
-            if (newline == std::string::npos || newline + 1 != result.message.size()) {
-                finding("an error message of more than one line: " + result.message.substr(0, 200));
-            }
+        // Every message but the help text is one line: an error, or the version.
+        const bool help = result.exitCode == 0 && result.message.find("--help") != std::string::npos;
+        const std::size_t newline = result.message.find('\n');
+        if (!help && (newline == std::string::npos || newline + 1 != result.message.size())) {
+            finding("a message that is not one line: " + result.message.substr(0, 200));
         }
         return 0;
     }
