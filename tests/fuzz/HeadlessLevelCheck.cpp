@@ -5,6 +5,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/Autoplay.h"
@@ -23,17 +24,29 @@ namespace {
 
 bool shown(const engine::GameObject* screen) { return screen && screen->activeInHierarchy(); }
 
-// A level that stands still: play has settled, no raft is left to tap, and
-// neither result is on its way. Empty while the level still moves or has ended.
-std::optional<std::string> standingStill(engine::World& world) {
+// A level that stands still: neither result shown nor on its way, nothing in
+// flight, no boarding run, and no tap that would move anything: no raft that is
+// selectable, that a finger can reach and that has a free dock to go to, or the
+// player's taps not open once the intro is long over. Empty while the level
+// still moves, can be moved, or has ended.
+std::optional<std::string> standingStill(engine::World& world, double levelSeconds) {
     engine::GameObject* camera = world.mainCameraObject();
     raftline::GameManager* game = camera ? camera->getComponent<raftline::GameManager>() : nullptr;
-    const raftline::DockManager* docks = camera ? camera->getComponent<raftline::DockManager>() : nullptr;
-    if (!game || !docks || shown(game->ResultWonUI) || shown(game->ResultLostUI)) return std::nullopt;
-    if (!raftline::levelSettled(world)) return std::nullopt;
+    if (!game || shown(game->ResultWonUI) || shown(game->ResultLostUI)) return std::nullopt;
+    const raftline::DockManager* docks = camera->getComponent<raftline::DockManager>();
+    const raftline::Player* player = camera->getComponent<raftline::Player>();
+    std::ostringstream state;
+    state << "level " << game->GetCurrentLevel() << ", ";
+    if (!docks || !player) {
+        state << "no " << (docks ? "player" : "dock manager") << " on the camera";
+        return state.str();
+    }
+    if (docks->animationsInFlight() != 0 || !docks->customerHandled()) return std::nullopt;
+    if (!player->isActiveAndEnabled() && levelSeconds < HeadlessLevelCheck::kIntroSeconds) return std::nullopt;
+
     // Any raft a finger could tap counts, not only the cluster's: a stage that
     // puts rafts elsewhere has not stood still while they can be sent.
-    int rafts = 0;
+    int selectable = 0, unreachable = 0, covered = 0;
     std::vector<const engine::GameObject*> stack;
     if (engine::Scene* scene = world.activeScene()) {
         for (int i = 0; i < scene->rootCount(); ++i) stack.push_back(scene->root(i));
@@ -43,21 +56,34 @@ std::optional<std::string> standingStill(engine::World& world) {
         stack.pop_back();
         if (!o->activeInHierarchy()) continue;
         if (const auto* raft = o->getComponent<raftline::Raft>(); raft && raft->isActiveAndEnabled()) {
-            if (raft->isEnabledToBeSelected()) return std::nullopt;
-            ++rafts;
+            if (!raft->isEnabledToBeSelected()) {
+                ++covered;
+            } else if (raftline::tapPointOn(world, *raft)) {
+                ++selectable;
+            } else {
+                ++unreachable;
+            }
         }
         for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));
     }
+    const bool freeDock = docks->firstFreeDock() != nullptr;
+    if (player->isActiveAndEnabled() && freeDock && selectable > 0) return std::nullopt;
+
     int docked = 0;
     for (engine::GameObject* dock : docks->Docks) {
         if (dock->findInSelfOrActiveDescendants<raftline::Raft>()) ++docked;
     }
-    std::ostringstream state;
-    state << "level " << game->GetCurrentLevel() << ", " << docks->Docks.size() << " docks (" << docked << " taken), "
-          << rafts << " rafts covered, queue of " << docks->customerParentObject->childCount();
-    if (docks->customerParentObject->childCount() > 0) {
-        const auto* colour = docks->customerParentObject->child(0)->getComponent<raftline::ColorChanger>();
-        state << " (first colour " << (colour ? std::to_string(raftline::colourKey(colour->color)) : "none") << ")";
+    state << docks->Docks.size() << " docks (" << docked << " taken), rafts: " << selectable << " selectable, "
+          << unreachable << " selectable out of reach, " << covered << " covered; taps "
+          << (player->isActiveAndEnabled() ? "open" : "never opened");
+    if (docks->customerParentObject) {
+        state << "; queue of " << docks->customerParentObject->childCount();
+        if (docks->customerParentObject->childCount() > 0) {
+            const auto* colour = docks->customerParentObject->child(0)->getComponent<raftline::ColorChanger>();
+            state << " (first colour " << (colour ? std::to_string(raftline::colourKey(colour->color)) : "none") << ")";
+        }
+    } else {
+        state << "; no queue";
     }
     return state.str();
 }
@@ -87,6 +113,8 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFil
 
     engine::World& world = app.world();
     double stillSince = -1.0;
+    double levelStart = 0.0;
+    const raftline::GameManager* playing = nullptr;  // the level being played; a reload makes a new one
     const int frames = static_cast<int>(seconds / raftline::GameApp::kFixedStep);
     for (; out.frames < frames; ++out.frames) {
         app.frame(raftline::GameApp::kFixedStep);
@@ -99,7 +127,14 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFil
             break;
         }
 #endif
-        if (const std::optional<std::string> still = standingStill(world)) {
+        engine::GameObject* camera = world.mainCameraObject();
+        const raftline::GameManager* game = camera ? camera->getComponent<raftline::GameManager>() : nullptr;
+        if (game != playing) {
+            playing = game;
+            levelStart = world.time();
+            stillSince = -1.0;
+        }
+        if (const std::optional<std::string> still = standingStill(world, world.time() - levelStart)) {
             if (stillSince < 0.0) stillSince = world.time();
             if (world.time() - stillSince > kStandStillSeconds) {
                 out.finding = "level stands still at t=" + std::to_string(world.time()) + ": nothing to tap, nothing moving, neither won nor lost; " + *still;

@@ -13,8 +13,8 @@ namespace fuzzing {
 // The real game (start-up, boot, level) on the fixed step, in memory, with the
 // greedy autoplayer tapping and Next or Retry after each result. After every
 // frame the level's invariants must hold, and a level must never stand still:
-// play settled, no raft left to tap, neither won nor lost, for longer than any
-// animation lasts.
+// nothing in flight, no tap that would move anything, neither won nor lost,
+// for longer than the loss screen's delay.
 class HeadlessLevelCheck {
 public:
     struct Outcome {
@@ -25,6 +25,8 @@ public:
     };
 
     static constexpr double kStandStillSeconds = 1.0;  // longer than the loss screen's delay
+    // Taps open once every raft has grown in: a tenth of a second a raft, and half a second.
+    static constexpr double kIntroSeconds = 3.0;
 
     static Outcome play(std::vector<engine::DataFile> files, std::int32_t level, std::uint64_t seed, double seconds);
 };

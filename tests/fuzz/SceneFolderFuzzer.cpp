@@ -9,7 +9,7 @@ namespace {
 
 // Long enough for a stage to build its queue, dock a few rafts and stand
 // still if it is going to; short enough for hundreds of runs a minute.
-constexpr double kPlaySeconds = 4.0;
+constexpr double kPlaySeconds = 5.0;
 
 }  // namespace
 
