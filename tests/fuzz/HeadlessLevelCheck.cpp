@@ -13,8 +13,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/platform/MemoryPlatform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -23,6 +25,25 @@ namespace fuzzing {
 namespace {
 
 bool shown(const engine::GameObject* screen) { return screen && screen->activeInHierarchy(); }
+
+// Whether a tap anywhere on the screen would land on a selectable raft: the
+// autoplayer aims only at a raft's top face, and a raft stretched past the
+// view may show no top at all yet still be touched.
+bool aFingerReachesASelectableRaft(engine::World& world, const raftline::Player& player) {
+    const engine::Camera* camera = engine::Camera::main(world);
+    if (!camera) return false;
+    const engine::Vec2 size = world.input().screenSize();
+    constexpr int kAcross = 27, kDown = 48;
+    for (int x = 0; x < kAcross; ++x) {
+        for (int y = 0; y < kDown; ++y) {
+            const engine::Vec2 point((x + 0.5f) * size.x / kAcross, (y + 0.5f) * size.y / kDown);
+            const auto hit = world.physics().rayCast(camera->screenPointToRay(point), engine::kInfinity, player.playerLayer);
+            const raftline::Raft* raft = hit ? hit->object->findInSelfOrAncestors<raftline::Raft>() : nullptr;
+            if (raft && raft->isEnabledToBeSelected()) return true;
+        }
+    }
+    return false;
+}
 
 // A level that stands still: neither result shown nor on its way, nothing in
 // flight, no boarding run, and no tap that would move anything: no raft that is
@@ -55,6 +76,9 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
         const engine::GameObject* o = stack.back();
         stack.pop_back();
         if (!o->activeInHierarchy()) continue;
+        // A docked raft has been sent; only the rafts still in play can be tapped.
+        const bool docked = std::find(docks->Docks.begin(), docks->Docks.end(), o) != docks->Docks.end();
+        if (docked) continue;
         if (const auto* raft = o->getComponent<raftline::Raft>(); raft && raft->isActiveAndEnabled()) {
             if (!raft->isEnabledToBeSelected()) {
                 ++covered;
@@ -68,12 +92,15 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
     }
     const bool freeDock = docks->firstFreeDock() != nullptr;
     if (player->isActiveAndEnabled() && freeDock && selectable > 0) return std::nullopt;
-
-    int docked = 0;
-    for (engine::GameObject* dock : docks->Docks) {
-        if (dock->findInSelfOrActiveDescendants<raftline::Raft>()) ++docked;
+    if (player->isActiveAndEnabled() && freeDock && unreachable > 0 && aFingerReachesASelectableRaft(world, *player)) {
+        return std::nullopt;
     }
-    state << docks->Docks.size() << " docks (" << docked << " taken), rafts: " << selectable << " selectable, "
+
+    int taken = 0;
+    for (engine::GameObject* dock : docks->Docks) {
+        if (dock->findInSelfOrActiveDescendants<raftline::Raft>()) ++taken;
+    }
+    state << docks->Docks.size() << " docks (" << taken << " taken), rafts: " << selectable << " selectable, "
           << unreachable << " selectable out of reach, " << covered << " covered; taps "
           << (player->isActiveAndEnabled() ? "open" : "never opened");
     if (docks->customerParentObject) {
