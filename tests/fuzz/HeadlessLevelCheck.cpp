@@ -29,7 +29,14 @@ bool shown(const engine::GameObject* screen) { return screen && screen->activeIn
 // Whether a tap anywhere on the screen would land on a selectable raft: the
 // autoplayer aims only at a raft's top face, and a raft stretched past the
 // view may show no top at all yet still be touched.
-bool aFingerReachesASelectableRaft(engine::World& world, const raftline::Player& player) {
+bool inADock(const engine::GameObject& object, const raftline::DockManager& docks) {
+    for (const engine::GameObject* o = &object; o; o = o->parent()) {
+        if (std::find(docks.Docks.begin(), docks.Docks.end(), o) != docks.Docks.end()) return true;
+    }
+    return false;
+}
+
+bool aFingerReachesASelectableRaft(engine::World& world, const raftline::Player& player, const raftline::DockManager& docks) {
     const engine::Camera* camera = engine::Camera::main(world);
     if (!camera) return false;
     const engine::Vec2 size = world.input().screenSize();
@@ -39,7 +46,7 @@ bool aFingerReachesASelectableRaft(engine::World& world, const raftline::Player&
             const engine::Vec2 point((x + 0.5f) * size.x / kAcross, (y + 0.5f) * size.y / kDown);
             const auto hit = world.physics().rayCast(camera->screenPointToRay(point), engine::kInfinity, player.playerLayer);
             const raftline::Raft* raft = hit ? hit->object->findInSelfOrAncestors<raftline::Raft>() : nullptr;
-            if (raft && raft->isEnabledToBeSelected()) return true;
+            if (raft && raft->isEnabledToBeSelected() && !inADock(raft->gameObject(), docks)) return true;
         }
     }
     return false;
@@ -77,8 +84,7 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
         stack.pop_back();
         if (!o->activeInHierarchy()) continue;
         // A docked raft has been sent; only the rafts still in play can be tapped.
-        const bool docked = std::find(docks->Docks.begin(), docks->Docks.end(), o) != docks->Docks.end();
-        if (docked) continue;
+        if (std::find(docks->Docks.begin(), docks->Docks.end(), o) != docks->Docks.end()) continue;
         if (const auto* raft = o->getComponent<raftline::Raft>(); raft && raft->isActiveAndEnabled()) {
             if (!raft->isEnabledToBeSelected()) {
                 ++covered;
@@ -92,7 +98,7 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
     }
     const bool freeDock = docks->firstFreeDock() != nullptr;
     if (player->isActiveAndEnabled() && freeDock && selectable > 0) return std::nullopt;
-    if (player->isActiveAndEnabled() && freeDock && unreachable > 0 && aFingerReachesASelectableRaft(world, *player)) {
+    if (player->isActiveAndEnabled() && freeDock && unreachable > 0 && aFingerReachesASelectableRaft(world, *player, *docks)) {
         return std::nullopt;
     }
 
@@ -141,7 +147,7 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFil
     engine::World& world = app.world();
     double stillSince = -1.0;
     double levelStart = 0.0;
-    const raftline::GameManager* playing = nullptr;  // the level being played; a reload makes a new one
+    const raftline::GameManager* playing = nullptr;
     const int frames = static_cast<int>(seconds / raftline::GameApp::kFixedStep);
     for (; out.frames < frames; ++out.frames) {
         app.frame(raftline::GameApp::kFixedStep);
@@ -156,7 +162,9 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFil
 #endif
         engine::GameObject* camera = world.mainCameraObject();
         const raftline::GameManager* game = camera ? camera->getComponent<raftline::GameManager>() : nullptr;
-        if (game != playing) {
+        // A level starts after the last frame without one or with its result
+        // shown (the new level's manager may even reuse the old one's memory).
+        if (game != playing || !game || shown(game->ResultWonUI) || shown(game->ResultLostUI)) {
             playing = game;
             levelStart = world.time();
             stillSince = -1.0;
