@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "finding: the scene data was refused without a message\n");
         std::abort();
     }
+    // A refusal is one line, whatever names the broken file holds.
+    if (outcome.refusal.find_first_of("\n\r") != std::string::npos) {
+        std::fprintf(stderr, "finding: a refusal of more than one line: %.200s\n", outcome.refusal.c_str());
+        std::abort();
+    }
     if (outcome.finding) {
         std::fprintf(stderr, "finding: %s\n", outcome.finding->c_str());
         std::abort();
