@@ -41,6 +41,11 @@ void GameManager::ChooseStage(std::int32_t level) {
     // Level 6 asks for [6, 5): the generator answers an empty range with its
     // lower bound, so level 6 plays stage 6, as level 7 does.
     const rules::StageChoice choice = rules::chooseStage(level, stageCount, world().random());
+    // One stage plays. A stage the data left active would lie over the chosen
+    // one, its rafts covering the level's, and the level could never end.
+    for (int i = 0; i < stageCount; ++i) {
+        if (choice.random || i != choice.stageIndex) StageParent->child(i)->setActive(false);
+    }
     if (choice.random) {
         trace.emit("level_start", {{"level", level}, {"stage", "random"}, {"maxInitialise", choice.maxInitialise}});
         if (RandomStageParent) {

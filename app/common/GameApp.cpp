@@ -61,7 +61,10 @@ bool GameApp::init(std::string& error) {
     world_.setDeveloperMode(options_.dev);
 
     std::vector<engine::DataFile> files;
-    if (options_.scenesDir.empty()) {
+    if (sceneFiles_) {
+        files = std::move(*sceneFiles_);
+        sceneFiles_.reset();
+    } else if (options_.scenesDir.empty()) {
         files = embeddedSceneFiles();
     } else if (!engine::SceneLibrary::readFolder(options_.scenesDir, files, error)) {
         return false;

@@ -11,7 +11,9 @@
 #include "engine/scene/SceneLibrary.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Platform;
@@ -36,6 +38,10 @@ public:
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
     ~GameApp();
+
+    // Scene data handed over whole, never on disk (a fuzzer's folder, say): init()
+    // reads it in place of the built-in copy or --scenes.
+    void setSceneFiles(std::vector<engine::DataFile> files) { sceneFiles_ = std::move(files); }
 
     // Reads the scene data, opens the settings, and loads the start-up scene.
     // On failure `error` says why, in one message.
@@ -62,6 +68,7 @@ private:
     engine::LogSink previousLogSink_;
     engine::ComponentRegistry registry_;
     engine::SceneLibrary library_;
+    std::optional<std::vector<engine::DataFile>> sceneFiles_;
     engine::World world_;
     std::unique_ptr<Autoplay> autoplay_;
     RunRecorder recorder_;

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneDataReport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -31,6 +32,29 @@ std::string typeName(const json& v) {
         case json::value_t::object: return "an object";
         default: return "a number";
     }
+}
+
+// A message on one line whatever the file named: keys, names and paths are the
+// file's own text, and may hold line breaks and other control characters.
+std::string onOneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // Thrown inside the reader and caught at its edge: one message, first fault only.
@@ -187,7 +211,18 @@ public:
             const json& list = v["components"];
             if (!list.is_array()) refuse(file_, path + ".components", "an array of components", &list);
             for (std::size_t i = 0; i < list.size(); ++i) {
-                d.components.push_back(readComponent(list[i], path + ".components[" + std::to_string(i) + "]"));
+                const std::string at = path + ".components[" + std::to_string(i) + "]";
+                ComponentDesc c = readComponent(list[i], at);
+                // Lookups by type find the first, and an instance's component
+                // overrides the template's of its type: a second one is never
+                // what the file means (thirty copies of a raft's behaviour in one
+                // object is thirty rafts in one dock).
+                for (const ComponentDesc& earlier : d.components) {
+                    if (earlier.type == c.type) {
+                        refuse(file_, at + ".type", "each component type once on an object, but \"" + c.type->name + "\" is there twice");
+                    }
+                }
+                d.components.push_back(std::move(c));
             }
         }
         if (v.contains("children")) {
@@ -567,7 +602,7 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
             for (const ObjectDesc& root : s->roots) applyRules(PlacedObject(root, s->file, placedIds));
         }
     } catch (const Refusal& r) {
-        error = r.message;
+        error = onOneLine(r.message);
         return false;
     }
     templates_ = std::move(templates);

@@ -97,6 +97,34 @@ TEST(GameFlow, StageChoiceByLevel) {
     }
 }
 
+// A stage template whose root the data leaves active (its "active": false
+// lost in an edit) lies over the chosen stage, its rafts covering every raft
+// of the level, which then can neither be played nor end.
+TEST(GameFlow, OnlyTheChosenStageIsActiveWhateverTheDataLeftActive) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("raftline-active-stage-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    for (const engine::DataFile& f : raftline::embeddedSceneFiles()) {
+        std::string text = f.text;
+        if (f.path == "Stages/Stage01.template.json" || f.path == "Stages/Stage12.template.json") {
+            const std::size_t at = text.find("\"active\": false");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, 15, "\"active\": true");
+        }
+        fs::create_directories((folder / f.path).parent_path());
+        std::ofstream(folder / f.path, std::ios::binary) << text;
+    }
+    raftline::Options options;
+    options.scenesDir = folder.string();
+    for (const auto& [level, stage] : {std::pair{19, 18}, std::pair{1, 0}, std::pair{6, -1}}) {
+        SCOPED_TRACE(level);
+        GameRun run(level, options);
+        run.untilLevelLoaded();
+        EXPECT_EQ(activeChildIndex(run.gameManager().StageParent), stage);
+    }
+    fs::remove_all(folder);
+}
+
 TEST(GameFlow, TheSameLevelChoosesTheSameStageOnEveryReplay) {
     for (int level : {7, 34, 40}) {
         GameRun run(level);

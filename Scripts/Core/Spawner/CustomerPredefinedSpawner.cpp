@@ -84,6 +84,14 @@ char32_t nextCodePoint(const std::string& text, std::size_t& i) {
         }
         c = (c << 6) | (byte(i + static_cast<std::size_t>(k)) & 0x3F);
     }
+    // An overlong form (two bytes for "1") is no character, and read as one it
+    // would add a customer that no designer typed; nor are surrogate halves or
+    // values past the last code point.
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kShortest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+        ++i;
+        return lead;
+    }
     i += static_cast<std::size_t>(length);
     return c;
 }

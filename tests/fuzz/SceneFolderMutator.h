@@ -1,0 +1,48 @@
+// SceneFolderMutator.h: structure-aware mutation of a scene folder input: one change to one value of one file.
+#pragma once
+
+#include "tests/fuzz/SceneFolderInput.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzzing {
+
+// Most inputs a byte mutator makes of a folder are no longer JSON at all and
+// stop at the first parse; this one changes the folder the way a designer's
+// slip or a hostile file would (a number pushed to an extreme, a name swapped
+// for another the folder uses, a key dropped, a list element doubled, a value
+// of the wrong type, brackets nested deep) and still hands the loader broken
+// syntax now and then, through the byte mutator, within one file's text.
+class SceneFolderMutator {
+public:
+    // libFuzzer's own mutator in the fuzzer (LLVMFuzzerMutate), any other in tests.
+    using ByteMutator = std::function<std::size_t(std::uint8_t* data, std::size_t size, std::size_t maxSize)>;
+
+    explicit SceneFolderMutator(ByteMutator bytes) : bytes_(std::move(bytes)) {}
+
+    // A mutant of `input` of at most `maxSize` bytes; the same seed makes the same mutant.
+    std::string mutate(std::string_view input, std::size_t maxSize, unsigned seed);
+
+private:
+    std::string mutateBytes(std::string_view text, std::size_t maxSize);
+    void mutateFile(SceneFolderInput& folder, nlohmann::json& content, std::size_t maxSize);
+    void mutateNode(nlohmann::json& node, const std::vector<std::string>& names);
+    void mutateNumber(nlohmann::json& node);
+
+    template <class T>
+    T pick(T count) {
+        return std::uniform_int_distribution<T>(0, count - 1)(random_);
+    }
+    bool oneIn(int n) { return pick(n) == 0; }
+
+    ByteMutator bytes_;
+    std::mt19937 random_;
+};
+
+}  // namespace fuzzing
