@@ -4,8 +4,10 @@
 //
 // soak: the built-in planner plays N levels in one process, moving on after a
 // loss, on a real data folder (settings and analytics files, as on the desktop);
-// the level's rules are checked after every frame, and the resident memory after
-// level K (100 unless told) is compared with the memory at the end.
+// the level's rules are checked after every frame, and the memory from level K
+// on (100 unless told) is compared with the memory at the end: as means over up
+// to 100 levels at each end, since what is live when a level ends depends on
+// how big that level was.
 // chaos: a random tapper plays until N levels have begun; the rules hold after
 // every frame, every level ends or is replayed in time, no tap is acted on twice;
 // then the recorded run is replayed and must trace the same lines.
@@ -20,6 +22,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -143,15 +146,15 @@ int soak(const RunSettings& run) {
     raftline::GameApp app(options, platform);
 
     int done = 0, wins = 0, losses = 0;
-    long rssAtFrom = -1, heapAtFrom = -1;
+    struct Sample {
+        long rss, heap;
+    };
+    std::vector<Sample> samples;  // after each level from K on
     app.world().trace().setSink([&](const std::string& line) {
         if (eventOf(line) != "summary") return;
         ++done;
         (nlohmann::json::parse(line).value("result", "") == "won" ? wins : losses) += 1;
-        if (done == run.rssFrom) {
-            rssAtFrom = residentKilobytes();
-            heapAtFrom = heapKilobytes();
-        }
+        if (done >= run.rssFrom) samples.push_back({residentKilobytes(), heapKilobytes()});
         // Progress, and the memory curve behind the figure, for whoever watches a long run.
         if (done % 100 == 0) {
             std::cerr << "soak: " << done << " levels, " << residentKilobytes() << " KB resident, " << heapKilobytes()
@@ -171,16 +174,26 @@ int soak(const RunSettings& run) {
         app.frame(raftline::GameApp::kFixedStep);
         breaks += breaksAfterFrame(app.world());
     }
-    const long rssAtEnd = residentKilobytes();
-    const long heapAtEnd = heapKilobytes();
     fs::remove_all(folder);
     figure("soak_levels", done);
     figure("soak_wins", wins);
     figure("soak_losses", losses);
-    figure("soak_rss_kb_at_" + std::to_string(run.rssFrom), rssAtFrom);
-    figure("soak_rss_kb_at_end", rssAtEnd);
-    figure("soak_rss_growth_kb", rssAtFrom < 0 ? -1 : rssAtEnd - rssAtFrom);
-    figure("soak_heap_growth_kb", heapAtFrom < 0 ? -1 : heapAtEnd - heapAtFrom);
+    // Two windows that never overlap: the first levels from K, and the last.
+    const std::size_t window = std::min<std::size_t>(100, samples.size() / 2);
+    auto mean = [&](std::size_t from, long Sample::*field) {
+        long long sum = 0;
+        for (std::size_t i = from; i < from + window; ++i) sum += samples[i].*field;
+        return static_cast<long>(sum / static_cast<long long>(window));
+    };
+    if (window > 0) {
+        const std::size_t last = samples.size() - window;
+        figure("soak_rss_kb_first", mean(0, &Sample::rss));
+        figure("soak_rss_kb_last", mean(last, &Sample::rss));
+        figure("soak_rss_growth_kb", mean(last, &Sample::rss) - mean(0, &Sample::rss));
+        figure("soak_heap_kb_first", mean(0, &Sample::heap));
+        figure("soak_heap_kb_last", mean(last, &Sample::heap));
+        figure("soak_heap_growth_kb", mean(last, &Sample::heap) - mean(0, &Sample::heap));
+    }
     figure("soak_under_sanitizer", kUnderAddressSanitizer ? 1 : 0);
     figure("invariant_breaks", breaks);
     return keepRecordIf(breaks > 0 || done < run.levels, record);
