@@ -1,7 +1,9 @@
 // SceneLibrary.cpp: reading and checking scene data, and building objects from it.
 #include "engine/scene/SceneLibrary.h"
 
+
 #include "engine/core/Log.h"
+#include "engine/scene/JsonNesting.h"
 #include "engine/scene/PlacedComponent.h"
 #include "engine/scene/PlacedObject.h"
 #include "engine/scene/SceneDataReport.h"
@@ -96,33 +98,6 @@ Vec3 readVec3(const json& v, const std::string& file, const std::string& path, b
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 
-// How deep a file's values may nest, counted over its text before it is parsed:
-// the parser and every walk over the document after it recurse, and a file of
-// a million brackets must be refused, not overflow the stack.
-std::size_t nestingDepth(const std::string& text, std::size_t limit, std::size_t& where) {
-    std::size_t depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (depth > limit) {
-                where = i;
-                return depth;
-            }
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 // The objects of one file by id, and what they are known to carry.
 class FileScope final : public FieldChecker {
@@ -424,7 +399,7 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
                               " MB, but it holds " + std::to_string(f.text.size()) + " bytes"};
             }
             std::size_t deepAt = 0;
-            if (nestingDepth(f.text, kMaxNesting, deepAt) > kMaxNesting) {
+            if (jsonNestingDepth(f.text, kMaxNesting, deepAt) > kMaxNesting) {
                 throw Refusal{f.path + ": " + lineAndColumn(f.text, deepAt) + ": expected values nested at most " +
                               std::to_string(kMaxNesting) + " deep"};
             }

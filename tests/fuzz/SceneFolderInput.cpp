@@ -1,29 +1,18 @@
 // SceneFolderInput.cpp: reading and writing the scene fuzzer's folder form.
 #include "tests/fuzz/SceneFolderInput.h"
 
+#include "engine/scene/JsonNesting.h"
+
 #include <algorithm>
+#include <cstdint>
 
 namespace fuzzing {
 
 using nlohmann::json;
 
 std::size_t jsonNesting(std::string_view text) {
-    std::size_t depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
+    std::size_t where = 0;
+    return engine::jsonNestingDepth(text, SIZE_MAX, where);
 }
 
 std::optional<SceneFolderInput> SceneFolderInput::parse(std::string_view bytes) {
