@@ -1,5 +1,6 @@
 # EmbedFiles.cmake: writes a C++ source holding the given files as byte arrays,
 # keyed by their path relative to ROOT, so the shipped game reads no data files.
+# With COMPACT set, JSON files lose their line breaks and indentation.
 string(REPLACE "|" ";" FILE_LIST "${FILES}")
 list(SORT FILE_LIST)
 set(body "")
@@ -7,7 +8,15 @@ set(table "")
 set(index 0)
 foreach(file IN LISTS FILE_LIST)
     file(RELATIVE_PATH rel "${ROOT}" "${file}")
-    file(READ "${file}" hex HEX)
+    if(COMPACT)
+        # Line breaks (never inside a JSON string) and the indentation after them
+        # are for people; the browser build leaves them out of the download.
+        file(READ "${file}" text)
+        string(REGEX REPLACE "\r?\n[ \t]*" "" text "${text}")
+        string(HEX "${text}" hex)
+    else()
+        file(READ "${file}" hex HEX)
+    endif()
     string(LENGTH "${hex}" hexLength)
     math(EXPR size "${hexLength} / 2")
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
