@@ -108,6 +108,7 @@ bool World::loadSceneNow(int buildIndex) {
     loading_ = true;
     if (activeScene_) unloadScene(std::move(activeScene_));
     activeScene_ = std::make_unique<Scene>(entry->name, buildIndex);
+    ++sceneLoadCount_;
 
     suspendLifecycle();
     std::string error;

@@ -72,6 +72,8 @@ public:
     void requestLoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
     void requestReloadActiveScene();
     Scene* activeScene() const { return activeScene_.get(); }
+    // How many scenes have been loaded so far: a frame that moves it built one.
+    std::int64_t sceneLoadCount() const { return sceneLoadCount_; }
     Scene& persistentScene() { return *persistent_; }
     // Moves a root object (and its subtree) into the scene that survives loads.
     void keepAcrossLoads(GameObject& root);
@@ -154,6 +156,7 @@ private:
     double time_ = 0.0;
     float deltaTime_ = 0.0f;
     std::int64_t frameCount_ = 0;
+    std::int64_t sceneLoadCount_ = 0;
     int targetFrameRate_ = -1;
     bool developerMode_ = false;
     int lifecycleSuspended_ = 0;

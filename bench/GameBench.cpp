@@ -1,0 +1,86 @@
+// GameBench.cpp: the whole game headless, as the checker, the soak and the autoplayer run it.
+#include "bench/Headline.h"
+
+#include "app/common/GameApp.h"
+#include "engine/platform/MemoryPlatform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLevels = 40;
+
+long peakResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0.0;
+    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+// The planner through levels 1-40 in one process, one fixed step per frame.
+// Each frame's logic is timed; a frame that loads a scene is timed apart, since
+// it builds a level rather than plays one.
+void autoplayFortyLevels(benchmark::State& state) {
+    std::vector<double> frameUs, loadMs;
+    double gameSeconds = 0.0, wallSeconds = 0.0;
+    for (auto _ : state) {
+        engine::MemoryPlatform platform;
+        raftline::Options options;
+        options.headless = true;
+        options.autoplay = true;
+        options.levels = kLevels;
+        options.level = 1;
+        options.seed = 1;
+        raftline::GameApp app(options, platform);
+        app.world().trace().setSink([](const std::string&) {});  // each level's summary line is not wanted here
+        std::string error;
+        if (!app.init(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const auto began = std::chrono::steady_clock::now();
+        while (!app.finished()) {
+            const std::int64_t loads = app.world().sceneLoadCount();
+            const auto start = std::chrono::steady_clock::now();
+            app.frame(raftline::GameApp::kFixedStep);
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            if (app.world().sceneLoadCount() != loads) {
+                loadMs.push_back(us / 1000.0);
+            } else {
+                frameUs.push_back(us);
+            }
+        }
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        gameSeconds += app.world().time();
+    }
+    state.counters["frame_us_p50"] = percentile(frameUs, 0.50);
+    state.counters["frame_us_p99"] = percentile(frameUs, 0.99);
+    state.counters["load_ms_p50"] = percentile(loadMs, 0.50);
+    state.counters["speedup"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+    state.counters["peak_rss_mb"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
+}
+BENCHMARK(autoplayFortyLevels)->Name("game/autoplay_levels_1_40")->Unit(benchmark::kMillisecond);
+
+const char* const kGame = "game/autoplay_levels_1_40";
+
+RAFTLINE_HEADLINE("logic_frame_us_p50", "us", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "frame_us_p50"); });
+RAFTLINE_HEADLINE("logic_frame_us_p99", "us", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "frame_us_p99"); });
+RAFTLINE_HEADLINE("level_load_ms", "ms", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "load_ms_p50"); });
+RAFTLINE_HEADLINE("headless_speedup", "game s per wall s", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "speedup"); });
+RAFTLINE_HEADLINE("headless_peak_rss_mb", "MB", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "peak_rss_mb"); });
+
+}  // namespace
