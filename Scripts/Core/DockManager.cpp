@@ -56,12 +56,20 @@ void playVibration() {
 
 void DockManager::setCustomerHandled(bool handled) {
     isCustomerHandled = handled;
-    world().trace().emitDebug("counters", {{"raftAboutToDoc", raftAboutToDoc}, {"isCustomerHandled", isCustomerHandled}});
+    traceCounters();
 }
 
 void DockManager::addAnimation(std::int32_t delta) {
     raftAboutToDoc += delta;
-    world().trace().emitDebug("counters", {{"raftAboutToDoc", raftAboutToDoc}, {"isCustomerHandled", isCustomerHandled}});
+    traceCounters();
+}
+
+void DockManager::traceCounters() const {
+    // These change with every jump and boarding: build the line only for a debug trace.
+    const engine::Trace& trace = world().trace();
+    if (trace.debugEnabled()) {
+        trace.emit("counters", {{"raftAboutToDoc", raftAboutToDoc}, {"isCustomerHandled", isCustomerHandled}});
+    }
 }
 
 // --- creation and start ---

@@ -76,6 +76,7 @@ private:
 
     void setCustomerHandled(bool handled);
     void addAnimation(std::int32_t delta);
+    void traceCounters() const;
 
     bool isCustomerHandled = true;
     std::int32_t raftAboutToDoc = 0;

@@ -57,6 +57,11 @@ bool FrontEnd::frame(float deltaSeconds) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
     if (closed_) return false;
+    if (!window_.visible()) {
+        // The game goes on; drawing what nobody sees would only heat the machine.
+        app_.frame(deltaSeconds);
+        return !app_.finished();
+    }
     pacer_.waitForRoom();
     app_.frame(deltaSeconds);
     const engine::Vec2 framebuffer = pointer_.framebufferSize();

@@ -38,8 +38,9 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowRequest& request, std::stri
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    // Vsync off: the front end holds the game's frame-rate target itself.
-    SDL_GL_SetSwapInterval(0);
+    // With vsync the swap waits for the display; without it (or where the driver
+    // refuses it) the front end holds the frame rate by the clock.
+    if (!request.vsync || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     return std::unique_ptr<GlWindow>(new GlWindow(window, context));
 }
 
@@ -61,6 +62,16 @@ engine::Vec2 GlWindow::framebufferSize() const {
 }
 
 void GlWindow::present() { SDL_GL_SwapWindow(window_); }
+
+int GlWindow::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+bool GlWindow::visible() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
 
 void useOffscreenVideo() {
     // The environment as well as the hint, so that anything SDL starts sees it too.

@@ -15,11 +15,13 @@ struct WindowRequest {
     int height = 960;
     bool resizable = true;
     std::string title = "Raftline";
+    // Wait for the display's refresh at each swap, where the driver offers it.
+    bool vsync = false;
 };
 
 // SDL's video subsystem must be up (SDL_Init(SDL_INIT_VIDEO)). The context is
-// made current on the calling thread and stays so; vsync is off, the front
-// end paces frames itself.
+// made current on the calling thread and stays so. With vsync off (or not
+// offered) the front end paces frames by the clock alone.
 class GlWindow {
 public:
     // nullptr with `error` saying why when no GL ES 3.0 context can be had.
@@ -34,6 +36,10 @@ public:
     // In pixels (larger than the window size on high-density screens).
     engine::Vec2 framebufferSize() const;
     void present();
+    // The display's refresh rate in Hz, or 0 when it does not say.
+    int refreshRate() const;
+    // False while the window is hidden or minimised: nobody would see a frame.
+    bool visible() const;
 
 private:
     GlWindow(SDL_Window* window, void* context) : window_(window), context_(context) {}

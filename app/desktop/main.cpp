@@ -2,6 +2,7 @@
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "app/desktop/DesktopPlatform.h"
+#include "app/desktop/FramePacing.h"
 #include "app/desktop/FrontEnd.h"
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/Screenshot.h"
@@ -20,8 +21,6 @@ namespace {
 
 // Without a display the game plays itself for this many levels unless told otherwise.
 constexpr int kUnattendedLevels = 3;
-// Without a frame-rate target from the game.
-constexpr int kDefaultFrameRate = 60;
 
 std::string defaultDataDir() {
     char* path = SDL_GetPrefPath("Raftline", "Raftline");
@@ -90,7 +89,7 @@ int runHeadless(raftline::GameApp& app) {
 }
 
 // Sleeps off what is left of the frame's budget: whole milliseconds with the
-// scheduler, the last one spinning, so a 300 Hz target is held closely.
+// scheduler, the last one spinning, so the frame rate is held closely.
 void waitUntil(engine::Platform& clock, double deadline) {
     for (;;) {
         const double left = deadline - clock.monotonicSeconds();
@@ -116,8 +115,8 @@ int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& plat
             const double ms = static_cast<double>(SDL_GetPerformanceCounter() - startedAt) / frequency * 1000.0;
             app.world().trace().emit("first_frame", {{"ms", std::round(ms * 10.0) / 10.0}});
         }
-        const int target = app.world().targetFrameRate() > 0 ? app.world().targetFrameRate() : kDefaultFrameRate;
-        waitUntil(platform, frameStart + 1.0 / target);
+        const int perSecond = raftline::desktop::framesPerSecond(app.world().targetFrameRate(), window.refreshRate());
+        waitUntil(platform, frameStart + 1.0 / perSecond);
     }
     platform.closeRumble();
     return 0;
@@ -165,7 +164,7 @@ int main(int argc, char** argv) {
             } else if (!showsOnADisplay()) {
                 error = "only an offscreen video driver";
             } else {
-                window = raftline::desktop::GlWindow::open({options.width, options.height, true, "Raftline"}, error);
+                window = raftline::desktop::GlWindow::open({options.width, options.height, true, "Raftline", true}, error);
             }
         }
         if (window) {

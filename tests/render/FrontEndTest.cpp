@@ -1,7 +1,8 @@
-// FrontEndTest.cpp: the desktop front end: window resizes, pointer mapping and SDL touch events, the screenshot command and its options.
+// FrontEndTest.cpp: the desktop front end: window resizes, pointer mapping and SDL touch events, frame pacing and hidden windows, the screenshot command and its options.
 #include "tests/render/RenderSupport.h"
 
 #include "app/common/Options.h"
+#include "app/desktop/FramePacing.h"
 #include "app/desktop/FrontEnd.h"
 #include "render/ScreenFit.h"
 #include "tests/support/GameRun.h"
@@ -220,3 +221,43 @@ TEST(ScreenshotCommand, WithoutADisplayTheGamePlaysItselfAndSaysSoOnce) {
 }
 
 }  // namespace
+
+// The frame rate: the game's target held to the display's refresh (60 Hz when
+// it does not say), never above 300.
+TEST(DesktopFramePacing, TheGamesTargetIsHeldToTheDisplaysRefreshAndNeverAbove300) {
+    struct Case {
+        int gameTarget, refresh, expected;
+    };
+    const Case cases[] = {
+        {300, 60, 60},   {300, 144, 144}, {300, 0, 60},  {30, 144, 30}, {0, 0, 60},
+        {0, 120, 120},   {-5, 75, 75},    {300, 360, 300}, {1000, 0, 60}, {0, 500, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("target " + std::to_string(c.gameTarget) + ", refresh " + std::to_string(c.refresh));
+        EXPECT_EQ(raftline::desktop::framesPerSecond(c.gameTarget, c.refresh), c.expected);
+    }
+}
+
+// A hidden or minimised window is not drawn to, while the game goes on; shown
+// again, it is drawn at once.
+TEST(DesktopFrontEnd, AHiddenWindowIsNotDrawnWhileTheGameGoesOn) {
+    RAFTLINE_REQUIRE_GL();
+    std::string why;
+    raftline::desktop::GlWindow& window = render_testing::GlContext::get(why)->window();
+    render::Renderer renderer;
+    ASSERT_TRUE(renderer.init(why)) << why;
+    testing_support::GameRun run(1);
+    raftline::desktop::FrontEnd frontEnd(run.app(), window, renderer);
+    frontEnd.frame(raftline::GameApp::kFixedStep);
+    ASSERT_EQ(frontEnd.framesPresented(), 1);
+
+    SDL_HideWindow(window.handle());
+    const double before = run.world().time();
+    for (int i = 0; i < 10; ++i) frontEnd.frame(raftline::GameApp::kFixedStep);
+    EXPECT_EQ(frontEnd.framesPresented(), 1);
+    EXPECT_NEAR(run.world().time() - before, 10 * raftline::GameApp::kFixedStep, 1e-4);
+
+    SDL_ShowWindow(window.handle());
+    frontEnd.frame(raftline::GameApp::kFixedStep);
+    EXPECT_EQ(frontEnd.framesPresented(), 2);
+}
