@@ -1,4 +1,5 @@
 // ChaosTest.cpp: taps in most frames, anywhere, through intros, boardings, departures and result screens.
+#include "tests/support/ChaosReferee.h"
 #include "tests/support/ChaosTapper.h"
 #include "tests/support/GameRun.h"
 
@@ -8,6 +9,7 @@
 
 #include <unistd.h>
 
+using testing_support::ChaosReferee;
 using testing_support::ChaosTapper;
 using testing_support::GameRun;
 
@@ -28,34 +30,17 @@ TEST(Chaos, RandomTapsNeverBreakALevel) {
         {
             GameRun run(1 + seed * 4, options);
             ChaosTapper chaos(seed);
-            int presses = 0, starts = 0, endings = 0, taps = 0, docked = 0;
-            double levelBegan = 0.0;
+            ChaosReferee referee([](double now, const std::string& what) { ADD_FAILURE() << "at t=" << now << ": " << what; });
+            int presses = 0;
             std::size_t read = 0;
             for (int frame = 0; frame < 60 * 40; ++frame) {
                 presses += chaos.beforeFrame(run.world()) ? 1 : 0;
                 run.step();
-                for (; read < run.trace.size(); ++read) {
-                    const std::string event = run.trace[read].value("event", "");
-                    if (event == "level_start") {
-                        ++starts;
-                        taps = docked = 0;
-                        levelBegan = run.world().time();
-                    } else if (event == "won" || event == "lost") {
-                        ++endings;
-                    } else if (event == "tap") {
-                        ++taps;
-                    } else if (event == "docked") {
-                        ++docked;
-                        EXPECT_LE(docked, taps) << "a raft docked without a tap";
-                    }
-                }
-                EXPECT_LE(taps - docked, 5) << "more jumps in flight than docks";
-                if (endings < starts) {
-                    EXPECT_LT(run.world().time() - levelBegan, 150.0) << "a level that neither ends nor is replayed";
-                }
+                for (; read < run.trace.size(); ++read) referee.see(run.trace[read].value("event", ""), run.world().time());
+                referee.afterFrame(run.world());
             }
             EXPECT_GT(presses, 500);
-            EXPECT_GE(starts, 2) << "the taps should reach Next, Retry or Restart now and then";
+            EXPECT_GE(referee.starts(), 2) << "the taps should reach Next, Retry or Restart now and then";
         }
         if (::testing::Test::HasFailure() && !failedBefore) {
             ADD_FAILURE() << "the failing run is recorded: build/dev/raftline --replay " << record.string() << " --trace";

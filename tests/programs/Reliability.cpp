@@ -17,6 +17,7 @@
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "tests/support/ChaosReferee.h"
 #include "tests/support/ChaosTapper.h"
 
 #include <CLI/CLI.hpp>
@@ -199,60 +200,14 @@ int soak(const RunSettings& run) {
     return keepRecordIf(breaks > 0 || done < run.levels, record);
 }
 
-struct ChaosFigures {
-    int starts = 0, endings = 0, breaks = 0;
-    std::vector<std::string> trace;
-};
-
-// One level's bookkeeping, from the trace as it comes.
-class ChaosReferee {
-public:
-    explicit ChaosReferee(ChaosFigures& figures) : figures_(figures) {}
-
-    void see(const std::string& event, double now) {
-        if (event == "level_start") {
-            ++figures_.starts;
-            taps_ = docked_ = 0;
-            began_ = now;
-            ended_ = false;
-        } else if (event == "won" || event == "lost") {
-            ++figures_.endings;
-            ended_ = true;
-        } else if (event == "tap") {
-            ++taps_;
-        } else if (event == "docked") {
-            ++docked_;
-            if (docked_ > taps_) fail(now, "a raft docked without a tap");
-        }
-    }
-    void afterFrame(double now, std::size_t docks) {
-        if (taps_ - docked_ > static_cast<int>(docks)) fail(now, "more jumps in flight than docks");
-        if (!ended_ && figures_.starts > 0 && now - began_ > 150.0) {
-            fail(now, "a level that neither ends nor is replayed");
-            began_ = now;  // once per level, not once per frame
-        }
-    }
-
-private:
-    void fail(double now, const std::string& what) {
-        std::cerr << "at t=" << now << ": " << what << "\n";
-        ++figures_.breaks;
-    }
-    ChaosFigures& figures_;
-    int taps_ = 0, docked_ = 0;
-    double began_ = 0.0;
-    bool ended_ = false;
-};
-
-std::size_t dockCount(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    const raftline::DockManager* docks = camera ? camera->getComponent<raftline::DockManager>() : nullptr;
-    return docks ? docks->Docks.size() : 0;
-}
-
 int chaos(const RunSettings& run) {
     const fs::path record = recordPath(run, "chaos");
-    ChaosFigures figures;
+    int breaks = 0;
+    std::vector<std::string> trace;
+    testing_support::ChaosReferee referee([&breaks](double now, const std::string& what) {
+        std::cerr << "at t=" << now << ": " << what << "\n";
+        ++breaks;
+    });
     {
         engine::MemoryPlatform platform;
         raftline::Options options;
@@ -262,9 +217,8 @@ int chaos(const RunSettings& run) {
         options.record = record.string();
         options.trace = engine::TraceLevel::Events;
         raftline::GameApp app(options, platform);
-        ChaosReferee referee(figures);
         app.world().trace().setSink([&](const std::string& line) {
-            figures.trace.push_back(withoutWallClock(line));
+            trace.push_back(withoutWallClock(line));
             referee.see(eventOf(line), app.world().time());
         });
         std::string error;
@@ -275,11 +229,11 @@ int chaos(const RunSettings& run) {
         testing_support::ChaosTapper tapper(static_cast<std::int32_t>(run.seed));
         // Each level gets ample time; a run that stops beginning levels stops here.
         const double limit = 300.0 * run.levels;
-        while (figures.starts < run.levels && app.world().time() < limit) {
+        while (referee.starts() < run.levels && app.world().time() < limit) {
             tapper.beforeFrame(app.world());
             app.frame(raftline::GameApp::kFixedStep);
-            figures.breaks += breaksAfterFrame(app.world());
-            referee.afterFrame(app.world().time(), dockCount(app.world()));
+            breaks += breaksAfterFrame(app.world());
+            referee.afterFrame(app.world());
         }
     }  // the record is closed with its end line here
 
@@ -298,15 +252,15 @@ int chaos(const RunSettings& run) {
     }
     while (!replay.finished()) replay.frame(raftline::GameApp::kFixedStep);
     std::size_t mismatches = 0;
-    for (std::size_t i = 0; i < std::max(replayed.size(), figures.trace.size()); ++i) {
-        const bool same = i < replayed.size() && i < figures.trace.size() && replayed[i] == figures.trace[i];
+    for (std::size_t i = 0; i < std::max(replayed.size(), trace.size()); ++i) {
+        const bool same = i < replayed.size() && i < trace.size() && replayed[i] == trace[i];
         if (!same && mismatches++ == 0) std::cerr << "the replay's trace differs from line " << i + 1 << "\n";
     }
-    figure("chaos_levels", figures.starts);
-    figure("chaos_endings", figures.endings);
-    figure("invariant_breaks", figures.breaks);
+    figure("chaos_levels", referee.starts());
+    figure("chaos_endings", referee.endings());
+    figure("invariant_breaks", breaks);
     figure("replay_mismatches", static_cast<long long>(mismatches));
-    return keepRecordIf(figures.breaks > 0 || mismatches > 0 || figures.starts < run.levels, record);
+    return keepRecordIf(breaks > 0 || mismatches > 0 || referee.starts() < run.levels, record);
 }
 
 }  // namespace
