@@ -24,6 +24,7 @@ void GameObject::setTag(std::string tag) {
 void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
 GameObject* GameObject::child(int index) const {
+    buildIfDeferred();
     if (index < 0 || index >= childCount()) return nullptr;
     return children_[static_cast<std::size_t>(index)];
 }
@@ -43,6 +44,9 @@ bool GameObject::isDescendantOf(const GameObject& ancestor) const {
 
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
+    // Built before it turns active, so that awake/onEnable run over the whole
+    // subtree in the same order as for one built with the scene.
+    if (active) buildIfDeferred();
     activeSelf_ = active;
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -79,6 +83,8 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
         logError("cannot move " + name_ + " under itself or one of its descendants");
         return;
     }
+    // The new child goes after the children the data gives its parent.
+    if (newParent) newParent->buildIfDeferred();
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
@@ -107,7 +113,31 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
 }
 
+void GameObject::deferBuild(std::unique_ptr<DeferredBuild> build) {
+    if (activeSelf_ || !children_.empty() || !components_.empty()) {
+        logError("only an inactive, empty object can build later: " + name_);
+        return;
+    }
+    deferred_ = std::move(build);
+}
+
+void GameObject::buildDeferredNow() const {
+    // The object stays inactive throughout, and everything built under it starts
+    // inactive in the hierarchy, so no lifecycle call is due until it activates.
+    auto& self = const_cast<GameObject&>(*this);
+    const std::unique_ptr<DeferredBuild> build = std::move(self.deferred_);
+    world_.suspendLifecycle();
+    std::string error;
+    if (!build->build(self, error)) {
+        // The data was checked when it was read, so this is a fault in the engine:
+        // play on with what was built rather than stop.
+        logError("the contents of " + name_ + " could not be built: " + error);
+    }
+    world_.resumeLifecycle({});
+}
+
 Component& GameObject::attach(std::unique_ptr<Component> component) {
+    buildIfDeferred();
     component->owner_ = this;
     components_.push_back(std::move(component));
     Component& added = *components_.back();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/DeferredBuild.h"
 #include "engine/core/Transform.h"
 
 #include <memory>
@@ -45,7 +46,10 @@ public:
 
     // --- hierarchy ---
     GameObject* parent() const { return parent_; }
-    int childCount() const { return static_cast<int>(children_.size()); }
+    int childCount() const {
+        buildIfDeferred();
+        return static_cast<int>(children_.size());
+    }
     GameObject* child(int index) const;
     int siblingIndex() const;
     // Moves the object under a new parent (nullptr: the scene root), last among
@@ -54,6 +58,15 @@ public:
     void setParent(GameObject* newParent, bool keepWorldPlacement = true);
     bool isDescendantOf(const GameObject& ancestor) const;
 
+    // --- building when first needed (see DeferredBuild) ---
+    // Only for an object that is inactive and holds nothing yet: its children and
+    // components come from `build` the first time anything asks for them.
+    void deferBuild(std::unique_ptr<DeferredBuild> build);
+    // Whether the contents are still only data. Walks over the whole scene that
+    // need nothing of an unbuilt subtree (everything in it is as the data
+    // describes, inactive) can skip it rather than build it.
+    bool isBuildDeferred() const { return deferred_ != nullptr; }
+
     // --- components ---
     template <class T, class... Args>
     T& addComponent(Args&&... args);
@@ -61,8 +74,14 @@ public:
     // Detaches the component at once (onDisable, onDestroy); it is deleted at the
     // end of the frame, so a pass that still holds it stays safe.
     void removeComponent(Component& component);
-    int componentCount() const { return static_cast<int>(components_.size()); }
-    Component* componentAt(int index) const { return components_[index].get(); }
+    int componentCount() const {
+        buildIfDeferred();
+        return static_cast<int>(components_.size());
+    }
+    Component* componentAt(int index) const {
+        buildIfDeferred();
+        return components_[index].get();
+    }
 
     // The first component of type T on this object itself, enabled or not.
     template <class T>
@@ -79,7 +98,12 @@ public:
 private:
     friend class World;
     friend class Scene;
+    friend class Transform;
 
+    void buildIfDeferred() const {
+        if (deferred_) buildDeferredNow();
+    }
+    void buildDeferredNow() const;
     Component& attach(std::unique_ptr<Component> component);
     void refreshActiveInHierarchy(bool parentActive);
     void setActiveInHierarchy(bool active);
@@ -95,6 +119,9 @@ private:
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;
+    // Set while the contents are still to be built; building is invisible to the
+    // game, so the const accessors may do it.
+    mutable std::unique_ptr<DeferredBuild> deferred_;
 };
 
 template <class T, class... Args>
@@ -105,6 +132,7 @@ T& GameObject::addComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::getComponent() const {
+    buildIfDeferred();
     for (const auto& c : components_) {
         if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
     }

@@ -24,7 +24,8 @@ void Transform::markDirty() {
     changeStamp_ = ++gChangeCounter;
     if (dirty_) return;
     dirty_ = true;
-    for (int i = 0; i < owner_.childCount(); ++i) owner_.child(i)->transform().markDirty();
+    // The built children only: a subtree still to be built places itself when it is.
+    for (GameObject* child : owner_.children_) child->transform().markDirty();
 }
 
 void Transform::refresh() const {

@@ -175,6 +175,8 @@ void World::resumeLifecycle(const std::vector<GameObject*>& builtRoots) {
 }
 
 GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* parent) {
+    // A new child goes after the children the data gives its parent.
+    if (parent) parent->buildIfDeferred();
     auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
     GameObject& created = *object;
     scene.objects_.push_back(std::move(object));

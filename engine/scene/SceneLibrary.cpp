@@ -278,30 +278,39 @@ void findTemplateUses(const ObjectDesc& d, std::vector<const ObjectDesc*>& out) 
 
 // --- building ---
 
+using BuiltIds = std::map<std::string, GameObject*, std::less<>>;
+
 class BuildScope final : public FieldResolver {
 public:
-    explicit BuildScope(const SceneLibrary& library) : library_(library) {}
+    BuildScope(const SceneLibrary& library, const std::string& file,
+               std::shared_ptr<BuiltIds> builtIds = std::make_shared<BuiltIds>())
+        : ids(std::move(builtIds)), library_(library), file_(file) {}
 
     struct Pending {
         Component* component;
         const ComponentDesc* desc;
     };
-    std::map<std::string, GameObject*, std::less<>> ids;
+    // The file's objects by id; shared with its subtrees that are built later,
+    // whose fields may name any object of the file.
+    std::shared_ptr<BuiltIds> ids;
     std::vector<Pending> pending;
 
+    const SceneLibrary& library() const { return library_; }
+    const std::string& file() const { return file_; }
+
     GameObject* object(std::string_view id) override {
-        auto it = ids.find(id);
-        return it == ids.end() ? nullptr : it->second;
+        auto it = ids->find(id);
+        return it == ids->end() ? nullptr : it->second;
     }
     const Template* findTemplate(std::string_view name) override { return library_.findTemplate(name); }
     const ComponentTypeInfo* findComponentType(std::string_view name) const override { return library_.registry().find(name); }
 
-    bool applyFields(const std::string& file, std::string& error) {
+    bool applyFields(std::string& error) {
         for (const Pending& p : pending) {
             for (auto it = p.desc->fields.begin(); it != p.desc->fields.end(); ++it) {
                 std::string why;
                 if (!p.desc->type->findField(it.key())->apply(*p.component, it.value(), *this, why)) {
-                    error = file + ": " + p.desc->jsonPath + "." + it.key() + ": " + why;
+                    error = file_ + ": " + p.desc->jsonPath + "." + it.key() + ": " + why;
                     return false;
                 }
             }
@@ -311,24 +320,116 @@ public:
 
 private:
     const SceneLibrary& library_;
+    const std::string& file_;  // the library's own copy, which outlives every build
 };
 
-GameObject* buildObject(const SceneLibrary& library, const ObjectDesc& d, World& world, Scene& scene,
-                        GameObject* parent, BuildScope& scope, std::string& error) {
-    GameObject* object = nullptr;
-    if (d.instanceTemplate) {
-        object = library.buildTemplate(*d.instanceTemplate, world, scene, parent, error);
-        if (!object) return nullptr;
-        if (d.name) object->setName(*d.name);
-    } else {
-        object = &world.createObjectIn(scene, *d.name, parent);
+GameObject* buildObject(const ObjectDesc& d, World& world, Scene& scene, GameObject* parent, BuildScope& scope,
+                        std::string& error, GameObject* into = nullptr);
+
+// With `into`, the template's root is that object, already placed under its
+// parent; a failure then leaves cleaning up to the caller.
+GameObject* buildTemplateTree(const SceneLibrary& library, const Template& tmpl, World& world, Scene& target,
+                              GameObject* parent, std::string& error, GameObject* into = nullptr) {
+    BuildScope scope(library, tmpl.file());
+    if (into) {
+        GameObject* root = buildObject(tmpl.root(), world, target, parent, scope, error, into);
+        return root && scope.applyFields(error) ? root : nullptr;
     }
-    if (d.tag) object->setTag(*d.tag);
-    if (d.layer) object->setLayer(*d.layer);
-    Transform& t = object->transform();
+    const int siblingsBefore = parent ? parent->childCount() : target.rootCount();
+    GameObject* root = buildObject(tmpl.root(), world, target, parent, scope, error);
+    if (root && scope.applyFields(error)) return root;
+    // Take away whatever part of the tree was made.
+    const int siblingsAfter = parent ? parent->childCount() : target.rootCount();
+    if (siblingsAfter > siblingsBefore) world.discardSubtree(parent ? *parent->child(siblingsBefore) : *target.root(siblingsBefore));
+    return nullptr;
+}
+
+bool startsActive(const ObjectDesc& d) {
+    if (d.active) return *d.active;
+    return d.instanceTemplate ? startsActive(d.instanceTemplate->root()) : true;
+}
+
+bool namesNothingBelow(const ObjectDesc& d) {
+    for (const ObjectDesc& child : d.children) {
+        if (!child.id.empty() || !namesNothingBelow(child)) return false;
+    }
+    return true;
+}
+
+// What waits: a template instance that starts inactive. An inactive object
+// gets no lifecycle call and is skipped by every lookup until it is activated,
+// and ids inside a template are the template's own, so nothing outside can hold
+// one of its objects. Children the file adds to an instance are the file's: if
+// one of them has an id, something may refer to it, and the instance is built
+// at once. Plain inactive objects (menus, result panels) are built at once too:
+// the file may refer into them anywhere, and they are few.
+bool canWait(const ObjectDesc& d) { return d.instanceTemplate && !startsActive(d) && namesNothingBelow(d); }
+
+// The root's name, tag, layer and placement as the eager build leaves them:
+// the template's first, then what the instance changes.
+void placeRoot(const ObjectDesc& d, GameObject& object) {
+    if (d.instanceTemplate) placeRoot(d.instanceTemplate->root(), object);
+    if (d.name) object.setName(*d.name);
+    if (d.tag) object.setTag(*d.tag);
+    if (d.layer) object.setLayer(*d.layer);
+    Transform& t = object.transform();
     if (d.position) t.setLocalPosition(*d.position);
     if (d.rotation) t.setLocalEulerAngles(*d.rotation);
     if (d.scale) t.setLocalScale(*d.scale);
+}
+
+class DeferredInstance final : public DeferredBuild {
+public:
+    DeferredInstance(const SceneLibrary& library, const ObjectDesc& desc, const std::string& file,
+                     std::shared_ptr<BuiltIds> ids)
+        : library_(library), desc_(desc), file_(file), ids_(std::move(ids)) {}
+
+    bool build(GameObject& root, std::string& error) override {
+        BuildScope scope(library_, file_, ids_);
+        World& world = root.world();
+        if (buildObject(desc_, world, root.scene(), root.parent(), scope, error, &root) && scope.applyFields(error)) {
+            return true;
+        }
+        // Take away whatever part of the tree was made; the root stays, as the data placed it.
+        while (root.childCount() > 0) world.discardSubtree(*root.child(root.childCount() - 1));
+        return false;
+    }
+
+private:
+    const SceneLibrary& library_;
+    const ObjectDesc& desc_;
+    const std::string& file_;
+    std::shared_ptr<BuiltIds> ids_;
+};
+
+GameObject* buildObject(const ObjectDesc& d, World& world, Scene& scene, GameObject* parent, BuildScope& scope,
+                        std::string& error, GameObject* into) {
+    if (!into && canWait(d)) {
+        GameObject& object = world.createObjectIn(scene, std::string(), parent);
+        placeRoot(d, object);
+        object.setActive(false);
+        if (!d.id.empty()) (*scope.ids)[d.id] = &object;
+        object.deferBuild(std::make_unique<DeferredInstance>(scope.library(), d, scope.file(), scope.ids));
+        return &object;
+    }
+    // Building into a waiting root: it is named, placed and inactive already.
+    const bool placed = into != nullptr;
+    GameObject* object = nullptr;
+    if (d.instanceTemplate) {
+        object = buildTemplateTree(scope.library(), *d.instanceTemplate, world, scene, parent, error, into);
+        if (!object) return nullptr;
+        if (d.name && !placed) object->setName(*d.name);
+    } else {
+        object = placed ? into : &world.createObjectIn(scene, *d.name, parent);
+    }
+    if (!placed) {
+        if (d.tag) object->setTag(*d.tag);
+        if (d.layer) object->setLayer(*d.layer);
+        Transform& t = object->transform();
+        if (d.position) t.setLocalPosition(*d.position);
+        if (d.rotation) t.setLocalEulerAngles(*d.rotation);
+        if (d.scale) t.setLocalScale(*d.scale);
+    }
 
     for (const ComponentDesc& c : d.components) {
         Component* target = nullptr;
@@ -341,11 +442,11 @@ GameObject* buildObject(const SceneLibrary& library, const ObjectDesc& d, World&
         if (c.enabled) target->setEnabled(*c.enabled);
         scope.pending.push_back({target, &c});
     }
-    if (!d.id.empty()) scope.ids[d.id] = object;
+    if (!d.id.empty()) (*scope.ids)[d.id] = object;
     for (const ObjectDesc& child : d.children) {
-        if (!buildObject(library, child, world, scene, object, scope, error)) return nullptr;
+        if (!buildObject(child, world, scene, object, scope, error)) return nullptr;
     }
-    if (d.active) object->setActive(*d.active);
+    if (d.active && !placed) object->setActive(*d.active);
     return object;
 }
 
@@ -616,23 +717,16 @@ std::vector<SceneListEntry> SceneLibrary::sceneList() const {
 }
 
 bool SceneLibrary::buildScene(const SceneDesc& scene, World& world, Scene& target, std::string& error) const {
-    BuildScope scope(*this);
+    BuildScope scope(*this, scene.file);
     for (const ObjectDesc& root : scene.roots) {
-        if (!buildObject(*this, root, world, target, nullptr, scope, error)) return false;
+        if (!buildObject(root, world, target, nullptr, scope, error)) return false;
     }
-    return scope.applyFields(scene.file, error);
+    return scope.applyFields(error);
 }
 
 GameObject* SceneLibrary::buildTemplate(const Template& tmpl, World& world, Scene& target, GameObject* parent,
                                         std::string& error) const {
-    BuildScope scope(*this);
-    const int siblingsBefore = parent ? parent->childCount() : target.rootCount();
-    GameObject* root = buildObject(*this, tmpl.root(), world, target, parent, scope, error);
-    if (root && scope.applyFields(tmpl.file(), error)) return root;
-    // Take away whatever part of the tree was made.
-    const int siblingsAfter = parent ? parent->childCount() : target.rootCount();
-    if (siblingsAfter > siblingsBefore) world.discardSubtree(parent ? *parent->child(siblingsBefore) : *target.root(siblingsBefore));
-    return nullptr;
+    return buildTemplateTree(*this, tmpl, world, target, parent, error);
 }
 
 GameObject& World::instantiate(const Template& tmpl, GameObject* parent) {
