@@ -14,6 +14,10 @@ namespace {
 
 template <class T>
 void collect(engine::GameObject& object, std::vector<T*>& out) {
+    // A subtree still unbuilt holds only what the data describes, inactive: no
+    // customer, no raft that carries one. Building it to look would cost every
+    // frame's check the whole level's stages.
+    if (object.isBuildDeferred()) return;
     for (int i = 0; i < object.componentCount(); ++i) {
         if (auto* c = dynamic_cast<T*>(object.componentAt(i))) out.push_back(c);
     }

@@ -17,6 +17,9 @@ namespace raftline::levels {
 namespace {
 
 void collectRafts(engine::GameObject& object, std::vector<Raft*>& out) {
+    // A stage still unbuilt is not in play, and its rafts would be placed as the
+    // data says whenever it is built: nothing to take, and no reason to build it.
+    if (object.isBuildDeferred()) return;
     if (Raft* raft = object.getComponent<Raft>()) out.push_back(raft);
     for (int i = 0; i < object.childCount(); ++i) collectRafts(*object.child(i), out);
 }

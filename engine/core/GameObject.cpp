@@ -15,6 +15,7 @@ GameObject::GameObject(World& world, Scene& scene, std::string name)
 GameObject::~GameObject() = default;
 
 void GameObject::setTag(std::string tag) {
+    buildIfDeferred();
     if (tag == tag_) return;
     std::string old = std::move(tag_);
     tag_ = std::move(tag);
@@ -118,6 +119,7 @@ void GameObject::deferBuild(std::unique_ptr<DeferredBuild> build) {
         logError("only an inactive, empty object can build later: " + name_);
         return;
     }
+    build->firstTagOrder_ = world_.reserveTagOrders(build->tagAssignments());
     deferred_ = std::move(build);
 }
 
@@ -127,8 +129,11 @@ void GameObject::buildDeferredNow() const {
     auto& self = const_cast<GameObject&>(*this);
     const std::unique_ptr<DeferredBuild> build = std::move(self.deferred_);
     world_.suspendLifecycle();
+    world_.beginTagOrders(build->firstTagOrder_, build->tagAssignments());
     std::string error;
-    if (!build->build(self, error)) {
+    const bool built = build->build(self, error);
+    world_.endTagOrders();
+    if (!built) {
         // The data was checked when it was read, so this is a fault in the engine:
         // play on with what was built rather than stop.
         logError("the contents of " + name_ + " could not be built: " + error);

@@ -5,6 +5,7 @@
 #include "engine/core/DeferredBuild.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,9 +30,17 @@ public:
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
+    // An object still to be built takes its tag as it is built, in the order
+    // the data gives: asking for the tag builds it.
+    const std::string& tag() const {
+        buildIfDeferred();
+        return tag_;
+    }
     void setTag(std::string tag);
-    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    bool compareTag(std::string_view tag) const {
+        buildIfDeferred();
+        return tag_ == tag;
+    }
     int layer() const { return layer_; }
     void setLayer(int layer);
 
@@ -112,6 +121,7 @@ private:
     Scene* scene_;
     std::string name_;
     std::string tag_ = "Untagged";
+    std::uint64_t tagOrder_ = 0;  // its place in the tag index (World::takeTagOrder)
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -244,7 +244,31 @@ void World::indexTag(GameObject& object, const std::string& oldTag) {
             list.erase(std::remove(list.begin(), list.end(), &object), list.end());
         }
     }
-    if (object.tag_ != "Untagged") tagIndex_[object.tag_].push_back(&object);
+    if (object.tag_ == "Untagged") return;
+    object.tagOrder_ = takeTagOrder();
+    auto& list = tagIndex_[object.tag_];
+    // Almost always the end: only a subtree built late lands before objects
+    // that took their tags after its place was held.
+    const auto at = std::upper_bound(list.begin(), list.end(), object.tagOrder_,
+                                     [](std::uint64_t order, const GameObject* o) { return order < o->tagOrder_; });
+    list.insert(at, &object);
+}
+
+std::uint64_t World::takeTagOrder() { return reserveTagOrders(1); }
+
+std::uint64_t World::reserveTagOrders(std::uint64_t count) {
+    if (!tagOrderBlocks_.empty()) {
+        TagOrderBlock& block = tagOrderBlocks_.back();
+        if (block.end - block.next >= count) {
+            const std::uint64_t first = block.next;
+            block.next += count;
+            return first;
+        }
+        logError("a subtree built late took more tags than its data gives; the tag index may list it out of order");
+    }
+    const std::uint64_t first = nextTagOrder_;
+    nextTagOrder_ += count;
+    return first;
 }
 
 void World::forgetObject(GameObject& object) {

@@ -140,6 +140,13 @@ private:
     void collectUpdateOrder(GameObject& object);
     void scheduleStart(Component& component) { pendingStart_.push_back(&component); }
     void indexTag(GameObject& object, const std::string& oldTag);
+    // The tag index lists objects in the order they took their tags. A subtree
+    // built later takes orders held for it when it would have been built, so
+    // the lists read as if it had been built then.
+    std::uint64_t takeTagOrder();
+    std::uint64_t reserveTagOrders(std::uint64_t count);
+    void beginTagOrders(std::uint64_t first, std::uint64_t count) { tagOrderBlocks_.push_back({first, first + count}); }
+    void endTagOrders() { tagOrderBlocks_.pop_back(); }
     void forgetObject(GameObject& object);
     void moveSubtreeToScene(GameObject& root, Scene& target);
     static void collectSubtree(GameObject& root, std::vector<GameObject*>& out);
@@ -164,7 +171,13 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<Component*> updateOrder_;
     std::vector<std::unique_ptr<Component>> removed_;
-    std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
+    std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;  // each list by tag order
+    struct TagOrderBlock {
+        std::uint64_t next;
+        std::uint64_t end;
+    };
+    std::vector<TagOrderBlock> tagOrderBlocks_;  // the subtrees being built late, innermost last
+    std::uint64_t nextTagOrder_ = 0;
 
     Random random_;
     std::unique_ptr<SettingsStore> settings_;

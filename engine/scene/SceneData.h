@@ -53,6 +53,8 @@ public:
     const SceneLibrary& library() const { return *library_; }
     const std::string& file() const { return file_; }
     const ObjectDesc& root() const { return root_; }
+    // How many tags an instance's build sets, at most (its templates' included).
+    std::size_t tagAssignments() const { return tagAssignments_; }
 
 private:
     friend class SceneLibrary;
@@ -60,6 +62,7 @@ private:
     std::string name_;
     std::string file_;
     ObjectDesc root_;
+    std::size_t tagAssignments_ = 0;
 };
 
 struct SceneDesc {

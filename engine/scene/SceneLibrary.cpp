@@ -365,12 +365,12 @@ bool namesNothingBelow(const ObjectDesc& d) {
 // the file may refer into them anywhere, and they are few.
 bool canWait(const ObjectDesc& d) { return d.instanceTemplate && !startsActive(d) && namesNothingBelow(d); }
 
-// The root's name, tag, layer and placement as the eager build leaves them:
-// the template's first, then what the instance changes.
+// The root's name, layer and placement as the eager build leaves them: the
+// template's first, then what the instance changes. The tag waits for the
+// build, which sets it where the eager build would, among the subtree's own.
 void placeRoot(const ObjectDesc& d, GameObject& object) {
     if (d.instanceTemplate) placeRoot(d.instanceTemplate->root(), object);
     if (d.name) object.setName(*d.name);
-    if (d.tag) object.setTag(*d.tag);
     if (d.layer) object.setLayer(*d.layer);
     Transform& t = object.transform();
     if (d.position) t.setLocalPosition(*d.position);
@@ -395,7 +395,19 @@ public:
         return false;
     }
 
+    std::size_t tagAssignments() const override {
+        std::size_t n = 0;
+        countTags(desc_, n);
+        return n;
+    }
+
 private:
+    static void countTags(const ObjectDesc& d, std::size_t& n) {
+        if (d.tag) ++n;
+        if (d.instanceTemplate) n += d.instanceTemplate->tagAssignments();
+        for (const ObjectDesc& c : d.children) countTags(c, n);
+    }
+
     const SceneLibrary& library_;
     const ObjectDesc& desc_;
     const std::string& file_;
@@ -412,7 +424,8 @@ GameObject* buildObject(const ObjectDesc& d, World& world, Scene& scene, GameObj
         object.deferBuild(std::make_unique<DeferredInstance>(scope.library(), d, scope.file(), scope.ids));
         return &object;
     }
-    // Building into a waiting root: it is named, placed and inactive already.
+    // Building into a waiting root: it is named, placed and inactive already;
+    // only its tag is still to be set.
     const bool placed = into != nullptr;
     GameObject* object = nullptr;
     if (d.instanceTemplate) {
@@ -422,8 +435,8 @@ GameObject* buildObject(const ObjectDesc& d, World& world, Scene& scene, GameObj
     } else {
         object = placed ? into : &world.createObjectIn(scene, *d.name, parent);
     }
+    if (d.tag) object->setTag(*d.tag);
     if (!placed) {
-        if (d.tag) object->setTag(*d.tag);
         if (d.layer) object->setLayer(*d.layer);
         Transform& t = object->transform();
         if (d.position) t.setLocalPosition(*d.position);
@@ -596,6 +609,20 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
         for (auto& [name, t] : templates) {
             if (state[t.get()] == 0) visit(*t);
         }
+
+        // How many tags an instance of each template sets as it is built.
+        std::map<const Template*, std::size_t> tagCounts;
+        std::function<std::size_t(const ObjectDesc&)> tagAssignments = [&](const ObjectDesc& d) -> std::size_t {
+            std::size_t n = d.tag ? 1 : 0;
+            if (d.instanceTemplate) {
+                auto it = tagCounts.find(d.instanceTemplate);
+                if (it == tagCounts.end()) it = tagCounts.emplace(d.instanceTemplate, tagAssignments(d.instanceTemplate->root())).first;
+                n += it->second;
+            }
+            for (const ObjectDesc& c : d.children) n += tagAssignments(c);
+            return n;
+        };
+        for (auto& [name, t] : templates) t->tagAssignments_ = tagAssignments(t->root_);
 
         // What each template and scene grows to once its instances are placed:
         // a few kilobytes of templates that each hold two of the next would
