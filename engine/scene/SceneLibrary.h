@@ -66,6 +66,10 @@ public:
     std::vector<SceneListEntry> sceneList() const;
 
     // Builds a scene's objects into an empty scene, lifecycle suspended by the caller.
+    // A template instance that starts inactive is left as its root alone, built
+    // from this library's descriptions the first time anything looks inside it
+    // or activates it (see DeferredBuild): the library must outlive, and not be
+    // reloaded under, the worlds that hold what it built.
     bool buildScene(const SceneDesc& scene, World& world, Scene& target, std::string& error) const;
     // Builds a template's tree under a parent (nullptr: root of `target`).
     GameObject* buildTemplate(const Template& tmpl, World& world, Scene& target, GameObject* parent,

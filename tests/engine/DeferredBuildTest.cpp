@@ -52,18 +52,22 @@ const char* kCrate = R"({"template": "Crate", "root": {
         {"name": "Lid", "id": "lid", "components": [{"type": "Marker", "label": "lid", "target": "#top"}]},
         {"name": "Tarp", "active": false, "components": [{"type": "Marker", "label": "tarp"}]}]}})";
 
-const char* kStage = R"({"template": "Stage", "root": {
-    "name": "Stage", "active": false, "position": [1, 2, 3],
-    "components": [{"type": "Marker", "label": "stage"}],
-    "children": [
-        {"instance": "Crate", "name": "Crate A", "position": [0, 0, 1]},
-        {"instance": "Crate", "name": "Crate B", "active": false, "components": [{"type": "Marker", "label": "crate b"}]},
-        {"name": "Floor", "components": [{"type": "Marker", "label": "floor", "enabled": false}]}]}})";
-
 // Two stages that start inactive, between objects built at once. A child the
 // file adds to an instance may be named by the file: with an id on it, the
 // builder builds the instance at once. So the same data, ids aside, gives the
 // eager build to compare with.
+std::string stageTemplate(bool eager) {
+    const std::string strap = eager ? R"("id": "strap", )" : "";
+    return R"({"template": "Stage", "root": {
+        "name": "Stage", "active": false, "position": [1, 2, 3],
+        "components": [{"type": "Marker", "label": "stage"}],
+        "children": [
+            {"instance": "Crate", "name": "Crate A", "position": [0, 0, 1]},
+            {"instance": "Crate", "name": "Crate B", "active": false, "components": [{"type": "Marker", "label": "crate b"}],
+             "children": [{)" + strap + R"("name": "Strap", "components": [{"type": "Marker", "label": "strap"}]}]},
+            {"name": "Floor", "components": [{"type": "Marker", "label": "floor", "enabled": false}]}]}})";
+}
+
 std::string harbour(bool eager) {
     const std::string flag1 = eager ? R"("id": "flag1", )" : "";
     const std::string flag2 = eager ? R"("id": "flag2", )" : "";
@@ -84,7 +88,7 @@ struct Harbour {
         std::string error;
         const bool loaded = library.load({{"build.json", kBuild},
                                           {"Crate.template.json", kCrate},
-                                          {"Stage.template.json", kStage},
+                                          {"Stage.template.json", stageTemplate(eager)},
                                           {"Harbour.scene.json", harbour(eager)}},
                                          error);
         EXPECT_TRUE(loaded) << error;
@@ -136,11 +140,18 @@ std::vector<std::string> describe(engine::World& world) {
     return out;
 }
 
+std::string pathOf(const engine::GameObject* o) {
+    if (!o) return "-";
+    std::string path = o->name();
+    for (const engine::GameObject* p = o->parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    return path;
+}
+
 // What the scene-wide lookups answer.
 std::string lookups(engine::World& world) {
     const Marker* first = world.findFirstActiveInScene<Marker>();
-    const engine::GameObject* player = world.findFirstActiveWithTag("Player");
-    return std::string("first marker=") + (first ? first->label : "-") + " player=" + (player ? player->name() : "-") +
+    return "first marker=" + (first ? pathOf(&first->gameObject()) : "-") +
+           " player=" + pathOf(world.findFirstActiveWithTag("Player")) +
            " any player=" + (world.anyActiveWithTag("Player") ? "yes" : "no");
 }
 
@@ -203,6 +214,7 @@ TEST(DeferredBuild, AWaitingStageIsIndistinguishableFromOneBuiltWithTheScene) {
         Harbour eager(true);
         Harbour waiting(false);
         ASSERT_FALSE(eager.stage(0).isBuildDeferred());
+        ASSERT_FALSE(eager.stage(0).child(1)->isBuildDeferred());  // the stage's own inactive crate
         ASSERT_TRUE(waiting.stage(0).isBuildDeferred());
         ASSERT_TRUE(waiting.stage(1).isBuildDeferred());
         EXPECT_LT(waiting.world.activeScene()->objectCount(), eager.world.activeScene()->objectCount());
@@ -274,7 +286,7 @@ TEST(DeferredBuild, WhatAWaitingStageCouldFailOnIsRefusedWhenTheDataIsRead) {
             std::string& error = messages[eager ? 0 : 1];
             EXPECT_FALSE(library.load({{"build.json", kBuild},
                                        {"Crate.template.json", kCrate},
-                                       {"Stage.template.json", kStage},
+                                       {"Stage.template.json", stageTemplate(eager)},
                                        {"Harbour.scene.json", scene}},
                                       error));
             EXPECT_NE(error.find(c.expected), std::string::npos) << error;
