@@ -145,7 +145,9 @@ int main(int argc, char** argv) {
         return runHeadless(replay);
     }
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
-    raftline::desktop::DesktopPlatform platform(options.dataDir);
+    // The level won is stored without holding up the frame that stores it.
+    raftline::desktop::DesktopPlatform platform(options.dataDir,
+                                                raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground);
     if (!options.screenshot.empty()) return raftline::desktop::runScreenshot(options, platform);
 
     std::unique_ptr<raftline::desktop::GlWindow> window;
