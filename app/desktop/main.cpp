@@ -5,6 +5,7 @@
 #include "app/desktop/FramePacing.h"
 #include "app/desktop/FrontEnd.h"
 #include "app/desktop/GlWindow.h"
+#include "app/desktop/HeapReuse.h"
 #include "app/desktop/Screenshot.h"
 #include "render/gles/Renderer.h"
 
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<raftline::GameApp> app;
     std::string error;
     if (!options.headless) {
+        raftline::desktop::keepFreedMemoryForReuse();
         std::optional<GameLoader> loader;
         error = "no video device";
         if (!displayAnnounced()) {
