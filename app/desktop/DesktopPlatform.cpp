@@ -42,6 +42,8 @@ std::filesystem::path DesktopPlatform::analyticsPath() const {
 
 std::optional<std::string> DesktopPlatform::readSettingsText() {
     if (dataDir_.empty()) return std::nullopt;
+    // What this process stored reads back as stored, even while it is still on its way to the disk.
+    finishStoringSettings();
     std::error_code ec;
     const auto status = std::filesystem::status(settingsPath(), ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {

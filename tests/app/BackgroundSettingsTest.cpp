@@ -101,7 +101,7 @@ TEST_F(BackgroundSettings, AWriteHeldByASlowDiskDoesNotHoldTheGameAndTheWritesMa
     EXPECT_EQ(stored(), "Level=1\n") << "nothing reaches the file while the disk holds the write";
 
     disk.release();
-    platform.finishStoringSettings();
+    EXPECT_EQ(platform.readSettingsText(), "Level=4\nSound=1\n") << "what was stored reads back, written or not";
     EXPECT_FALSE(disk.heldTooLong()) << "the game thread waited for the disk";
     EXPECT_EQ(stored(), "Level=4\nSound=1\n");
     EXPECT_EQ(disk.writesBegun(), 2) << "the held write, then only the newest of the three made meanwhile";
