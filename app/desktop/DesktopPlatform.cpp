@@ -2,6 +2,7 @@
 #include "app/desktop/DesktopPlatform.h"
 
 #include "app/desktop/AtomicFile.h"
+#include "app/desktop/LatestTextWriter.h"
 #include "app/desktop/SdlHaptics.h"
 #include "engine/platform/UtcTimestamp.h"
 
@@ -10,12 +11,20 @@
 
 namespace raftline::desktop {
 
-DesktopPlatform::DesktopPlatform(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
+DesktopPlatform::DesktopPlatform(std::filesystem::path dataDir, SettingsStoring storing)
+    : DesktopPlatform(std::move(dataDir), storing, replaceFileAtomically) {}
+
+DesktopPlatform::DesktopPlatform(std::filesystem::path dataDir, SettingsStoring storing, FileReplacer replaceFile)
+    : dataDir_(std::move(dataDir)), replaceFile_(std::move(replaceFile)) {
     // A game killed while saving leaves its temporary file; the next one tidies up.
     if (!dataDir_.empty()) removeStaleTemporaries(settingsPath());
+    if (storing == SettingsStoring::InTheBackground) {
+        settingsWriter_ = std::make_unique<LatestTextWriter>(
+            [this](std::string_view text, std::string& error) { return writeSettingsText(text, error); });
+    }
 }
 
-DesktopPlatform::~DesktopPlatform() = default;
+DesktopPlatform::~DesktopPlatform() { settingsWriter_.reset(); }
 
 double DesktopPlatform::monotonicSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -33,6 +42,8 @@ std::filesystem::path DesktopPlatform::analyticsPath() const {
 
 std::optional<std::string> DesktopPlatform::readSettingsText() {
     if (dataDir_.empty()) return std::nullopt;
+    // What this process stored reads back as stored, even while it is still on its way to the disk.
+    finishStoringSettings();
     std::error_code ec;
     const auto status = std::filesystem::status(settingsPath(), ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -54,7 +65,17 @@ bool DesktopPlatform::writeSettingsText(std::string_view text, std::string& erro
         error = "there is no data folder to keep them in";
         return false;
     }
-    return replaceFileAtomically(settingsPath(), text, error);
+    const std::lock_guard<std::mutex> lock(settingsFileLock_);
+    return replaceFile_(settingsPath(), text, error);
+}
+
+void DesktopPlatform::storeSettingsText(std::string text, SettingsStored done) {
+    if (!settingsWriter_) return engine::Platform::storeSettingsText(std::move(text), std::move(done));
+    settingsWriter_->submit(std::move(text), std::move(done));
+}
+
+void DesktopPlatform::finishStoringSettings() {
+    if (settingsWriter_) settingsWriter_->finish();
 }
 
 std::string DesktopPlatform::settingsLocation() const {

@@ -6,10 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace raftline::desktop {
 
+class LatestTextWriter;
 class SdlHaptics;
 
 // Settings live in <dataDir>/settings.txt, replaced whole on every write
@@ -17,11 +20,25 @@ class SdlHaptics;
 // <dataDir>/analytics.jsonl, one JSON object a line, the file created with the
 // first report. With no data folder nothing is kept: settings read as never
 // stored, writes fail with a reason (so the player is warned), and reports are dropped.
+//
+// A write, with its fsync, takes milliseconds on a good disk and far longer on
+// a busy or networked one; the game stores its level in the frame after a win.
+// So the game stores its settings InTheBackground: storeSettingsText hands the
+// text to a writer thread (LatestTextWriter) and returns, and the text still
+// waiting when the platform goes is written before it has gone.
+// writeSettingsText always writes at once, whichever way storing is set.
 class DesktopPlatform final : public engine::Platform {
 public:
-    explicit DesktopPlatform(std::filesystem::path dataDir);
+    enum class SettingsStoring { AtOnce, InTheBackground };
+    // Replaces a file whole, as replaceFileAtomically does (which it is unless
+    // told otherwise: a test may slow the disk down).
+    using FileReplacer = std::function<bool(const std::filesystem::path&, std::string_view, std::string&)>;
+
+    explicit DesktopPlatform(std::filesystem::path dataDir, SettingsStoring storing = SettingsStoring::AtOnce);
+    DesktopPlatform(std::filesystem::path dataDir, SettingsStoring storing, FileReplacer replaceFile);
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+    // Writes the settings text still waiting first.
     ~DesktopPlatform() override;
 
     double monotonicSeconds() override;
@@ -29,6 +46,8 @@ public:
 
     std::optional<std::string> readSettingsText() override;
     bool writeSettingsText(std::string_view text, std::string& error) override;
+    void storeSettingsText(std::string text, SettingsStored done) override;
+    void finishStoringSettings() override;
     std::string settingsLocation() const override;
 
     void appendAnalyticsLine(std::string_view jsonLine) override;
@@ -52,6 +71,11 @@ private:
     std::ofstream analytics_;
     bool analyticsRefused_ = false;  // the log could not be opened: do not retry on every report
     std::unique_ptr<SdlHaptics> rumble_;
+    const FileReplacer replaceFile_;
+    // One write at a time: the writer thread's and a direct writeSettingsText
+    // would otherwise share this process's temporary file.
+    std::mutex settingsFileLock_;
+    std::unique_ptr<LatestTextWriter> settingsWriter_;  // declared last: it writes through the members above
 };
 
 }  // namespace raftline::desktop

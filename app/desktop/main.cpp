@@ -5,6 +5,7 @@
 #include "app/desktop/FramePacing.h"
 #include "app/desktop/FrontEnd.h"
 #include "app/desktop/GlWindow.h"
+#include "app/desktop/HeapReuse.h"
 #include "app/desktop/Screenshot.h"
 #include "render/gles/Renderer.h"
 
@@ -145,7 +146,9 @@ int main(int argc, char** argv) {
         return runHeadless(replay);
     }
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
-    raftline::desktop::DesktopPlatform platform(options.dataDir);
+    // The level won is stored without holding up the frame that stores it.
+    raftline::desktop::DesktopPlatform platform(options.dataDir,
+                                                raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground);
     if (!options.screenshot.empty()) return raftline::desktop::runScreenshot(options, platform);
 
     std::unique_ptr<raftline::desktop::GlWindow> window;
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<raftline::GameApp> app;
     std::string error;
     if (!options.headless) {
+        raftline::desktop::keepFreedMemoryForReuse();
         std::optional<GameLoader> loader;
         error = "no video device";
         if (!displayAnnounced()) {

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace engine {
@@ -23,27 +24,56 @@ ScopedLogCapture*& capture() {
     return current;
 }
 
+// Messages come from more than one thread (the desktop saves its settings on
+// one of its own). The sink is called under the lock, so whoever replaces it
+// knows that the old one, and whatever it points at, is no longer in use; the
+// lock is recursive so that a sink may itself log.
+std::recursive_mutex& logLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 void logWarning(std::string_view message) {
+    const std::lock_guard<std::recursive_mutex> lock(logLock());
     if (ScopedLogCapture* c = capture()) return c->record(message);
     sink()(LogLevel::Warning, message);
 }
 
 void logError(std::string_view message) {
+    const std::lock_guard<std::recursive_mutex> lock(logLock());
     if (ScopedLogCapture* c = capture()) return c->record(message);
     sink()(LogLevel::Error, message);
 }
 
 LogSink setLogSink(LogSink next) {
+    const std::lock_guard<std::recursive_mutex> lock(logLock());
     LogSink previous = std::move(sink());
     sink() = next ? std::move(next) : LogSink(writeToStderr);
     return previous;
 }
 
-ScopedLogCapture::ScopedLogCapture() : previous_(capture()) { capture() = this; }
+ScopedLogCapture::ScopedLogCapture() {
+    const std::lock_guard<std::recursive_mutex> lock(logLock());
+    previous_ = capture();
+    capture() = this;
+}
 
-ScopedLogCapture::~ScopedLogCapture() { capture() = previous_; }
+ScopedLogCapture::~ScopedLogCapture() {
+    const std::lock_guard<std::recursive_mutex> lock(logLock());
+    capture() = previous_;
+}
+
+std::string ScopedLogCapture::text() const {
+    const std::lock_guard<std::recursive_mutex> lock(logLock());
+    return text_;
+}
+
+int ScopedLogCapture::count() const {
+    const std::lock_guard<std::recursive_mutex> lock(logLock());
+    return count_;
+}
 
 void ScopedLogCapture::record(std::string_view message) {
     text_.append(message);

@@ -16,6 +16,7 @@ void logError(std::string_view message);
 
 // Replaces the process-wide sink; returns the previous one. An empty sink
 // restores the default (standard error). The app points it at the platform's log.
+// Any thread may log; messages reach the sink one at a time.
 LogSink setLogSink(LogSink sink);
 
 // Captures every message for the lifetime of the object (tests), whatever sink
@@ -28,8 +29,9 @@ public:
     ScopedLogCapture(const ScopedLogCapture&) = delete;
     ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
 
-    const std::string& text() const { return text_; }
-    int count() const { return count_; }
+    // Copies: another thread may be logging meanwhile.
+    std::string text() const;
+    int count() const;
 
 private:
     friend void logWarning(std::string_view message);

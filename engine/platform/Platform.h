@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/services/Haptics.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,23 @@ public:
     // Replaces the stored text whole: afterwards the old text or the new one is
     // stored, never a mix. False with `error` saying why; the old text then stays.
     virtual bool writeSettingsText(std::string_view text, std::string& error) = 0;
+    // What became of a text handed to storeSettingsText: stored, or not with
+    // `error` saying why (the old text then stays).
+    using SettingsStored = std::function<void(bool stored, const std::string& error)>;
+    // Stores the text as writeSettingsText does, without making the caller wait
+    // where storage is slow: a platform that syncs a disk may write on a thread
+    // of its own and call `done` from there. A text handed over while an older
+    // one still waits replaces it, and only the newer one's `done` is called:
+    // each text is whole, so the newest says all. By default it is written at once.
+    virtual void storeSettingsText(std::string text, SettingsStored done) {
+        std::string error;
+        const bool stored = writeSettingsText(text, error);
+        done(stored, error);
+    }
+    // Returns once every text handed to storeSettingsText is stored (or has
+    // failed) and its `done` has returned.
+    virtual void finishStoringSettings() {}
+
     // Where the settings live, for messages (a file's path).
     virtual std::string settingsLocation() const = 0;
 

@@ -55,6 +55,8 @@ std::string quoted(std::string_view line) {
 
 PlatformSettingsStore::PlatformSettingsStore(Platform& platform) : platform_(platform) { load(); }
 
+PlatformSettingsStore::~PlatformSettingsStore() { platform_.finishStoringSettings(); }
+
 void PlatformSettingsStore::load() {
     const std::optional<std::string> stored = platform_.readSettingsText();
     if (!stored) return;  // first run: nothing stored yet, nothing to warn about
@@ -105,15 +107,17 @@ std::string PlatformSettingsStore::text() const {
 
 void PlatformSettingsStore::setInt(const std::string& key, std::int32_t value) {
     MemorySettingsStore::setInt(key, value);
-    std::string error;
-    const bool saved = platform_.writeSettingsText(text(), error);
+    platform_.storeSettingsText(text(), [this](bool stored, const std::string& error) { noteStored(stored, error); });
+}
+
+void PlatformSettingsStore::noteStored(bool stored, const std::string& error) {
     // A disk that stays full fails every save; saying so each time would bury
     // everything else, so it is said again only after a save has worked.
-    if (!saved && !saveFailing_) {
+    if (!stored && !saveFailing_) {
         logWarning("could not save settings to " + platform_.settingsLocation() + ": " + error +
                    " (the game goes on; what it stores is kept in memory)");
     }
-    saveFailing_ = !saved;
+    saveFailing_ = !stored;
 }
 
 }  // namespace engine

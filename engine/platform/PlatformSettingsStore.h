@@ -3,6 +3,8 @@
 
 #include "engine/core/Settings.h"
 
+#include <atomic>
+
 namespace engine {
 
 class Platform;
@@ -17,20 +19,26 @@ class Platform;
 // and the first skipped line, so the lines beside it (above all the stored
 // level) keep their values. A write that fails keeps the value in memory and
 // logs one warning, and no more until a write has worked again. The game goes
-// on either way.
+// on either way. Writes go through Platform::storeSettingsText, so on a
+// platform that writes in the background setInt returns before the disk is
+// done, and a failure is told when the write ends, from the writing thread.
 class PlatformSettingsStore final : public MemorySettingsStore {
 public:
     // The platform outlives the store.
     explicit PlatformSettingsStore(Platform& platform);
+    // Waits for the writes still under way: they report back to this store.
+    ~PlatformSettingsStore() override;
 
     void setInt(const std::string& key, std::int32_t value) override;
 
 private:
     void load();
     std::string text() const;
+    void noteStored(bool stored, const std::string& error);
 
     Platform& platform_;
-    bool saveFailing_ = false;
+    // Read and set by whichever thread finished the last write.
+    std::atomic<bool> saveFailing_{false};
 };
 
 }  // namespace engine

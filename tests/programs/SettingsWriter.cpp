@@ -1,6 +1,7 @@
 // SettingsWriter.cpp: a stand-in for a game that saves its level over and over, for the crash tests.
 //   raftline_settings_writer DATA_DIR
-// Reads the stored level, then stores the next one, and the next, until it is killed.
+// Reads the stored level, then stores the next one, and the next, until it is
+// killed; it stores them as the game does, through the writer thread.
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/platform/PlatformSettingsStore.h"
 
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: raftline_settings_writer DATA_DIR\n", stderr);
         return 2;
     }
-    raftline::desktop::DesktopPlatform platform{std::filesystem::path(argv[1])};
+    raftline::desktop::DesktopPlatform platform{std::filesystem::path(argv[1]),
+                                                raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground};
     engine::PlatformSettingsStore settings(platform);
     for (std::int32_t level = settings.getInt("Level", 1);; ) {
         settings.setInt("Level", ++level);

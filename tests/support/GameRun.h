@@ -21,7 +21,8 @@ public:
 
     // Starts the whole game (start-up, boot, level) with `level` stored, unless
     // `level` is empty. Settings and analytics live in memory (memoryPlatform()),
-    // unless options.dataDir names a folder: then they go to its files, as on the desktop.
+    // unless options.dataDir names a folder: then they go to its files, as on the
+    // desktop (settings stored in the background, as the game stores them).
     explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {})
         : platform_(platformFor(options)), app_(withLevel(options, level), *platform_) {
         app_.world().trace().setSink([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
@@ -86,7 +87,8 @@ public:
 private:
     static std::unique_ptr<engine::Platform> platformFor(const raftline::Options& options) {
         if (options.dataDir.empty()) return std::make_unique<engine::MemoryPlatform>();
-        return std::make_unique<raftline::desktop::DesktopPlatform>(options.dataDir);
+        return std::make_unique<raftline::desktop::DesktopPlatform>(
+            options.dataDir, raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground);
     }
 
     static raftline::Options withLevel(raftline::Options options, std::optional<int> level) {
