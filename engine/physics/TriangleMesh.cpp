@@ -1,99 +1,116 @@
-// TriangleMesh.cpp: the triangle tree, its refit, and nearest-first casts through it.
+// TriangleMesh.cpp: placing a shared triangle shape, and nearest-first casts through its tree.
 #include "engine/physics/TriangleMesh.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cmath>
 
 namespace engine {
 
 namespace {
-constexpr int kLeafTriangles = 4;
+
+float largestMagnitude(const Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
+
+// |m| * v: how far a box of half size v reaches along each axis once carried by m.
+Vec3 reach(const glm::mat3& m, const Vec3& v) {
+    return glm::abs(m[0]) * v.x + glm::abs(m[1]) * v.y + glm::abs(m[2]) * v.z;
 }
+
+// Rounding in the carried cast and in the placed box must never cut off a
+// triangle the exact world-space test would meet; this slack, far below any
+// distance the game tells apart, keeps the culling on the safe side.
+constexpr float kCullSlack = 1e-5f;
+
+}  // namespace
 
 void TriangleMesh::build(std::vector<Vec3> positions, const std::vector<std::uint32_t>& indices) {
-    local_ = std::move(positions);
-    world_ = local_;
-    triangles_.clear();
-    nodes_.clear();
-    mirrored_ = false;
-    const int count = static_cast<int>(indices.size() / 3);
-    std::vector<Vec3> centroids;
-    std::vector<std::uint32_t> source;
-    for (int t = 0; t < count; ++t) {
-        const std::uint32_t i0 = indices[3 * t], i1 = indices[3 * t + 1], i2 = indices[3 * t + 2];
-        if (i0 >= local_.size() || i1 >= local_.size() || i2 >= local_.size()) continue;
-        source.insert(source.end(), {i0, i1, i2});
-        centroids.push_back((local_[i0] + local_[i1] + local_[i2]) / 3.0f);
-    }
-    if (centroids.empty()) return;
-    std::vector<int> order(centroids.size());
-    std::iota(order.begin(), order.end(), 0);
-    nodes_.reserve(2 * centroids.size() / kLeafTriangles + 1);
-    buildNode(order, centroids, 0, static_cast<int>(order.size()));
-    triangles_.reserve(source.size());
-    for (int t : order) triangles_.insert(triangles_.end(), {source[3 * t], source[3 * t + 1], source[3 * t + 2]});
-    place(Mat4(1.0f));
+    setShape(std::make_shared<const TriangleMeshShape>(positions, indices));
 }
 
-// Splits at the median of the centroids along their widest axis.
-int TriangleMesh::buildNode(std::vector<int>& order, const std::vector<Vec3>& centroids, int first, int count) {
-    const int index = static_cast<int>(nodes_.size());
-    nodes_.emplace_back();
-    if (count <= kLeafTriangles) {
-        nodes_[index].first = first;
-        nodes_[index].count = count;
-        return index;
-    }
-    Aabb spread = Aabb::empty();
-    for (int i = first; i < first + count; ++i) spread.include(centroids[order[i]]);
-    const Vec3 size = spread.max - spread.min;
-    const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
-    const int half = count / 2;
-    std::nth_element(order.begin() + first, order.begin() + first + half, order.begin() + first + count,
-                     [&](int a, int b) { return centroids[a][axis] < centroids[b][axis]; });
-    buildNode(order, centroids, first, half);
-    const int right = buildNode(order, centroids, first + half, count - half);
-    nodes_[index].right = right;
-    return index;
+void TriangleMesh::setShape(std::shared_ptr<const TriangleMeshShape> shape) {
+    shape_ = std::move(shape);
+    place(localToWorld_);
 }
 
 void TriangleMesh::place(const Mat4& localToWorld) {
-    for (std::size_t i = 0; i < local_.size(); ++i) world_[i] = Vec3(localToWorld * Vec4(local_[i], 1.0f));
-    mirrored_ = glm::determinant(glm::mat3(localToWorld)) < 0.0f;
-    // Children come after their parent, so a backward pass sees children first.
-    for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
-        Node& n = nodes_[i];
-        if (n.count > 0) {
-            n.box = Aabb::empty();
-            for (int t = n.first; t < n.first + n.count; ++t) {
-                for (int k = 0; k < 3; ++k) n.box.include(world_[triangles_[3 * t + k]]);
-            }
-        } else {
-            n.box = merged(nodes_[i + 1].box, nodes_[n.right].box);
-        }
+    localToWorld_ = localToWorld;
+    const glm::mat3 linear(localToWorld);
+    const float determinant = glm::determinant(linear);
+    mirrored_ = determinant < 0.0f;
+    worldToLocal_ = glm::inverse(linear);
+    const float volume = glm::length(linear[0]) * glm::length(linear[1]) * glm::length(linear[2]);
+    const bool finite = std::isfinite(worldToLocal_[0][0] + worldToLocal_[0][1] + worldToLocal_[0][2] +
+                                      worldToLocal_[1][0] + worldToLocal_[1][1] + worldToLocal_[1][2] +
+                                      worldToLocal_[2][0] + worldToLocal_[2][1] + worldToLocal_[2][2]);
+    singular_ = !finite || !(std::abs(determinant) > 1e-6f * volume);
+    if (empty()) {
+        bounds_ = Aabb{};
+        return;
     }
+    const Aabb& local = shape_->nodes().front().box;
+    const Vec3 centre(localToWorld * Vec4(local.center(), 1.0f));
+    const Vec3 extents = reach(linear, local.extents());
+    const Vec3 slack(kCullSlack * (largestMagnitude(centre) + largestMagnitude(extents)));
+    bounds_ = {centre - extents - slack, centre + extents + slack};
 }
 
 void TriangleMesh::triangle(int t, Vec3& a, Vec3& b, Vec3& c) const {
-    a = world_[triangles_[3 * t]];
-    b = world_[triangles_[3 * t + 1]];
-    c = world_[triangles_[3 * t + 2]];
+    const Vec3* corners = shape_->corners(t);
+    a = Vec3(localToWorld_ * Vec4(corners[0], 1.0f));
+    b = Vec3(localToWorld_ * Vec4(corners[1], 1.0f));
+    c = Vec3(localToWorld_ * Vec4(corners[2], 1.0f));
     if (mirrored_) std::swap(b, c);
 }
 
 template <class Test>
-CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float maxDistance, Test test,
+CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, float maxDistance, Test test,
                                CastContact& out, int& bestTriangle) const {
-    if (nodes_.empty()) return CastOutcome::Miss;
+    if (empty()) return CastOutcome::Miss;
+    float best = maxDistance;
+    bool found = false;
+    // False when the cast starts touching triangle t: the mesh is then left out.
+    auto testTriangle = [&](int t) {
+        Vec3 a, b, c;
+        triangle(t, a, b, c);
+        CastContact contact;
+        const CastOutcome outcome = test(a, b, c, best, contact);
+        if (outcome == CastOutcome::StartsInside) return false;
+        if (outcome == CastOutcome::Hit && contact.distance < best) {
+            best = contact.distance;
+            out = contact;
+            bestTriangle = t;
+            found = true;
+        }
+        return true;
+    };
+    if (singular_) {
+        // A flattened placement has no trustworthy inverse; so rare that every
+        // triangle may as well be tried.
+        if (ray.enter(bounds_, halfExtents, best) == kInfinity) return CastOutcome::Miss;
+        for (int t = 0; t < shape_->triangleCount(); ++t) {
+            if (!testTriangle(t)) return CastOutcome::StartsInside;
+        }
+        return found ? CastOutcome::Hit : CastOutcome::Miss;
+    }
+
+    // The cast in the shape's coordinates. The direction keeps the length the
+    // inverse gives it, so a point at parameter t here is the world point at
+    // distance t; the box, turned into the shape's frame, lies within the box
+    // of half size |inverse| * halfExtents.
+    const std::vector<TriangleMeshShape::Node>& nodes = shape_->nodes();
+    const Vec3 translation(localToWorld_[3]);
+    const Vec3 origin = worldToLocal_ * (ray.origin - translation);
+    const RaySegment local(origin, worldToLocal_ * ray.direction);
+    const Aabb& root = nodes.front().box;
+    const float scale = std::max({largestMagnitude(origin), largestMagnitude(root.min), largestMagnitude(root.max)});
+    const Vec3 grow = reach(worldToLocal_, halfExtents) * (1.0f + kCullSlack) + Vec3(kCullSlack * scale);
+
     struct Entry {
         int node;
         float enter;
     };
     Entry stack[64];  // the median split keeps the depth near log2(triangles / 4)
     int top = 0;
-    float best = maxDistance;
-    bool found = false;
-    const float rootEnter = ray.enter(nodes_[0].box, grow, best);
+    const float rootEnter = local.enter(root, grow, best);
     if (rootEnter == kInfinity) return CastOutcome::Miss;
     stack[top++] = {0, rootEnter};
     // Pruning by the best hit never skips a triangle that touches the start: its
@@ -101,27 +118,17 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float ma
     while (top > 0) {
         const Entry e = stack[--top];
         if (e.enter > best) continue;
-        const Node& n = nodes_[e.node];
+        const TriangleMeshShape::Node& n = nodes[e.node];
         if (n.count > 0) {
             for (int t = n.first; t < n.first + n.count; ++t) {
-                Vec3 a, b, c;
-                triangle(t, a, b, c);
-                CastContact contact;
-                const CastOutcome outcome = test(a, b, c, best, contact);
-                if (outcome == CastOutcome::StartsInside) return CastOutcome::StartsInside;
-                if (outcome == CastOutcome::Hit && contact.distance < best) {
-                    best = contact.distance;
-                    out = contact;
-                    bestTriangle = t;
-                    found = true;
-                }
+                if (!testTriangle(t)) return CastOutcome::StartsInside;
             }
             continue;
         }
         const int c1 = e.node + 1;
         const int c2 = n.right;
-        const float t1 = ray.enter(nodes_[c1].box, grow, best);
-        const float t2 = ray.enter(nodes_[c2].box, grow, best);
+        const float t1 = local.enter(nodes[c1].box, grow, best);
+        const float t2 = local.enter(nodes[c2].box, grow, best);
         if (top + 2 > 64) return found ? CastOutcome::Hit : CastOutcome::Miss;  // cannot happen with a median split
         if (t1 <= t2) {
             if (t2 != kInfinity) stack[top++] = {c2, t2};
