@@ -72,6 +72,8 @@ public:
     // Takes the mesh component's mesh (shared with every filter of that shape).
     void setMeshFrom(const MeshFilter& filter);
     int triangleCount() const { return shape_.triangleCount(); }
+    // The triangle tree, shared with every collider of the same mesh.
+    const std::shared_ptr<const TriangleMeshShape>& triangles() const { return shape_.shape(); }
 
 protected:
     void awake() override;
