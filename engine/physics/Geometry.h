@@ -58,10 +58,7 @@ struct Obb {
 // by zero or multiplies zero by infinity.
 struct RaySegment {
     Vec3 origin{0.0f};
-    // Unit length for the casts, so that parameters are distances; the slab
-    // test itself takes any direction, in which case its parameters count
-    // lengths of that direction (a cast carried into a mesh's coordinates).
-    Vec3 direction{0.0f, 0.0f, 1.0f};
+    Vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
     Vec3 inverse{0.0f};
 
     RaySegment(const Vec3& o, const Vec3& unitDirection);

@@ -33,8 +33,9 @@ struct RaycastHit {
 // must flush in between.
 //
 // A flush copies a box collider's world box, and a mesh collider's placement
-// (its triangles stay in the mesh's coordinates), so it costs the same for any
-// collider; casts carry themselves into each mesh they reach.
+// (its triangles stay in the mesh's coordinates, shared by every collider of
+// that mesh), so it costs the same for any collider; casts carry out to the
+// world only the parts of a mesh they come near.
 //
 // Casts report the first collider met, on a layer of the mask, never one that
 // the ray or box already touches where the cast starts. A hit on a trigger

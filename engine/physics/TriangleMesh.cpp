@@ -10,14 +10,10 @@ namespace {
 
 float largestMagnitude(const Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
-// |m| * v: how far a box of half size v reaches along each axis once carried by m.
-Vec3 reach(const glm::mat3& m, const Vec3& v) {
-    return glm::abs(m[0]) * v.x + glm::abs(m[1]) * v.y + glm::abs(m[2]) * v.z;
-}
-
-// Rounding in the carried cast and in the placed box must never cut off a
-// triangle the exact world-space test would meet; this slack, far below any
-// distance the game tells apart, keeps the culling on the safe side.
+// Rounding in the carried boxes must never cut off a triangle that the exact
+// test would meet; this slack, relative to the placed mesh's distance from the
+// origin and far below any distance the game tells apart, keeps the culling on
+// the safe side.
 constexpr float kCullSlack = 1e-5f;
 
 }  // namespace
@@ -33,24 +29,24 @@ void TriangleMesh::setShape(std::shared_ptr<const TriangleMeshShape> shape) {
 
 void TriangleMesh::place(const Mat4& localToWorld) {
     localToWorld_ = localToWorld;
-    const glm::mat3 linear(localToWorld);
-    const float determinant = glm::determinant(linear);
-    mirrored_ = determinant < 0.0f;
-    worldToLocal_ = glm::inverse(linear);
-    const float volume = glm::length(linear[0]) * glm::length(linear[1]) * glm::length(linear[2]);
-    const bool finite = std::isfinite(worldToLocal_[0][0] + worldToLocal_[0][1] + worldToLocal_[0][2] +
-                                      worldToLocal_[1][0] + worldToLocal_[1][1] + worldToLocal_[1][2] +
-                                      worldToLocal_[2][0] + worldToLocal_[2][1] + worldToLocal_[2][2]);
-    singular_ = !finite || !(std::abs(determinant) > 1e-6f * volume);
+    mirrored_ = glm::determinant(glm::mat3(localToWorld)) < 0.0f;
     if (empty()) {
         bounds_ = Aabb{};
         return;
     }
-    const Aabb& local = shape_->nodes().front().box;
-    const Vec3 centre(localToWorld * Vec4(local.center(), 1.0f));
-    const Vec3 extents = reach(linear, local.extents());
-    const Vec3 slack(kCullSlack * (largestMagnitude(centre) + largestMagnitude(extents)));
-    bounds_ = {centre - extents - slack, centre + extents + slack};
+    bounds_ = placedBox(shape_->nodes().front());
+    const Vec3 slack(kCullSlack * std::max(largestMagnitude(bounds_.min), largestMagnitude(bounds_.max)));
+    bounds_ = bounds_.expanded(slack);
+}
+
+// The world box around a node's box carried by the placement: it holds the
+// node's triangles as placed, whatever the placement (a shear, a zero scale).
+Aabb TriangleMesh::placedBox(const TriangleMeshShape::Node& node) const {
+    const Vec3 centre(localToWorld_ * Vec4(node.centre, 1.0f));
+    const Vec3 extents = glm::abs(Vec3(localToWorld_[0])) * node.extents.x +
+                         glm::abs(Vec3(localToWorld_[1])) * node.extents.y +
+                         glm::abs(Vec3(localToWorld_[2])) * node.extents.z;
+    return {centre - extents, centre + extents};
 }
 
 void TriangleMesh::triangle(int t, Vec3& a, Vec3& b, Vec3& c) const {
@@ -65,44 +61,12 @@ template <class Test>
 CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, float maxDistance, Test test,
                                CastContact& out, int& bestTriangle) const {
     if (empty()) return CastOutcome::Miss;
-    float best = maxDistance;
-    bool found = false;
-    // False when the cast starts touching triangle t: the mesh is then left out.
-    auto testTriangle = [&](int t) {
-        Vec3 a, b, c;
-        triangle(t, a, b, c);
-        CastContact contact;
-        const CastOutcome outcome = test(a, b, c, best, contact);
-        if (outcome == CastOutcome::StartsInside) return false;
-        if (outcome == CastOutcome::Hit && contact.distance < best) {
-            best = contact.distance;
-            out = contact;
-            bestTriangle = t;
-            found = true;
-        }
-        return true;
-    };
-    if (singular_) {
-        // A flattened placement has no trustworthy inverse; so rare that every
-        // triangle may as well be tried.
-        if (ray.enter(bounds_, halfExtents, best) == kInfinity) return CastOutcome::Miss;
-        for (int t = 0; t < shape_->triangleCount(); ++t) {
-            if (!testTriangle(t)) return CastOutcome::StartsInside;
-        }
-        return found ? CastOutcome::Hit : CastOutcome::Miss;
-    }
-
-    // The cast in the shape's coordinates. The direction keeps the length the
-    // inverse gives it, so a point at parameter t here is the world point at
-    // distance t; the box, turned into the shape's frame, lies within the box
-    // of half size |inverse| * halfExtents.
     const std::vector<TriangleMeshShape::Node>& nodes = shape_->nodes();
-    const Vec3 translation(localToWorld_[3]);
-    const Vec3 origin = worldToLocal_ * (ray.origin - translation);
-    const RaySegment local(origin, worldToLocal_ * ray.direction);
-    const Aabb& root = nodes.front().box;
-    const float scale = std::max({largestMagnitude(origin), largestMagnitude(root.min), largestMagnitude(root.max)});
-    const Vec3 grow = reach(worldToLocal_, halfExtents) * (1.0f + kCullSlack) + Vec3(kCullSlack * scale);
+    // Each node is carried to the world as it is reached: a node's box grows
+    // with its own size when turned, so the small boxes near the leaves stay
+    // tight, where growing the cast instead would swell it by its whole size.
+    const Vec3 grow = halfExtents + Vec3(kCullSlack * std::max(largestMagnitude(bounds_.min), largestMagnitude(bounds_.max)));
+    auto enter = [&](int node, float maxT) { return ray.enter(placedBox(nodes[node]), grow, maxT); };
 
     struct Entry {
         int node;
@@ -110,7 +74,9 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, f
     };
     Entry stack[64];  // the median split keeps the depth near log2(triangles / 4)
     int top = 0;
-    const float rootEnter = local.enter(root, grow, best);
+    float best = maxDistance;
+    bool found = false;
+    const float rootEnter = enter(0, best);
     if (rootEnter == kInfinity) return CastOutcome::Miss;
     stack[top++] = {0, rootEnter};
     // Pruning by the best hit never skips a triangle that touches the start: its
@@ -121,14 +87,24 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, f
         const TriangleMeshShape::Node& n = nodes[e.node];
         if (n.count > 0) {
             for (int t = n.first; t < n.first + n.count; ++t) {
-                if (!testTriangle(t)) return CastOutcome::StartsInside;
+                Vec3 a, b, c;
+                triangle(t, a, b, c);
+                CastContact contact;
+                const CastOutcome outcome = test(a, b, c, best, contact);
+                if (outcome == CastOutcome::StartsInside) return CastOutcome::StartsInside;
+                if (outcome == CastOutcome::Hit && contact.distance < best) {
+                    best = contact.distance;
+                    out = contact;
+                    bestTriangle = t;
+                    found = true;
+                }
             }
             continue;
         }
         const int c1 = e.node + 1;
         const int c2 = n.right;
-        const float t1 = local.enter(nodes[c1].box, grow, best);
-        const float t2 = local.enter(nodes[c2].box, grow, best);
+        const float t1 = enter(c1, best);
+        const float t2 = enter(c2, best);
         if (top + 2 > 64) return found ? CastOutcome::Hit : CastOutcome::Miss;  // cannot happen with a median split
         if (t1 <= t2) {
             if (t2 != kInfinity) stack[top++] = {c2, t2};

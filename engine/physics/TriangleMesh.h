@@ -11,12 +11,14 @@
 namespace engine {
 
 // The triangles of a mesh collider: a shared TriangleMeshShape and where it is
-// placed. Placing costs the same for any mesh (an inverse and a box), because
-// nothing about the triangles moves: a cast is carried into the shape's own
-// coordinates by the inverse placement, keeping its parameter, so it walks the
-// tree there, and only the triangles it reaches are carried out to the world
-// for the exact test. Distances, points and normals are therefore those of the
-// placed triangles, whatever the placement (turned, scaled unevenly, mirrored).
+// placed. Placing costs the same for any mesh (a matrix and a box), because
+// nothing about the triangles moves: a cast walks the shape's tree carrying
+// each node's box out to the world as it reaches it (the box around the placed
+// box's corners, which holds the node's triangles under any placement), and
+// carries out only the triangles of the leaves it reaches, for the exact test
+// in world space. Distances, points and normals are therefore those of the
+// placed triangles, whatever the placement (turned, scaled unevenly, mirrored,
+// flattened).
 //
 // Triangles are one-sided surfaces: a cast meets a triangle only from the front
 // (the side its vertices run anticlockwise around) unless the caller asks for
@@ -35,13 +37,16 @@ public:
     const std::shared_ptr<const TriangleMeshShape>& shape() const { return shape_; }
     bool empty() const { return !shape_ || shape_->empty(); }
     int triangleCount() const { return shape_ ? shape_->triangleCount() : 0; }
-    // The world box around the shape's own box as placed: it holds every triangle.
+    // The world box around the shape's own box as placed: it holds every triangle
+    // (what the broad phase keeps; a turned mesh's is a little larger than the
+    // box of its placed vertices).
     const Aabb& bounds() const { return bounds_; }
 
     CastOutcome rayCast(const RaySegment& ray, float maxDistance, bool twoSided, CastContact& out) const;
     CastOutcome sweepBox(const SweptBox& sweep, float maxDistance, bool twoSided, CastContact& out) const;
 
 private:
+    Aabb placedBox(const TriangleMeshShape::Node& node) const;
     void triangle(int t, Vec3& a, Vec3& b, Vec3& c) const;
     template <class Test>
     CastOutcome cast(const RaySegment& ray, const Vec3& halfExtents, float maxDistance, Test test, CastContact& out,
@@ -49,11 +54,8 @@ private:
 
     std::shared_ptr<const TriangleMeshShape> shape_;
     Mat4 localToWorld_{1.0f};
-    glm::mat3 worldToLocal_{1.0f};  // the inverse of the linear part
     Aabb bounds_{};
     bool mirrored_ = false;  // a mirroring placement turns the winding around
-    // Too close to flat to invert safely: casts then test every triangle.
-    bool singular_ = false;
 };
 
 }  // namespace engine

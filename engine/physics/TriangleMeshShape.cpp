@@ -58,14 +58,17 @@ TriangleMeshShape::TriangleMeshShape(const std::vector<Vec3>& positions, const s
     corners_.reserve(source.size());
     for (int t : order) corners_.insert(corners_.end(), {source[3 * t], source[3 * t + 1], source[3 * t + 2]});
     // Children come after their parent, so a backward pass sees children first.
+    std::vector<Aabb> boxes(nodes_.size());
     for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
         Node& n = nodes_[i];
         if (n.count > 0) {
-            n.box = Aabb::empty();
-            for (int k = 3 * n.first; k < 3 * (n.first + n.count); ++k) n.box.include(corners_[k]);
+            boxes[i] = Aabb::empty();
+            for (int k = 3 * n.first; k < 3 * (n.first + n.count); ++k) boxes[i].include(corners_[k]);
         } else {
-            n.box = merged(nodes_[i + 1].box, nodes_[n.right].box);
+            boxes[i] = merged(boxes[i + 1], boxes[n.right]);
         }
+        n.centre = boxes[i].center();
+        n.extents = boxes[i].extents();
     }
 }
 

@@ -12,12 +12,13 @@ namespace engine {
 class Mesh;
 
 // Built once and never changed: every collider of one mesh shares one, and
-// placing a collider in the world leaves it alone (casts come to the shape in
-// its own coordinates instead; see TriangleMesh).
+// placing a collider in the world leaves it alone (see TriangleMesh).
 class TriangleMeshShape {
 public:
+    // A node's box by centre and half size: what carrying it to the world needs.
     struct Node {
-        Aabb box;
+        Vec3 centre{0.0f};
+        Vec3 extents{0.0f};
         std::int32_t first = 0;  // first triangle of a leaf
         std::int32_t count = 0;  // triangles of a leaf; 0 for an inner node
         std::int32_t right = 0;  // second child of an inner node (the first is the next node)

@@ -174,8 +174,8 @@ TEST(PhysicsSweep, TriangleMeshOfABoxAgreesWithTheSolidBox) {
 }
 
 // The reference for a placed mesh: every triangle carried to the world and
-// tried in turn, as mesh colliders did before their casts went into the mesh's
-// own coordinates. Ties keep every triangle met at the nearest distance.
+// tried in turn, with no tree to cull any. Ties keep every triangle met at the
+// nearest distance.
 struct WorldTriangles {
     std::vector<Vec3> corners;  // three per triangle, facing as placed
 
@@ -214,8 +214,9 @@ bool sameContact(const CastContact& a, const CastContact& b) {
 }
 
 // Placements that a raft's collider goes through (sways, squashes on a jump,
-// a mirrored level) and harder ones, each cast into the shared tree in the
-// mesh's own coordinates, must report just what the placed triangles do.
+// growing from nothing, a mirrored level) and harder ones: a cast through the
+// shared tree, which stays in the mesh's own coordinates, must report just
+// what the placed triangles do.
 TEST(PhysicsSweep, PlacedMeshAgreesWithItsTrianglesInTheWorld) {
     const auto turn = [](float degrees, const Vec3& axis) {
         return glm::mat4_cast(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
