@@ -62,11 +62,38 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, f
                                CastContact& out, int& bestTriangle) const {
     if (empty()) return CastOutcome::Miss;
     const std::vector<TriangleMeshShape::Node>& nodes = shape_->nodes();
-    // Each node is carried to the world as it is reached: a node's box grows
-    // with its own size when turned, so the small boxes near the leaves stay
-    // tight, where growing the cast instead would swell it by its whole size.
+    // Two tests that each keep every node the cast may meet, and each lets
+    // through nodes the other does not. Carried to the world, a node's box
+    // grows with its own size when turned, which stays small near the leaves.
+    // Carried into the mesh's coordinates by the inverse placement (keeping
+    // its parameter: the direction is not renormalised), the cast is grown to
+    // the box around its turned box, which is big for a big box but costs
+    // nothing per node.
+    const Vec3 x(localToWorld_[0]), y(localToWorld_[1]), z(localToWorld_[2]), translation(localToWorld_[3]);
+    const Vec3 reachX = glm::abs(x), reachY = glm::abs(y), reachZ = glm::abs(z);
     const Vec3 grow = halfExtents + Vec3(kCullSlack * std::max(largestMagnitude(bounds_.min), largestMagnitude(bounds_.max)));
-    auto enter = [&](int node, float maxT) { return ray.enter(placedBox(nodes[node]), grow, maxT); };
+    const glm::mat3 linear(x, y, z);
+    const glm::mat3 inverse = glm::inverse(linear);
+    const Vec3 localOrigin = inverse * (ray.origin - translation);
+    const RaySegment local(localOrigin, inverse * ray.direction);
+    const Vec3 localGrow = (glm::abs(inverse[0]) * halfExtents.x + glm::abs(inverse[1]) * halfExtents.y +
+                            glm::abs(inverse[2]) * halfExtents.z) * (1.0f + kCullSlack) +
+                           Vec3(kCullSlack * (largestMagnitude(localOrigin) + largestMagnitude(nodes.front().centre) +
+                                              largestMagnitude(nodes.front().extents)));
+    // Too close to flat (a raft growing from scale 0) for the inverse to be trusted.
+    const float volume = glm::length(x) * glm::length(y) * glm::length(z);
+    const bool inMeshCoordinates = std::abs(glm::determinant(linear)) > 1e-6f * volume &&
+                                   std::isfinite(localGrow.x + localGrow.y + localGrow.z + localOrigin.x + localOrigin.y +
+                                                 localOrigin.z);
+    auto enter = [&](int node, float maxT) {
+        const TriangleMeshShape::Node& n = nodes[node];
+        if (inMeshCoordinates && local.enter({n.centre - n.extents, n.centre + n.extents}, localGrow, maxT) == kInfinity) {
+            return kInfinity;
+        }
+        const Vec3 centre = x * n.centre.x + y * n.centre.y + z * n.centre.z + translation;
+        const Vec3 extents = reachX * n.extents.x + reachY * n.extents.y + reachZ * n.extents.z + grow;
+        return ray.enter({centre - extents, centre + extents}, maxT);
+    };
 
     struct Entry {
         int node;

@@ -12,13 +12,13 @@ namespace engine {
 
 // The triangles of a mesh collider: a shared TriangleMeshShape and where it is
 // placed. Placing costs the same for any mesh (a matrix and a box), because
-// nothing about the triangles moves: a cast walks the shape's tree carrying
-// each node's box out to the world as it reaches it (the box around the placed
-// box's corners, which holds the node's triangles under any placement), and
-// carries out only the triangles of the leaves it reaches, for the exact test
-// in world space. Distances, points and normals are therefore those of the
-// placed triangles, whatever the placement (turned, scaled unevenly, mirrored,
-// flattened).
+// nothing about the triangles moves: a cast walks the shape's tree where it is,
+// keeping a node when both the node's box carried out to the world and the
+// cast carried into the mesh's coordinates say it may be met (each test keeps
+// every such node, whatever the placement), and carries out to the world only
+// the triangles of the leaves it reaches, for the exact test there. Distances,
+// points and normals are therefore those of the placed triangles, whether the
+// placement turns, scales unevenly, shears, mirrors or flattens the mesh.
 //
 // Triangles are one-sided surfaces: a cast meets a triangle only from the front
 // (the side its vertices run anticlockwise around) unless the caller asks for
