@@ -15,21 +15,18 @@ namespace {
 constexpr int kLeafTriangles = 4;
 
 struct Cached {
-    std::weak_ptr<const Mesh> mesh;  // tells a new mesh at a freed address from the old one
-    std::weak_ptr<const TriangleMeshShape> shape;
+    std::weak_ptr<const Mesh> mesh;  // also tells a new mesh at a freed address from the old one
+    std::shared_ptr<const TriangleMeshShape> shape;
 };
 
 struct ShapeCache {
     std::mutex mutex;
     std::unordered_map<const Mesh*, Cached> byMesh;
-    std::size_t pruneAt = 64;
 
-    // Drops what has gone, whenever the table has doubled since the last time,
-    // so that it stays in proportion to the shapes alive.
-    void pruneIfGrown() {
-        if (byMesh.size() < pruneAt) return;
-        std::erase_if(byMesh, [](const auto& entry) { return entry.second.mesh.expired() || entry.second.shape.expired(); });
-        pruneAt = std::max<std::size_t>(64, 2 * byMesh.size());
+    // Shapes of meshes that have gone go at the next new mesh: meshes are made
+    // rarely (a level's few shapes), so the table stays short and the sweep cheap.
+    void dropShapesOfGoneMeshes() {
+        std::erase_if(byMesh, [](const auto& entry) { return entry.second.mesh.expired(); });
     }
 };
 
@@ -99,23 +96,15 @@ std::shared_ptr<const TriangleMeshShape> TriangleMeshShape::of(const std::shared
     if (!mesh) return nullptr;
     ShapeCache& cache = shapeCache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
-    Cached& slot = cache.byMesh[mesh.get()];
-    // The address alone may name a newer mesh once the old one has gone.
-    if (!slot.mesh.owner_before(mesh) && !mesh.owner_before(slot.mesh)) {
-        if (auto shape = slot.shape.lock()) return shape;
+    if (const auto found = cache.byMesh.find(mesh.get()); found != cache.byMesh.end()) {
+        // The address alone may name a newer mesh once the old one has gone.
+        const std::weak_ptr<const Mesh>& known = found->second.mesh;
+        if (!known.owner_before(mesh) && !mesh.owner_before(known)) return found->second.shape;
     }
+    cache.dropShapesOfGoneMeshes();
     auto shape = std::make_shared<const TriangleMeshShape>(mesh->positions(), mesh->indices());
-    slot = Cached{mesh, shape};
-    cache.pruneIfGrown();
+    cache.byMesh[mesh.get()] = Cached{mesh, shape};
     return shape;
-}
-
-int TriangleMeshShape::cachedShapes() {
-    ShapeCache& cache = shapeCache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    int alive = 0;
-    for (const auto& entry : cache.byMesh) alive += !entry.second.mesh.expired() && !entry.second.shape.expired();
-    return alive;
 }
 
 }  // namespace engine

@@ -27,12 +27,10 @@ public:
     // Triangles whose indices fall outside the positions are left out.
     TriangleMeshShape(const std::vector<Vec3>& positions, const std::vector<std::uint32_t>& indices);
 
-    // The shape of a mesh, built at the first call and shared while any collider
-    // holds it; the cache only remembers it, so it goes when they do. nullptr for
-    // no mesh.
+    // The shape of a mesh, built at the first call and kept while the mesh
+    // lives (the cache holds the mesh only weakly), so colliders that come and
+    // go on one mesh build it once. nullptr for no mesh.
     static std::shared_ptr<const TriangleMeshShape> of(const std::shared_ptr<const Mesh>& mesh);
-    // Shapes the cache remembers that are still alive (tests).
-    static int cachedShapes();
 
     bool empty() const { return nodes_.empty(); }
     int triangleCount() const { return static_cast<int>(corners_.size() / 3); }

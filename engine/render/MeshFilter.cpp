@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -24,9 +25,14 @@ struct ShapeKey {
     friend auto operator<=>(const ShapeKey&, const ShapeKey&) = default;
 };
 
+// The last shapes built stay built while no filter uses them, so that the next
+// level, which mostly places the same rafts, builds none of them again.
+constexpr std::size_t kKeptShapes = 32;
+
 struct MeshCache {
     std::mutex mutex;
     std::map<ShapeKey, std::weak_ptr<const Mesh>> byShape;
+    std::deque<std::shared_ptr<const Mesh>> recent;
     std::size_t pruneAt = 64;
 };
 
@@ -67,6 +73,8 @@ const std::shared_ptr<const Mesh>& MeshFilter::mesh() const {
     if (mesh_) return mesh_;
     mesh_ = std::make_shared<const Mesh>(build(shape_, size_, radius_, height_, segments_));
     slot = mesh_;
+    cache.recent.push_back(mesh_);
+    if (cache.recent.size() > kKeptShapes) cache.recent.pop_front();
     // Shapes no filter uses any more are forgotten whenever the table has doubled.
     if (cache.byShape.size() >= cache.pruneAt) {
         std::erase_if(cache.byShape, [](const auto& entry) { return entry.second.expired(); });

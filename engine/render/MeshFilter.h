@@ -20,7 +20,8 @@ void registerRenderComponents(ComponentRegistry& registry);
 // that describe the same shape share one mesh (meshes are never edited), built
 // by the first of them, so that a level of a hundred rafts builds each kind of
 // raft once, and so do the renderer's buffers and the colliders' triangle trees
-// that follow the mesh.
+// that follow the mesh; the last few dozen shapes built are kept for the
+// filters of later levels.
 class MeshFilter : public Component {
 public:
     const std::shared_ptr<const Mesh>& mesh() const;

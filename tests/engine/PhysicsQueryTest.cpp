@@ -294,10 +294,8 @@ TEST(PhysicsPoses, MovedMeshColliderIsFoundAtItsFlushedPose) {
 }
 
 // Filters that describe one shape share one mesh, and their colliders one
-// triangle tree; a different shape has its own; and the tree goes with the
-// colliders that used it.
+// triangle tree; a different shape has its own.
 TEST(PhysicsPoses, CollidersOfOneShapeShareOneMeshAndOneTree) {
-    std::weak_ptr<const engine::TriangleMeshShape> tree;
     {
         Harbour h;
         engine::GameObject& a = h.meshRaft("A", {0.0f, 0.0f, 0.0f});
@@ -316,8 +314,31 @@ TEST(PhysicsPoses, CollidersOfOneShapeShareOneMeshAndOneTree) {
         // A shared tree still answers for each collider at its own pose.
         EXPECT_EQ(nameOf(h.physics().rayCast({5.0f, 5.0f, 0.0f}, kDown)), "B");
         EXPECT_EQ(nameOf(h.physics().rayCast({0.0f, 5.0f, 0.0f}, kDown)), "A");
-        tree = colliderA->triangles();
     }
+}
+
+// A mesh's tree is kept for colliders to come while the mesh lives, and goes
+// with it; a new mesh (even at the old one's address) gets a tree of its own.
+TEST(PhysicsPoses, AMeshsTreeLivesAsLongAsTheMesh) {
+    std::weak_ptr<const engine::TriangleMeshShape> tree;
+    auto mesh = std::make_shared<const engine::Mesh>(engine::makeBox(kRaftSize));
+    {
+        Harbour h;
+        engine::GameObject& raft = h.world.createObject("Raft");
+        auto& collider = raft.addComponent<engine::MeshCollider>();
+        collider.setMesh(mesh);
+        tree = collider.triangles();
+    }
+    ASSERT_FALSE(tree.expired()) << "no collider holds it, but its mesh lives";
+    {
+        Harbour h;
+        auto& collider = h.world.createObject("Raft").addComponent<engine::MeshCollider>();
+        collider.setMesh(mesh);
+        EXPECT_EQ(collider.triangles(), tree.lock());
+    }
+    mesh.reset();
+    auto other = std::make_shared<const engine::Mesh>(engine::makeBox({1.0f, 1.0f, 1.0f}));
+    EXPECT_NE(engine::TriangleMeshShape::of(other), tree.lock());
     EXPECT_TRUE(tree.expired());
 }
 
