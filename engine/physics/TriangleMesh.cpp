@@ -15,6 +15,11 @@ float largestMagnitude(const Vec3& v) { return std::max({std::abs(v.x), std::abs
 // origin and far below any distance the game tells apart, keeps the culling on
 // the safe side.
 constexpr float kCullSlack = 1e-5f;
+// In the mesh's coordinates rounding grows with how far the placement is from
+// a rotation and scale (a shear); placements far enough from that to need more
+// than this slack skip that test, and the world test alone culls.
+constexpr float kLocalCullSlack = 1e-4f;
+constexpr float kLeastSquareness = 1e-2f;  // |det| over the product of the axes' lengths
 
 }  // namespace
 
@@ -67,8 +72,8 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, f
     // grows with its own size when turned, which stays small near the leaves.
     // Carried into the mesh's coordinates by the inverse placement (keeping
     // its parameter: the direction is not renormalised), the cast is grown to
-    // the box around its turned box, which is big for a big box but costs
-    // nothing per node.
+    // the box around its turned box, which is big for a big box, but the test
+    // is a bare slab test per node.
     const Vec3 x(localToWorld_[0]), y(localToWorld_[1]), z(localToWorld_[2]), translation(localToWorld_[3]);
     const Vec3 reachX = glm::abs(x), reachY = glm::abs(y), reachZ = glm::abs(z);
     const Vec3 grow = halfExtents + Vec3(kCullSlack * std::max(largestMagnitude(bounds_.min), largestMagnitude(bounds_.max)));
@@ -77,12 +82,13 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, f
     const Vec3 localOrigin = inverse * (ray.origin - translation);
     const RaySegment local(localOrigin, inverse * ray.direction);
     const Vec3 localGrow = (glm::abs(inverse[0]) * halfExtents.x + glm::abs(inverse[1]) * halfExtents.y +
-                            glm::abs(inverse[2]) * halfExtents.z) * (1.0f + kCullSlack) +
-                           Vec3(kCullSlack * (largestMagnitude(localOrigin) + largestMagnitude(nodes.front().centre) +
-                                              largestMagnitude(nodes.front().extents)));
-    // Too close to flat (a raft growing from scale 0) for the inverse to be trusted.
+                            glm::abs(inverse[2]) * halfExtents.z) * (1.0f + kLocalCullSlack) +
+                           Vec3(kLocalCullSlack * (largestMagnitude(localOrigin) + largestMagnitude(nodes.front().centre) +
+                                                   largestMagnitude(nodes.front().extents)));
+    // Not for a placement too flat (a raft growing from scale 0) or too sheared
+    // for the inverse to be trusted.
     const float volume = glm::length(x) * glm::length(y) * glm::length(z);
-    const bool inMeshCoordinates = std::abs(glm::determinant(linear)) > 1e-6f * volume &&
+    const bool inMeshCoordinates = std::abs(glm::determinant(linear)) > kLeastSquareness * volume &&
                                    std::isfinite(localGrow.x + localGrow.y + localGrow.z + localOrigin.x + localOrigin.y +
                                                  localOrigin.z);
     auto enter = [&](int node, float maxT) {

@@ -234,6 +234,7 @@ TEST(PhysicsSweep, PlacedMeshAgreesWithItsTrianglesInTheWorld) {
         {"mirrored", scale({-1.0f, 1.0f, 1.0f})},
         {"mirrored, turned and stretched", turn(50.0f, {1, 1, 0}) * scale({1.2f, -0.7f, 2.0f})},
         {"sheared by a scaled parent", scale({2.0f, 0.5f, 1.0f}) * turn(40.0f, {0, 1, 1})},
+        {"sheared nearly flat", scale({20.0f, 0.05f, 1.0f}) * turn(45.0f, {0, 0, 1})},
         {"small and far away", move({300.0f, -20.0f, 150.0f}) * turn(-15.0f, {0, 1, 0}) * scale(Vec3(0.05f))},
         {"flattened to nothing", scale({1.0f, 0.0f, 1.0f})},
     };
