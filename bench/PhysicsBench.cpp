@@ -1,14 +1,18 @@
-// PhysicsBench.cpp: box casts and ray casts among a cluster of rafts, ours beside Bullet's on the same colliders.
+// PhysicsBench.cpp: box casts and ray casts among a cluster of rafts (box colliders, and the game's own mesh colliders), ours beside Bullet's on the same colliders.
 #include "bench/Headline.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshFilter.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,18 +123,79 @@ Scene& scene(int count) {
     return count == 200 ? small : large;
 }
 
-// Bullet's closest sweep, leaving out the raft the box starts from (our casts
-// leave out every collider they start in).
-struct ClosestNotMe : btCollisionWorld::ClosestConvexResultCallback {
-    const btCollisionObject* me;
-    ClosestNotMe(const btVector3& from, const btVector3& to, const btCollisionObject* self)
-        : ClosestConvexResultCallback(from, to), me(self) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return proxy->m_clientObject != me && ClosestConvexResultCallback::needsCollision(proxy);
+btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+// Our casts leave out every collider the box already touches where it starts
+// (the raft it is cast from, and any neighbour it overlaps). Bullet has no such
+// rule, so its closest-hit callback is given one: Bullet reports a shape the
+// box starts in as a hit at fraction 0 (its sweep of a triangle, or of a box,
+// that the box overlaps stops at once), so the callback keeps each object's
+// nearest hit apart and passes over every object that had a hit at the start,
+// however many later hits it had; the nearest of the rest is the answer. So
+// that no such hit is cut short, it tells Bullet to keep looking for hits
+// closer than the best object still in the running, and a hit at the start is
+// always closer than that.
+struct ClosestStartingOutside : btCollisionWorld::ConvexResultCallback {
+    struct Met {
+        const btCollisionObject* object;
+        btScalar fraction;
+        bool startsIn;
+    };
+    // Hits within a millimetre of the start count as touching there: Bullet's
+    // sweeps are iterative and carry a margin, ours count a touch within 1e-5.
+    btScalar startFraction;
+    Met met[64];
+    int metCount = 0;
+    const btCollisionObject* nearest = nullptr;
+
+    explicit ClosestStartingOutside(btScalar distance) : startFraction(btScalar(1e-3) / distance) {}
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& hit, bool) override {
+        Met* m = nullptr;
+        for (int i = 0; i < metCount; ++i) {
+            if (met[i].object == hit.m_hitCollisionObject) m = &met[i];
+        }
+        if (!m) {
+            if (metCount == 64) return m_closestHitFraction;  // a cast meets a handful; never reached
+            m = &met[metCount++];
+            *m = {hit.m_hitCollisionObject, btScalar(1), false};
+        }
+        if (hit.m_hitFraction <= startFraction) {
+            m->startsIn = true;
+        } else {
+            m->fraction = std::min(m->fraction, hit.m_hitFraction);
+        }
+        m_closestHitFraction = 1;
+        nearest = nullptr;
+        for (int i = 0; i < metCount; ++i) {
+            if (!met[i].startsIn && met[i].fraction < m_closestHitFraction) {
+                m_closestHitFraction = met[i].fraction;
+                nearest = met[i].object;
+            }
+        }
+        return m_closestHitFraction;
     }
 };
 
-btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+// One cast on Bullet's side: the distance to the first object met, if any.
+struct BulletCast {
+    bool hit = false;
+    float distance = 0.0f;
+    const btCollisionObject* object = nullptr;
+};
+
+BulletCast bulletBoxCast(btCollisionWorld& world, btBoxShape& shape, const Vec3& center, const Vec3& direction,
+                         float distance) {
+    btTransform from, to;
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(bt(center));
+    to.setOrigin(bt(center + direction * distance));
+    ClosestStartingOutside callback(distance);
+    world.convexSweepTest(&shape, from, to, callback);
+    if (!callback.nearest) return {};
+    return {true, callback.m_closestHitFraction * distance, callback.nearest};
+}
 
 template <int Count>
 void boxCastOurs(benchmark::State& state) {
@@ -153,16 +218,10 @@ void boxCastBullet(benchmark::State& state) {
     for (auto _ : state) {
         const std::size_t k = i++ % kQueries;
         const BoxQuery& q = s.boxQueries[k];
-        btTransform from, to;
-        from.setIdentity();
-        to.setIdentity();
-        from.setOrigin(bt(q.center));
-        to.setOrigin(bt(q.center + q.direction * 10.0f));
-        ClosestNotMe callback(from.getOrigin(), to.getOrigin(), s.bulletRafts[q.raft].get());
-        s.bullet->convexSweepTest(s.boxShapes[k].get(), from, to, callback);
-        hits += callback.hasHit();
+        const BulletCast hit = bulletBoxCast(*s.bullet, *s.boxShapes[k], q.center, q.direction, 10.0f);
+        hits += hit.hit;
         ++casts;
-        benchmark::DoNotOptimize(callback.m_hitCollisionObject);
+        benchmark::DoNotOptimize(hit);
     }
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
 }
@@ -224,8 +283,32 @@ void moveFlushCast(benchmark::State& state) {
 // like: the share of rays whose nearest raft is the same one. It falls short
 // of 1 where rafts of one layer overlap (two tops at one height: a tie) and
 // where Bullet's convex ray test, which is iterative, reports a hit a few
-// millimetres outside a box near its edges. Box casts differ on purpose: ours
-// leave out every raft the box starts in, Bullet's only the raft cast from.
+// millimetres outside a box near its edges.
+// The box casts likewise: hit or not and how far, with Bullet given our rule
+// for boxes that start in a raft.
+template <int Count>
+void boxAgreement(benchmark::State& state) {
+    Scene& s = scene(Count);
+    int same = 0;
+    std::string first;
+    for (auto _ : state) {
+        same = 0;
+        for (std::size_t k = 0; k < s.boxQueries.size(); ++k) {
+            const BoxQuery& q = s.boxQueries[k];
+            const auto ours = s.world.physics().boxCast(q.center, q.halfExtents, q.direction, 10.0f);
+            const BulletCast theirs = bulletBoxCast(*s.bullet, *s.boxShapes[k], q.center, q.direction, 10.0f);
+            const bool agree = ours.has_value() == theirs.hit && (!theirs.hit || std::abs(ours->distance - theirs.distance) < 0.02f);
+            same += agree;
+            if (!agree && first.empty()) {
+                first = "cast " + std::to_string(k) + ": ours " + (ours ? std::to_string(ours->distance) : "miss") +
+                        ", Bullet " + (theirs.hit ? std::to_string(theirs.distance) : "miss");
+            }
+        }
+    }
+    state.counters["same_answer"] = static_cast<double>(same) / kQueries;
+    if (same < kQueries) state.SkipWithError(("our box casts and Bullet's disagree; first at " + first).c_str());
+}
+
 template <int Count>
 void rayAgreement(benchmark::State& state) {
     Scene& s = scene(Count);
@@ -249,6 +332,183 @@ void rayAgreement(benchmark::State& state) {
     state.counters["same_nearest"] = static_cast<double>(same) / kQueries;
 }
 
+// --- rafts as the game builds them: mesh colliders of the raft's own rounded box ---
+
+// Raft4's body (Scenes/Templates/Rafts): the mesh its MeshFilter describes,
+// which its MeshCollider takes, and the sway its SpinEffect gives it.
+const Vec3 kRaftBodySize{1.9f, 0.3f, 1.9f};
+constexpr float kRaftBodyRadius = 0.18f;
+constexpr float kSwayDegrees = 3.0f;
+constexpr float kSwayPeriod = 3.2f;
+// The cover cast (Raft::CoveringRaft): nine tenths of the body's world box, up
+// or down, ten units.
+constexpr float kCoverShrink = 0.9f;
+constexpr float kCoverDistance = 10.0f;
+
+engine::Quat swayed(float yawDegrees, double seconds) {
+    const double turn = 6.283185307179586 / kSwayPeriod;
+    const float wave = static_cast<float>(std::sin(seconds * turn));
+    const float roll = static_cast<float>(std::sin(seconds * turn / 1.3));
+    return engine::quatFromEuler({0.0f, yawDegrees, 0.0f}) *
+           engine::quatFromEuler({0.0f, wave * kSwayDegrees, roll * kSwayDegrees / 3.0f});
+}
+
+// The same triangles in both worlds: every raft shares one mesh, and on
+// Bullet's side one btBvhTriangleMeshShape over a copy of its vertices.
+struct MeshScene {
+    engine::World world;
+    std::vector<engine::GameObject*> rafts;
+    std::vector<float> yaws, phases;
+    std::shared_ptr<const engine::Mesh> mesh;
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    std::unique_ptr<btCollisionWorld> bullet;
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> triangles;
+    std::unique_ptr<btBvhTriangleMeshShape> raftShape;
+    std::vector<std::unique_ptr<btCollisionObject>> bulletRafts;
+
+    std::vector<BoxQuery> queries;
+    std::vector<std::unique_ptr<btBoxShape>> boxShapes;
+
+    explicit MeshScene(int count) {
+        bullet = std::make_unique<btCollisionWorld>(&dispatcher, &broadphase, &configuration);
+        std::mt19937 rng(4321u + static_cast<unsigned>(count));
+        std::uniform_real_distribution<float> phase(0.0f, kSwayPeriod * 1.3f * 2.0f);
+        for (const RaftPlacement& r : layCluster(count)) {
+            engine::GameObject& o = world.createObject("Raft");
+            o.transform().setPosition(r.position);
+            auto& filter = o.addComponent<engine::MeshFilter>();
+            filter.setShape("roundedBox", kRaftBodySize, kRaftBodyRadius);
+            o.addComponent<engine::MeshCollider>();
+            rafts.push_back(&o);
+            yaws.push_back(r.yawDegrees);
+            phases.push_back(phase(rng));
+        }
+        mesh = rafts.front()->getComponent<engine::MeshFilter>()->mesh();
+        for (const Vec3& p : mesh->positions()) vertices.insert(vertices.end(), {p.x, p.y, p.z});
+        for (std::uint32_t i : mesh->indices()) indices.push_back(static_cast<int>(i));
+        triangles = std::make_unique<btTriangleIndexVertexArray>(mesh->triangleCount(), indices.data(), 3 * sizeof(int),
+                                                                 mesh->vertexCount(), vertices.data(), 3 * sizeof(btScalar));
+        raftShape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
+        for (std::size_t k = 0; k < rafts.size(); ++k) {
+            auto object = std::make_unique<btCollisionObject>();
+            object->setCollisionShape(raftShape.get());
+            bullet->addCollisionObject(object.get());
+            bulletRafts.push_back(std::move(object));
+        }
+        swayTo(1.0);
+
+        std::mt19937 pickRng(77u);
+        std::uniform_int_distribution<int> pick(0, count - 1);
+        for (int i = 0; i < kQueries; ++i) {
+            const int k = pick(pickRng);
+            const engine::Bounds b = mesh->bounds().transformed(rafts[k]->transform().localToWorldMatrix());
+            const Vec3 half = b.extents * kCoverShrink;
+            queries.push_back({b.center, half, i % 2 ? Vec3(0, -1, 0) : Vec3(0, 1, 0), k});
+            boxShapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
+        }
+    }
+
+    // Every raft at its point of the sway at a moment, in both worlds, flushed.
+    void swayTo(double seconds) {
+        for (std::size_t k = 0; k < rafts.size(); ++k) {
+            engine::Transform& t = rafts[k]->transform();
+            t.setRotation(swayed(yaws[k], seconds + phases[k]));
+            btTransform placed;
+            placed.setIdentity();
+            placed.setOrigin(bt(t.position()));
+            const engine::Quat q = t.rotation();
+            placed.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
+            bulletRafts[k]->setWorldTransform(placed);
+        }
+        world.physics().syncTransforms();
+        bullet->updateAabbs();
+    }
+};
+
+MeshScene& meshScene() {
+    static MeshScene rafts(200);
+    return rafts;
+}
+
+std::optional<engine::RaycastHit> coverCastOurs(MeshScene& s, const BoxQuery& q) {
+    return s.world.physics().boxCast(q.center, q.halfExtents, q.direction, kCoverDistance);
+}
+
+// Both sides must give the same answer to every cover cast: hit or not, and the
+// distance within what Bullet's iterative sweep and its rounded box corners
+// (the collision margin) allow. Returns the share that agree.
+double meshCastAgreement(MeshScene& s, std::string& firstDisagreement) {
+    int same = 0, tried = 0;
+    // Every eighth cast: Bullet takes milliseconds over each.
+    for (std::size_t k = 0; k < s.queries.size(); k += 8, ++tried) {
+        const BoxQuery& q = s.queries[k];
+        const auto ours = coverCastOurs(s, q);
+        const BulletCast theirs = bulletBoxCast(*s.bullet, *s.boxShapes[k], q.center, q.direction, kCoverDistance);
+        const bool agree = ours.has_value() == theirs.hit && (!theirs.hit || std::abs(ours->distance - theirs.distance) < 0.02f);
+        same += agree;
+        if (!agree && firstDisagreement.empty()) {
+            firstDisagreement = "cast " + std::to_string(k) + ": ours " + (ours ? std::to_string(ours->distance) : "miss") +
+                                ", Bullet " + (theirs.hit ? std::to_string(theirs.distance) : "miss");
+        }
+    }
+    return static_cast<double>(same) / static_cast<double>(tried);
+}
+
+void meshCastOurs(benchmark::State& state) {
+    MeshScene& s = meshScene();
+    std::size_t i = 0, hits = 0, casts = 0;
+    for (auto _ : state) {
+        const auto hit = coverCastOurs(s, s.queries[i++ % kQueries]);
+        hits += hit.has_value();
+        ++casts;
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
+}
+
+void meshCastBullet(benchmark::State& state) {
+    MeshScene& s = meshScene();
+    std::size_t i = 0, hits = 0, casts = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ % kQueries;
+        const BoxQuery& q = s.queries[k];
+        const BulletCast hit = bulletBoxCast(*s.bullet, *s.boxShapes[k], q.center, q.direction, kCoverDistance);
+        hits += hit.hit;
+        ++casts;
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
+}
+
+// The two answer the same question, or the figures above mean nothing.
+void meshCastAgreementCheck(benchmark::State& state) {
+    MeshScene& s = meshScene();
+    double share = 0.0;
+    std::string first;
+    for (auto _ : state) share = meshCastAgreement(s, first);
+    state.counters["same_answer"] = share;
+    if (share < 1.0) state.SkipWithError(("our cover casts and Bullet's disagree; first at " + first).c_str());
+}
+
+// A frame of the game's sway: every raft turns a little, then the flush.
+void meshSwayFlush(benchmark::State& state) {
+    MeshScene& s = meshScene();
+    double seconds = 1.0;
+    for (auto _ : state) {
+        seconds += 1.0 / 60.0;
+        for (std::size_t k = 0; k < s.rafts.size(); ++k) {
+            s.rafts[k]->transform().setRotation(swayed(s.yaws[k], seconds + s.phases[k]));
+        }
+        s.world.physics().syncTransforms();
+    }
+    s.swayTo(1.0);  // back where the casts expect the rafts
+}
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(boxCastOurs, 200)->Name("physics/boxcast_200");
@@ -260,8 +520,14 @@ BENCHMARK_TEMPLATE(boxCastBullet, 2000)->Name("physics/boxcast_bullet_2000");
 BENCHMARK_TEMPLATE(rayCastOurs, 2000)->Name("physics/raycast_2000");
 BENCHMARK_TEMPLATE(rayCastBullet, 2000)->Name("physics/raycast_bullet_2000");
 BENCHMARK(moveFlushCast)->Name("physics/move_flush_raycast_2000");
+BENCHMARK(meshCastOurs)->Name("physics/meshcast_200");
+BENCHMARK(meshCastBullet)->Name("physics/meshcast_bullet_200");
+BENCHMARK(meshCastAgreementCheck)->Name("physics/meshcast_agreement_200")->Iterations(1);
+BENCHMARK(meshSwayFlush)->Name("physics/mesh_sway_flush_200");
 BENCHMARK_TEMPLATE(rayAgreement, 200)->Name("physics/ray_agreement_200")->Iterations(1);
 BENCHMARK_TEMPLATE(rayAgreement, 2000)->Name("physics/ray_agreement_2000")->Iterations(1);
+BENCHMARK_TEMPLATE(boxAgreement, 200)->Name("physics/box_agreement_200")->Iterations(1);
+BENCHMARK_TEMPLATE(boxAgreement, 2000)->Name("physics/box_agreement_2000")->Iterations(1);
 
 namespace {
 
@@ -273,6 +539,9 @@ RAFTLINE_HEADLINE("boxcast_ns_200", "ns", {"physics/boxcast_200"}, [](const benc
 RAFTLINE_HEADLINE("raycast_ns_200", "ns", {"physics/raycast_200"}, [](const bench::Results& r) { return ns(r, "physics/raycast_200"); });
 RAFTLINE_HEADLINE("boxcast_ns_2000", "ns", {"physics/boxcast_2000"}, [](const bench::Results& r) { return ns(r, "physics/boxcast_2000"); });
 RAFTLINE_HEADLINE("raycast_ns_2000", "ns", {"physics/raycast_2000"}, [](const bench::Results& r) { return ns(r, "physics/raycast_2000"); });
+RAFTLINE_HEADLINE("meshcast_ns_200", "ns", {"physics/meshcast_200"}, [](const bench::Results& r) { return ns(r, "physics/meshcast_200"); });
+RAFTLINE_HEADLINE("meshcast_vs_bullet_200", "x", {"physics/meshcast_200", "physics/meshcast_bullet_200"},
+                  [](const bench::Results& r) { return ns(r, "physics/meshcast_200") / ns(r, "physics/meshcast_bullet_200"); });
 RAFTLINE_HEADLINE("boxcast_vs_bullet_200", "x", {"physics/boxcast_200", "physics/boxcast_bullet_200"},
                   [](const bench::Results& r) { return ns(r, "physics/boxcast_200") / ns(r, "physics/boxcast_bullet_200"); });
 RAFTLINE_HEADLINE("raycast_vs_bullet_200", "x", {"physics/raycast_200", "physics/raycast_bullet_200"},

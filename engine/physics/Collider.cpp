@@ -43,11 +43,7 @@ Obb BoxCollider::placedBox() const {
 
 void MeshCollider::setMesh(std::shared_ptr<const Mesh> mesh) {
     mesh_ = std::move(mesh);
-    if (mesh_) {
-        shape_.build(mesh_->positions(), mesh_->indices());
-    } else {
-        shape_.build({}, {});
-    }
+    shape_.setShape(TriangleMeshShape::of(mesh_));
     shapeChanged();
 }
 

@@ -62,14 +62,18 @@ private:
 
 // A triangle mesh, placed by the object's full transform (see TriangleMesh for
 // how casts meet it). Unless told otherwise it takes the mesh of the object's
-// MeshFilter when it awakes without one.
+// MeshFilter when it awakes without one. Colliders of one mesh share its
+// triangle tree, so each costs only its placement, and a flush costs the same
+// for any mesh however many triangles it has.
 class MeshCollider final : public Collider {
 public:
     const std::shared_ptr<const Mesh>& mesh() const { return mesh_; }
     void setMesh(std::shared_ptr<const Mesh> mesh);
-    // Takes the mesh component's own mesh instance.
+    // Takes the mesh component's mesh (shared with every filter of that shape).
     void setMeshFrom(const MeshFilter& filter);
     int triangleCount() const { return shape_.triangleCount(); }
+    // The triangle tree, shared with every collider of the same mesh.
+    const std::shared_ptr<const TriangleMeshShape>& triangles() const { return shape_.shape(); }
 
 protected:
     void awake() override;

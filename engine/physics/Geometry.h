@@ -64,7 +64,8 @@ struct RaySegment {
     RaySegment(const Vec3& o, const Vec3& unitDirection);
     // The parameter at which the ray enters the box grown by `grow` on every
     // side, or +infinity when it misses it within [0, maxT]. A ray that starts
-    // inside the box enters at 0.
+    // inside the box enters at 0. Only this test takes a direction of any
+    // length (a cast carried into a mesh's coordinates), counting in lengths of it.
     float enter(const Aabb& box, const Vec3& grow, float maxT) const {
         const Vec3 t1 = (box.min - grow - origin) * inverse;
         const Vec3 t2 = (box.max + grow - origin) * inverse;

@@ -32,6 +32,11 @@ struct RaycastHit {
 // the start of every frame), so code that moves colliders and queries at once
 // must flush in between.
 //
+// A flush copies a box collider's world box, and a mesh collider's placement
+// (its triangles stay in the mesh's coordinates, shared by every collider of
+// that mesh), so it costs the same for any collider; casts carry out to the
+// world only the parts of a mesh they come near.
+//
 // Casts report the first collider met, on a layer of the mask, never one that
 // the ray or box already touches where the cast starts. A hit on a trigger
 // collider counts when queriesHitTriggers() is on (the default). Mesh colliders
@@ -80,7 +85,7 @@ private:
         bool isMesh = false;
         Obb box;                              // boxes, in world space
         BoxAxes axes;                         // boxes: what sweeps against them need
-        const TriangleMesh* mesh = nullptr;   // meshes, placed in world space
+        const TriangleMesh* mesh = nullptr;   // meshes: the shape and its placement
         Aabb bounds;
     };
 

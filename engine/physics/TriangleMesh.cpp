@@ -1,90 +1,106 @@
-// TriangleMesh.cpp: the triangle tree, its refit, and nearest-first casts through it.
+// TriangleMesh.cpp: placing a shared triangle shape, and nearest-first casts through its tree.
 #include "engine/physics/TriangleMesh.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cmath>
 
 namespace engine {
 
 namespace {
-constexpr int kLeafTriangles = 4;
-}
+
+float largestMagnitude(const Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
+
+// Rounding in the carried boxes must never cut off a triangle that the exact
+// test would meet; this slack, relative to the placed mesh's distance from the
+// origin and far below any distance the game tells apart, keeps the culling on
+// the safe side.
+constexpr float kCullSlack = 1e-5f;
+// In the mesh's coordinates rounding grows with how far the placement is from
+// a rotation and scale (a shear); placements far enough from that to need more
+// than this slack skip that test, and the world test alone culls.
+constexpr float kLocalCullSlack = 1e-4f;
+constexpr float kLeastSquareness = 1e-2f;  // |det| over the product of the axes' lengths
+
+}  // namespace
 
 void TriangleMesh::build(std::vector<Vec3> positions, const std::vector<std::uint32_t>& indices) {
-    local_ = std::move(positions);
-    world_ = local_;
-    triangles_.clear();
-    nodes_.clear();
-    mirrored_ = false;
-    const int count = static_cast<int>(indices.size() / 3);
-    std::vector<Vec3> centroids;
-    std::vector<std::uint32_t> source;
-    for (int t = 0; t < count; ++t) {
-        const std::uint32_t i0 = indices[3 * t], i1 = indices[3 * t + 1], i2 = indices[3 * t + 2];
-        if (i0 >= local_.size() || i1 >= local_.size() || i2 >= local_.size()) continue;
-        source.insert(source.end(), {i0, i1, i2});
-        centroids.push_back((local_[i0] + local_[i1] + local_[i2]) / 3.0f);
-    }
-    if (centroids.empty()) return;
-    std::vector<int> order(centroids.size());
-    std::iota(order.begin(), order.end(), 0);
-    nodes_.reserve(2 * centroids.size() / kLeafTriangles + 1);
-    buildNode(order, centroids, 0, static_cast<int>(order.size()));
-    triangles_.reserve(source.size());
-    for (int t : order) triangles_.insert(triangles_.end(), {source[3 * t], source[3 * t + 1], source[3 * t + 2]});
-    place(Mat4(1.0f));
+    setShape(std::make_shared<const TriangleMeshShape>(positions, indices));
 }
 
-// Splits at the median of the centroids along their widest axis.
-int TriangleMesh::buildNode(std::vector<int>& order, const std::vector<Vec3>& centroids, int first, int count) {
-    const int index = static_cast<int>(nodes_.size());
-    nodes_.emplace_back();
-    if (count <= kLeafTriangles) {
-        nodes_[index].first = first;
-        nodes_[index].count = count;
-        return index;
-    }
-    Aabb spread = Aabb::empty();
-    for (int i = first; i < first + count; ++i) spread.include(centroids[order[i]]);
-    const Vec3 size = spread.max - spread.min;
-    const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
-    const int half = count / 2;
-    std::nth_element(order.begin() + first, order.begin() + first + half, order.begin() + first + count,
-                     [&](int a, int b) { return centroids[a][axis] < centroids[b][axis]; });
-    buildNode(order, centroids, first, half);
-    const int right = buildNode(order, centroids, first + half, count - half);
-    nodes_[index].right = right;
-    return index;
+void TriangleMesh::setShape(std::shared_ptr<const TriangleMeshShape> shape) {
+    shape_ = std::move(shape);
+    place(localToWorld_);
 }
 
 void TriangleMesh::place(const Mat4& localToWorld) {
-    for (std::size_t i = 0; i < local_.size(); ++i) world_[i] = Vec3(localToWorld * Vec4(local_[i], 1.0f));
+    localToWorld_ = localToWorld;
     mirrored_ = glm::determinant(glm::mat3(localToWorld)) < 0.0f;
-    // Children come after their parent, so a backward pass sees children first.
-    for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
-        Node& n = nodes_[i];
-        if (n.count > 0) {
-            n.box = Aabb::empty();
-            for (int t = n.first; t < n.first + n.count; ++t) {
-                for (int k = 0; k < 3; ++k) n.box.include(world_[triangles_[3 * t + k]]);
-            }
-        } else {
-            n.box = merged(nodes_[i + 1].box, nodes_[n.right].box);
-        }
+    if (empty()) {
+        bounds_ = Aabb{};
+        return;
     }
+    bounds_ = placedBox(shape_->nodes().front());
+    const Vec3 slack(kCullSlack * std::max(largestMagnitude(bounds_.min), largestMagnitude(bounds_.max)));
+    bounds_ = bounds_.expanded(slack);
+}
+
+// The world box around a node's box carried by the placement: it holds the
+// node's triangles as placed, whatever the placement (a shear, a zero scale).
+Aabb TriangleMesh::placedBox(const TriangleMeshShape::Node& node) const {
+    const Vec3 centre(localToWorld_ * Vec4(node.centre, 1.0f));
+    const Vec3 extents = glm::abs(Vec3(localToWorld_[0])) * node.extents.x +
+                         glm::abs(Vec3(localToWorld_[1])) * node.extents.y +
+                         glm::abs(Vec3(localToWorld_[2])) * node.extents.z;
+    return {centre - extents, centre + extents};
 }
 
 void TriangleMesh::triangle(int t, Vec3& a, Vec3& b, Vec3& c) const {
-    a = world_[triangles_[3 * t]];
-    b = world_[triangles_[3 * t + 1]];
-    c = world_[triangles_[3 * t + 2]];
+    const Vec3* corners = shape_->corners(t);
+    a = Vec3(localToWorld_ * Vec4(corners[0], 1.0f));
+    b = Vec3(localToWorld_ * Vec4(corners[1], 1.0f));
+    c = Vec3(localToWorld_ * Vec4(corners[2], 1.0f));
     if (mirrored_) std::swap(b, c);
 }
 
 template <class Test>
-CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float maxDistance, Test test,
+CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, float maxDistance, Test test,
                                CastContact& out, int& bestTriangle) const {
-    if (nodes_.empty()) return CastOutcome::Miss;
+    if (empty()) return CastOutcome::Miss;
+    const std::vector<TriangleMeshShape::Node>& nodes = shape_->nodes();
+    // Two tests that each keep every node the cast may meet, and each lets
+    // through nodes the other does not. Carried to the world, a node's box
+    // grows with its own size when turned, which stays small near the leaves.
+    // Carried into the mesh's coordinates by the inverse placement (keeping
+    // its parameter: the direction is not renormalised), the cast is grown to
+    // the box around its turned box, which is big for a big box, but the test
+    // is a bare slab test per node.
+    const Vec3 x(localToWorld_[0]), y(localToWorld_[1]), z(localToWorld_[2]), translation(localToWorld_[3]);
+    const Vec3 reachX = glm::abs(x), reachY = glm::abs(y), reachZ = glm::abs(z);
+    const Vec3 grow = halfExtents + Vec3(kCullSlack * std::max(largestMagnitude(bounds_.min), largestMagnitude(bounds_.max)));
+    const glm::mat3 linear(x, y, z);
+    const glm::mat3 inverse = glm::inverse(linear);
+    const Vec3 localOrigin = inverse * (ray.origin - translation);
+    const RaySegment local(localOrigin, inverse * ray.direction);
+    const Vec3 localGrow = (glm::abs(inverse[0]) * halfExtents.x + glm::abs(inverse[1]) * halfExtents.y +
+                            glm::abs(inverse[2]) * halfExtents.z) * (1.0f + kLocalCullSlack) +
+                           Vec3(kLocalCullSlack * (largestMagnitude(localOrigin) + largestMagnitude(nodes.front().centre) +
+                                                   largestMagnitude(nodes.front().extents)));
+    // Not for a placement too flat (a raft growing from scale 0) or too sheared
+    // for the inverse to be trusted.
+    const float volume = glm::length(x) * glm::length(y) * glm::length(z);
+    const bool inMeshCoordinates = std::abs(glm::determinant(linear)) > kLeastSquareness * volume &&
+                                   std::isfinite(localGrow.x + localGrow.y + localGrow.z + localOrigin.x + localOrigin.y +
+                                                 localOrigin.z);
+    auto enter = [&](int node, float maxT) {
+        const TriangleMeshShape::Node& n = nodes[node];
+        if (inMeshCoordinates && local.enter({n.centre - n.extents, n.centre + n.extents}, localGrow, maxT) == kInfinity) {
+            return kInfinity;
+        }
+        const Vec3 centre = x * n.centre.x + y * n.centre.y + z * n.centre.z + translation;
+        const Vec3 extents = reachX * n.extents.x + reachY * n.extents.y + reachZ * n.extents.z + grow;
+        return ray.enter({centre - extents, centre + extents}, maxT);
+    };
+
     struct Entry {
         int node;
         float enter;
@@ -93,7 +109,7 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float ma
     int top = 0;
     float best = maxDistance;
     bool found = false;
-    const float rootEnter = ray.enter(nodes_[0].box, grow, best);
+    const float rootEnter = enter(0, best);
     if (rootEnter == kInfinity) return CastOutcome::Miss;
     stack[top++] = {0, rootEnter};
     // Pruning by the best hit never skips a triangle that touches the start: its
@@ -101,7 +117,7 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float ma
     while (top > 0) {
         const Entry e = stack[--top];
         if (e.enter > best) continue;
-        const Node& n = nodes_[e.node];
+        const TriangleMeshShape::Node& n = nodes[e.node];
         if (n.count > 0) {
             for (int t = n.first; t < n.first + n.count; ++t) {
                 Vec3 a, b, c;
@@ -120,8 +136,8 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& grow, float ma
         }
         const int c1 = e.node + 1;
         const int c2 = n.right;
-        const float t1 = ray.enter(nodes_[c1].box, grow, best);
-        const float t2 = ray.enter(nodes_[c2].box, grow, best);
+        const float t1 = enter(c1, best);
+        const float t2 = enter(c2, best);
         if (top + 2 > 64) return found ? CastOutcome::Hit : CastOutcome::Miss;  // cannot happen with a median split
         if (t1 <= t2) {
             if (t2 != kInfinity) stack[top++] = {c2, t2};

@@ -1,31 +1,85 @@
-// MeshFilter.cpp: building the described shape.
+// MeshFilter.cpp: building the described shape, once for all filters that describe the same one.
 #include "engine/render/MeshFilter.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <deque>
+#include <map>
+#include <mutex>
+
 namespace engine {
+
+namespace {
+
+// Floats by their bits, so that equal descriptions match exactly and a NaN
+// still orders.
+struct ShapeKey {
+    std::string shape;
+    std::array<std::uint32_t, 5> numbers;
+    std::int32_t segments;
+
+    friend auto operator<=>(const ShapeKey&, const ShapeKey&) = default;
+};
+
+// The last shapes built stay built while no filter uses them, so that the next
+// level, which mostly places the same rafts, builds none of them again.
+constexpr std::size_t kKeptShapes = 32;
+
+struct MeshCache {
+    std::mutex mutex;
+    std::map<ShapeKey, std::weak_ptr<const Mesh>> byShape;
+    std::deque<std::shared_ptr<const Mesh>> recent;
+    std::size_t pruneAt = 64;
+};
+
+MeshCache& meshCache() {
+    static MeshCache cache;
+    return cache;
+}
+
+Mesh build(const std::string& shape, const Vec3& size, float radius, float height, int segments) {
+    if (shape == "box") return makeBox(size);
+    if (shape == "roundedBox") return makeRoundedBox(size, radius, segments);
+    if (shape == "plank") return makePlank(size, radius);
+    if (shape == "sphere") return makeSphere(radius, segments);
+    if (shape == "capsule") return makeCapsule(radius, height, segments);
+    if (shape == "cylinder") return makeCylinder(radius, height, segments);
+    return makeBox(size);
+}
+
+bool knownShape(const std::string& shape) {
+    return shape == "box" || shape == "roundedBox" || shape == "plank" || shape == "sphere" || shape == "capsule" ||
+           shape == "cylinder";
+}
+
+}  // namespace
 
 const std::shared_ptr<const Mesh>& MeshFilter::mesh() const {
     if (mesh_) return mesh_;
-    Mesh built;
-    if (shape_ == "box") {
-        built = makeBox(size_);
-    } else if (shape_ == "roundedBox") {
-        built = makeRoundedBox(size_, radius_, segments_);
-    } else if (shape_ == "plank") {
-        built = makePlank(size_, radius_);
-    } else if (shape_ == "sphere") {
-        built = makeSphere(radius_, segments_);
-    } else if (shape_ == "capsule") {
-        built = makeCapsule(radius_, height_, segments_);
-    } else if (shape_ == "cylinder") {
-        built = makeCylinder(radius_, height_, segments_);
-    } else {
-        logWarning("MeshFilter: unknown shape \"" + shape_ + "\"; drawing a box instead");
-        built = makeBox(size_);
+    if (!knownShape(shape_)) logWarning("MeshFilter: unknown shape \"" + shape_ + "\"; drawing a box instead");
+    ShapeKey key{shape_,
+                 {std::bit_cast<std::uint32_t>(size_.x), std::bit_cast<std::uint32_t>(size_.y),
+                  std::bit_cast<std::uint32_t>(size_.z), std::bit_cast<std::uint32_t>(radius_),
+                  std::bit_cast<std::uint32_t>(height_)},
+                 segments_};
+    MeshCache& cache = meshCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    std::weak_ptr<const Mesh>& slot = cache.byShape[std::move(key)];
+    mesh_ = slot.lock();
+    if (mesh_) return mesh_;
+    mesh_ = std::make_shared<const Mesh>(build(shape_, size_, radius_, height_, segments_));
+    slot = mesh_;
+    cache.recent.push_back(mesh_);
+    if (cache.recent.size() > kKeptShapes) cache.recent.pop_front();
+    // Shapes no filter uses any more are forgotten whenever the table has doubled.
+    if (cache.byShape.size() >= cache.pruneAt) {
+        std::erase_if(cache.byShape, [](const auto& entry) { return entry.second.expired(); });
+        cache.pruneAt = std::max<std::size_t>(64, 2 * cache.byShape.size());
     }
-    mesh_ = std::make_shared<const Mesh>(std::move(built));
     return mesh_;
 }
 

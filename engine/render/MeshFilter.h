@@ -16,8 +16,12 @@ void registerRenderComponents(ComponentRegistry& registry);
 // sphere, capsule, cylinder; "size" (box, roundedBox, plank), "radius" (the
 // rounding of roundedBox, the bevel of plank, the radius of the round shapes),
 // "height" (capsule, cylinder) and "segments" (facets of the round parts).
-// The mesh is built at awake, or at the first mesh() call before that, and is
-// this component's own instance: a mesh collider that takes it shares it.
+// The mesh is found at awake, or at the first mesh() call before that. Filters
+// that describe the same shape share one mesh (meshes are never edited), built
+// by the first of them, so that a level of a hundred rafts builds each kind of
+// raft once, and so do the renderer's buffers and the colliders' triangle trees
+// that follow the mesh; the last few dozen shapes built are kept for the
+// filters of later levels.
 class MeshFilter : public Component {
 public:
     const std::shared_ptr<const Mesh>& mesh() const;

@@ -4,12 +4,14 @@
 #include "engine/physics/TriangleMesh.h"
 #include "engine/render/Mesh.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,125 @@ TEST(PhysicsSweep, TriangleMeshOfABoxAgreesWithTheSolidBox) {
         }
     }
     EXPECT_GT(hits, 150);
+}
+
+// The reference for a placed mesh: every triangle carried to the world and
+// tried in turn, with no tree to cull any. Ties keep every triangle met at the
+// nearest distance.
+struct WorldTriangles {
+    std::vector<Vec3> corners;  // three per triangle, facing as placed
+
+    WorldTriangles(const engine::Mesh& mesh, const engine::Mat4& place) {
+        const bool mirrored = glm::determinant(glm::mat3(place)) < 0.0f;
+        for (std::size_t i = 0; i + 2 < mesh.indices().size(); i += 3) {
+            Vec3 t[3];
+            for (int k = 0; k < 3; ++k) t[k] = Vec3(place * engine::Vec4(mesh.positions()[mesh.indices()[i + k]], 1.0f));
+            if (mirrored) std::swap(t[1], t[2]);
+            corners.insert(corners.end(), {t[0], t[1], t[2]});
+        }
+    }
+
+    template <class Test>
+    CastOutcome cast(Test test, std::vector<CastContact>& nearest) const {
+        nearest.clear();
+        float best = 20.0f;
+        for (std::size_t i = 0; i < corners.size(); i += 3) {
+            CastContact c;
+            const CastOutcome outcome = test(corners[i], corners[i + 1], corners[i + 2], c);
+            if (outcome == CastOutcome::StartsInside) {
+                nearest.clear();
+                return outcome;
+            }
+            if (outcome != CastOutcome::Hit || c.distance > best) continue;
+            if (c.distance < best) nearest.clear();
+            best = c.distance;
+            nearest.push_back(c);
+        }
+        return nearest.empty() ? CastOutcome::Miss : CastOutcome::Hit;
+    }
+};
+
+bool sameContact(const CastContact& a, const CastContact& b) {
+    return a.distance == b.distance && glm::length(a.normal - b.normal) < 1e-5f && glm::length(a.point - b.point) < 1e-4f;
+}
+
+// Placements that a raft's collider goes through (sways, squashes on a jump,
+// growing from nothing, a mirrored level) and harder ones: a cast through the
+// shared tree, which stays in the mesh's own coordinates, must report just
+// what the placed triangles do.
+TEST(PhysicsSweep, PlacedMeshAgreesWithItsTrianglesInTheWorld) {
+    const auto turn = [](float degrees, const Vec3& axis) {
+        return glm::mat4_cast(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
+    };
+    const auto scale = [](const Vec3& s) { return glm::scale(engine::Mat4(1.0f), s); };
+    const auto move = [](const Vec3& t) { return glm::translate(engine::Mat4(1.0f), t); };
+    const struct {
+        const char* what;
+        engine::Mat4 place;
+    } placements[] = {
+        {"in place", engine::Mat4(1.0f)},
+        {"swaying", move({1.0f, 0.35f, -2.0f}) * turn(37.0f, {0, 1, 0}) * turn(2.5f, {0, 0, 1})},
+        {"tipped far over", turn(70.0f, {1, 0.3f, 0.2f})},
+        {"squashed unevenly", move({0.0f, 0.5f, 0.0f}) * turn(20.0f, {0, 1, 0}) * scale({1.6f, 0.4f, 0.9f})},
+        {"mirrored", scale({-1.0f, 1.0f, 1.0f})},
+        {"mirrored, turned and stretched", turn(50.0f, {1, 1, 0}) * scale({1.2f, -0.7f, 2.0f})},
+        {"sheared by a scaled parent", scale({2.0f, 0.5f, 1.0f}) * turn(40.0f, {0, 1, 1})},
+        {"sheared nearly flat", scale({20.0f, 0.05f, 1.0f}) * turn(45.0f, {0, 0, 1})},
+        {"small and far away", move({300.0f, -20.0f, 150.0f}) * turn(-15.0f, {0, 1, 0}) * scale(Vec3(0.05f))},
+        {"flattened to nothing", scale({1.0f, 0.0f, 1.0f})},
+    };
+    const engine::Mesh mesh = engine::makeRoundedBox({1.9f, 0.3f, 1.9f}, 0.18f, 8);
+    Dice dice(testSeed());
+    for (const auto& p : placements) {
+        SCOPED_TRACE(p.what);
+        engine::TriangleMesh placed;
+        placed.build(mesh.positions(), mesh.indices());
+        placed.place(p.place);
+        const WorldTriangles world(mesh, p.place);
+        const Vec3 centre(p.place[3]);
+        const float reach = glm::length(glm::mat3(p.place) * Vec3(1.0f));
+        int hits = 0, inside = 0;
+        for (int i = 0; i < 400; ++i) {
+            const bool twoSided = i % 4 == 3;
+            // Starts around the mesh, or now and then right at its surface.
+            const Vec3 corner = world.corners[static_cast<std::size_t>(dice.uniform(0.0f, 1.0f) * float(world.corners.size() - 1))];
+            const Vec3 from = i % 8 < 2 ? corner + dice.point(0.02f * reach) : centre + dice.point(2.5f * reach);
+            const Vec3 direction = dice.aim(from, centre, 0.6f * reach);
+            std::vector<CastContact> expected;
+            CastContact got;
+            if (i % 2) {
+                const engine::RaySegment ray(from, direction);
+                const CastOutcome want = world.cast(
+                    [&](const Vec3& a, const Vec3& b, const Vec3& c, CastContact& out) {
+                        return engine::rayCastTriangle(ray, 20.0f, a, b, c, twoSided, out);
+                    },
+                    expected);
+                ASSERT_EQ(placed.rayCast(ray, 20.0f, twoSided, got), want) << "ray " << i;
+                hits += want == CastOutcome::Hit;
+                inside += want == CastOutcome::StartsInside;
+            } else {
+                const engine::SweptBox sweep{from, Vec3(dice.uniform(0.01f, 0.5f), dice.uniform(0.01f, 0.3f), dice.uniform(0.01f, 0.5f)) * reach,
+                                             direction};
+                const CastOutcome want = world.cast(
+                    [&](const Vec3& a, const Vec3& b, const Vec3& c, CastContact& out) {
+                        const CastOutcome o = engine::sweepBoxAgainstTriangle(sweep, 20.0f, a, b, c, twoSided, out);
+                        if (o == CastOutcome::Hit) out.point = engine::sweptBoxContactPoint(sweep, out, a, b, c);
+                        return o;
+                    },
+                    expected);
+                ASSERT_EQ(placed.sweepBox(sweep, 20.0f, twoSided, got), want) << "box " << i;
+                hits += want == CastOutcome::Hit;
+                inside += want == CastOutcome::StartsInside;
+            }
+            if (expected.empty()) continue;
+            EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const CastContact& c) { return sameContact(c, got); }))
+                << "cast " << i << ": distance " << got.distance << ", nearest " << expected.front().distance;
+        }
+        EXPECT_GT(hits, 40);
+        if (glm::determinant(glm::mat3(p.place)) != 0.0f) {
+            EXPECT_GT(inside, 5);
+        }
+    }
 }
 
 TEST(PhysicsSweep, TriangleIsMetFromTheFrontUnlessBothSidesCount) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -268,6 +269,77 @@ TEST(PhysicsPoses, MeshColliderTakesTheFilterMeshSetAtRunTime) {
     EXPECT_EQ(collider.mesh(), filter.mesh());
     EXPECT_FALSE(h.physics().rayCast({1.5f, 5.0f, 0.0f}, kDown));
     EXPECT_NEAR(h.physics().rayCast({0.0f, 5.0f, 0.0f}, kDown)->distance, 4.0f, 1e-4f);
+}
+
+// The collider's triangles stay where its mesh has them; only the pose of the
+// last flush decides where casts find them, turn and scale included.
+TEST(PhysicsPoses, MovedMeshColliderIsFoundAtItsFlushedPose) {
+    Harbour h;
+    engine::GameObject& raft = h.meshRaft("Raft", {0.0f, 0.0f, 0.0f});
+    h.physics().syncTransforms();
+    raft.transform().setPosition({20.0f, 1.0f, 0.0f});
+    raft.transform().setEulerAngles({0.0f, 45.0f, 0.0f});
+    raft.transform().setLocalScale({1.5f, 2.0f, 1.0f});
+    EXPECT_NEAR(h.physics().rayCast({0.0f, 5.0f, 0.0f}, kDown)->distance, 4.85f, 1e-4f) << "the old pose, until a flush";
+    EXPECT_EQ(nameOf(h.physics().boxCast({0.0f, 5.0f, 0.0f}, kCoverHalf, kDown, 10.0f)), "Raft");
+    EXPECT_FALSE(h.physics().rayCast({20.0f, 5.0f, 0.0f}, kDown));
+    h.physics().syncTransforms();
+    EXPECT_FALSE(h.physics().rayCast({0.0f, 5.0f, 0.0f}, kDown));
+    EXPECT_FALSE(h.physics().boxCast({0.0f, 5.0f, 0.0f}, kCoverHalf, kDown, 10.0f));
+    EXPECT_NEAR(h.physics().rayCast({20.0f, 5.0f, 0.0f}, kDown)->distance, 5.0f - 1.0f - 0.3f, 1e-4f);  // twice as thick
+    // Stretched along its own x, then turned: it reaches 1.3 from its centre
+    // along its long axis, and not across it.
+    EXPECT_EQ(nameOf(h.physics().rayCast({20.92f, 5.0f, -0.92f}, kDown)), "Raft");
+    EXPECT_FALSE(h.physics().rayCast({20.92f, 5.0f, 0.92f}, kDown));
+}
+
+// Filters that describe one shape share one mesh, and their colliders one
+// triangle tree; a different shape has its own.
+TEST(PhysicsPoses, CollidersOfOneShapeShareOneMeshAndOneTree) {
+    {
+        Harbour h;
+        engine::GameObject& a = h.meshRaft("A", {0.0f, 0.0f, 0.0f});
+        engine::GameObject& b = h.meshRaft("B", {5.0f, 0.0f, 0.0f});
+        engine::GameObject& other = h.world.createObject("Other");
+        other.addComponent<engine::MeshFilter>().setShape("roundedBox", kRaftSize, 0.12f);
+        other.addComponent<engine::MeshCollider>();
+        const auto* colliderA = a.getComponent<engine::MeshCollider>();
+        const auto* colliderB = b.getComponent<engine::MeshCollider>();
+        const auto* colliderOther = other.getComponent<engine::MeshCollider>();
+        ASSERT_TRUE(colliderA->triangles());
+        EXPECT_EQ(a.getComponent<engine::MeshFilter>()->mesh(), b.getComponent<engine::MeshFilter>()->mesh());
+        EXPECT_EQ(colliderA->triangles(), colliderB->triangles());
+        EXPECT_NE(a.getComponent<engine::MeshFilter>()->mesh(), other.getComponent<engine::MeshFilter>()->mesh());
+        EXPECT_NE(colliderA->triangles(), colliderOther->triangles());
+        // A shared tree still answers for each collider at its own pose.
+        EXPECT_EQ(nameOf(h.physics().rayCast({5.0f, 5.0f, 0.0f}, kDown)), "B");
+        EXPECT_EQ(nameOf(h.physics().rayCast({0.0f, 5.0f, 0.0f}, kDown)), "A");
+    }
+}
+
+// A mesh's tree is kept for colliders to come while the mesh lives, and goes
+// with it; a new mesh (even at the old one's address) gets a tree of its own.
+TEST(PhysicsPoses, AMeshsTreeLivesAsLongAsTheMesh) {
+    std::weak_ptr<const engine::TriangleMeshShape> tree;
+    auto mesh = std::make_shared<const engine::Mesh>(engine::makeBox(kRaftSize));
+    {
+        Harbour h;
+        engine::GameObject& raft = h.world.createObject("Raft");
+        auto& collider = raft.addComponent<engine::MeshCollider>();
+        collider.setMesh(mesh);
+        tree = collider.triangles();
+    }
+    ASSERT_FALSE(tree.expired()) << "no collider holds it, but its mesh lives";
+    {
+        Harbour h;
+        auto& collider = h.world.createObject("Raft").addComponent<engine::MeshCollider>();
+        collider.setMesh(mesh);
+        EXPECT_EQ(collider.triangles(), tree.lock());
+    }
+    mesh.reset();
+    auto other = std::make_shared<const engine::Mesh>(engine::makeBox({1.0f, 1.0f, 1.0f}));
+    EXPECT_NE(engine::TriangleMeshShape::of(other), tree.lock());
+    EXPECT_TRUE(tree.expired());
 }
 
 TEST(PhysicsPoses, MirroredMeshStillFacesOutward) {
