@@ -56,6 +56,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
 void GameObject::setActiveInHierarchy(bool active) {
     // The whole subtree changes state first, so that lookups made from the
     // awake/onEnable/onDisable calls below already see the new state.
+    world_.activationChanged();
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{this};
     while (!stack.empty()) {
@@ -82,6 +83,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
+    world_.structureChanged();
 
     if (parent_) {
         auto& siblings = parent_->children_;
@@ -109,6 +111,8 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
 
 Component& GameObject::attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
+    component->mayUpdate_ = world_.classMayUpdate(*component);
+    world_.structureChanged();
     components_.push_back(std::move(component));
     Component& added = *components_.back();
     if (!world_.lifecycleSuspended()) added.syncLifecycle();
@@ -121,6 +125,7 @@ void GameObject::removeComponent(Component& component) {
     if (it == components_.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
+    world_.structureChanged();
     owned->removed_ = true;
     if (owned->enableNotified_) {
         owned->enableNotified_ = false;

@@ -36,36 +36,68 @@ void World::frame(float deltaSeconds) {
 }
 
 void World::runPendingStarts() {
-    std::vector<Component*> batch;
-    batch.swap(pendingStart_);
-    std::vector<Component*> waiting;
-    for (Component* c : batch) {
+    // The batch swaps buffers with the pending list, so a frame with nothing new
+    // to start allocates nothing. Starts that create components add them to the
+    // (now empty) pending list.
+    startBatch_.clear();
+    startBatch_.swap(pendingStart_);
+    std::size_t waiting = 0;
+    const std::size_t count = startBatch_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = startBatch_[i];
         if (c->removed_ || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
-            waiting.push_back(c);
+            startBatch_[waiting++] = c;
             continue;
         }
         c->started_ = true;
         c->start();
     }
     // Components still waiting keep their place ahead of those added meanwhile.
-    pendingStart_.insert(pendingStart_.begin(), waiting.begin(), waiting.end());
+    startBatch_.resize(waiting);
+    startBatch_.insert(startBatch_.end(), pendingStart_.begin(), pendingStart_.end());
+    pendingStart_.swap(startBatch_);
+    startBatch_.clear();
 }
 
-void World::collectUpdateOrder(GameObject& object) {
-    if (!object.activeInHierarchy_) return;
+void World::collectUpdaters(GameObject& object) {
+    // Inactive subtrees are walked too: their components stay on the list, and
+    // each pass checks who is due.
     for (const auto& c : object.components_) {
-        if (c->enabled_ && c->started_) updateOrder_.push_back(c.get());
+        if (c->mayUpdate_) updaters_.push_back(c.get());
     }
-    for (GameObject* child : object.children_) collectUpdateOrder(*child);
+    for (GameObject* child : object.children_) collectUpdaters(*child);
+}
+
+void World::rebuildUpdateList() {
+    updaters_.clear();
+    for (Scene* scene : {activeScene_.get(), persistent_.get()}) {
+        for (GameObject* root : scene->roots_) collectUpdaters(*root);
+    }
+    updateListStale_ = false;
+}
+
+void World::learnClassWithoutUpdate(Component& component) {
+    component.mayUpdate_ = false;
+    classesWithoutUpdate_.insert(std::type_index(typeid(component)));
+    updateListStale_ = true;
+}
+
+bool World::classMayUpdate(const Component& component) const {
+    return classesWithoutUpdate_.count(std::type_index(typeid(component))) == 0;
 }
 
 void World::runUpdates() {
-    // A snapshot: objects created or moved during the pass update from the next
-    // frame on, and nothing is deleted before the pass ends.
+    // Only components whose class has an update are listed; a class is taken to
+    // have one until its first call reaches Component::update.
+    if (updateListStale_) rebuildUpdateList();
+    // A snapshot of who is due: objects created, moved, activated or enabled during
+    // the pass update from the next frame on, and nothing is deleted before the
+    // pass ends. Changes to the scene's shape during the pass only mark the list
+    // stale, so the list itself holds still.
     updateOrder_.clear();
-    for (Scene* scene : {activeScene_.get(), persistent_.get()}) {
-        for (GameObject* root : scene->roots_) collectUpdateOrder(*root);
+    for (Component* c : updaters_) {
+        if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) updateOrder_.push_back(c);
     }
     for (Component* c : updateOrder_) {
         if (c->isActiveAndEnabled()) c->update();
@@ -109,6 +141,7 @@ bool World::loadSceneNow(int buildIndex) {
     if (activeScene_) unloadScene(std::move(activeScene_));
     activeScene_ = std::make_unique<Scene>(entry->name, buildIndex);
     ++sceneLoadCount_;
+    structureChanged();
 
     suspendLifecycle();
     std::string error;
@@ -130,6 +163,7 @@ void World::unloadScene(std::unique_ptr<Scene> scene) {
     tweens_.stopScene(*scene);
     routines_.stopScene(*scene);
     physics_.stopScene(*scene);
+    structureChanged();
 
     std::vector<GameObject*> all;
     for (GameObject* root : scene->roots_) collectSubtree(*root, all);
@@ -178,6 +212,7 @@ GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* pa
     auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
     GameObject& created = *object;
     scene.objects_.push_back(std::move(object));
+    structureChanged();
     if (parent) {
         created.parent_ = parent;
         parent->children_.push_back(&created);
@@ -194,6 +229,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 }
 
 void World::discardSubtree(GameObject& root) {
+    structureChanged();
     std::vector<GameObject*> all;
     collectSubtree(root, all);
     if (root.parent_) {
@@ -229,6 +265,7 @@ void World::keepAcrossLoads(GameObject& root) {
         return;
     }
     if (root.scene_ == persistent_.get()) return;
+    structureChanged();
     root.scene_->removeRoot(&root);
     moveSubtreeToScene(root, *persistent_);
     persistent_->addRoot(&root);
