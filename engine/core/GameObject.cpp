@@ -56,7 +56,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
 void GameObject::setActiveInHierarchy(bool active) {
     // The whole subtree changes state first, so that lookups made from the
     // awake/onEnable/onDisable calls below already see the new state.
-    world_.activationChanged();
+    world_.hierarchyChanged();
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{this};
     while (!stack.empty()) {
@@ -83,7 +83,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
-    world_.structureChanged();
+    world_.hierarchyChanged();
 
     if (parent_) {
         auto& siblings = parent_->children_;
@@ -112,7 +112,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
 Component& GameObject::attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     component->mayUpdate_ = world_.classMayUpdate(*component);
-    world_.structureChanged();
+    world_.hierarchyChanged();
     components_.push_back(std::move(component));
     Component& added = *components_.back();
     if (!world_.lifecycleSuspended()) added.syncLifecycle();
@@ -125,7 +125,7 @@ void GameObject::removeComponent(Component& component) {
     if (it == components_.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
-    world_.structureChanged();
+    world_.hierarchyChanged();
     owned->removed_ = true;
     if (owned->enableNotified_) {
         owned->enableNotified_ = false;

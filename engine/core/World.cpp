@@ -61,9 +61,10 @@ void World::runPendingStarts() {
 }
 
 void World::collectUpdaters(GameObject& object) {
-    // Inactive subtrees are walked too: their components stay on the list, and
-    // each pass checks who is due.
+    if (!object.activeInHierarchy_) return;
     for (const auto& c : object.components_) {
+        // A component made before its class was found to have no update learns it here.
+        if (c->mayUpdate_ && !classMayUpdate(*c)) c->mayUpdate_ = false;
         if (c->mayUpdate_) updaters_.push_back(c.get());
     }
     for (GameObject* child : object.children_) collectUpdaters(*child);
@@ -93,7 +94,7 @@ void World::runUpdates() {
     if (updateListStale_) rebuildUpdateList();
     // A snapshot of who is due: objects created, moved, activated or enabled during
     // the pass update from the next frame on, and nothing is deleted before the
-    // pass ends. Changes to the scene's shape during the pass only mark the list
+    // pass ends. Hierarchy changes during the pass only mark the list
     // stale, so the list itself holds still.
     updateOrder_.clear();
     for (Component* c : updaters_) {
@@ -141,7 +142,7 @@ bool World::loadSceneNow(int buildIndex) {
     if (activeScene_) unloadScene(std::move(activeScene_));
     activeScene_ = std::make_unique<Scene>(entry->name, buildIndex);
     ++sceneLoadCount_;
-    structureChanged();
+    hierarchyChanged();
 
     suspendLifecycle();
     std::string error;
@@ -163,7 +164,7 @@ void World::unloadScene(std::unique_ptr<Scene> scene) {
     tweens_.stopScene(*scene);
     routines_.stopScene(*scene);
     physics_.stopScene(*scene);
-    structureChanged();
+    hierarchyChanged();
 
     std::vector<GameObject*> all;
     for (GameObject* root : scene->roots_) collectSubtree(*root, all);
@@ -212,7 +213,7 @@ GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* pa
     auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
     GameObject& created = *object;
     scene.objects_.push_back(std::move(object));
-    structureChanged();
+    hierarchyChanged();
     if (parent) {
         created.parent_ = parent;
         parent->children_.push_back(&created);
@@ -229,7 +230,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 }
 
 void World::discardSubtree(GameObject& root) {
-    structureChanged();
+    hierarchyChanged();
     std::vector<GameObject*> all;
     collectSubtree(root, all);
     if (root.parent_) {
@@ -265,7 +266,7 @@ void World::keepAcrossLoads(GameObject& root) {
         return;
     }
     if (root.scene_ == persistent_.get()) return;
-    structureChanged();
+    hierarchyChanged();
     root.scene_->removeRoot(&root);
     moveSubtreeToScene(root, *persistent_);
     persistent_->addRoot(&root);

@@ -145,13 +145,13 @@ private:
     void performPendingLoad();
     void unloadScene(std::unique_ptr<Scene> scene);
     void deleteRemovedComponents();
-    // The scene's shape changed: the list of components to update is rebuilt
-    // before the next update pass.
-    void structureChanged() {
+    // An object was created, moved, activated or deactivated, or gained or lost a
+    // component: the list of components to update is rebuilt before the next
+    // update pass.
+    void hierarchyChanged() {
         updateListStale_ = true;
         ++hierarchyVersion_;
     }
-    void activationChanged() { ++hierarchyVersion_; }
     void rebuildUpdateList();
     void collectUpdaters(GameObject& object);
     // Reached from Component::update, which only classes without an update of
@@ -183,8 +183,8 @@ private:
 
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startBatch_;  // kept between frames so that starting allocates nothing
-    // Every component whose class has an update, in scene order, whatever its
-    // state; rebuilt only when the scene's shape changes.
+    // Every component on an active object whose class has an update, in scene
+    // order, enabled or not; rebuilt only when the hierarchy changes.
     std::vector<Component*> updaters_;
     bool updateListStale_ = true;
     std::unordered_set<std::type_index> classesWithoutUpdate_;
