@@ -62,8 +62,9 @@ private:
     struct DepartureRecord;
 
     std::int32_t checkIfCustomerEligiable();
-    // The docks and the head as the rules read them.
-    std::vector<rules::DockView> dockViews() const;
+    // The docks and the head as the rules read them. The views are kept between
+    // frames: the loss test reads them every frame while a customer waits.
+    const std::vector<rules::DockView>& dockViews();
     std::optional<engine::Color> headColour() const;
     void InitiateCustomerCollection();
     engine::Routine BoardingRun();
@@ -81,6 +82,7 @@ private:
     bool isCustomerHandled = true;
     std::int32_t raftAboutToDoc = 0;
     std::int32_t CxAboutToDoc = 0;  // nothing reads or writes it
+    std::vector<rules::DockView> dockViews_;
 };
 
 }  // namespace raftline
