@@ -27,7 +27,7 @@ class Raft;
 // delayed call. Two plain fields keep order: isCustomerHandled admits one run at a
 // time, and raftAboutToDoc counts the animations in flight that hold off the loss
 // test; every increment has exactly one completion that takes it back.
-class DockManager : public engine::Component {
+class DockManager final : public engine::Component {
 public:
     // The docks in the order in which they fill; trimmed at creation by level.
     std::vector<engine::GameObject*> Docks;

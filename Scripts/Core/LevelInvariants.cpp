@@ -15,7 +15,7 @@ namespace {
 template <class T>
 void collect(engine::GameObject& object, std::vector<T*>& out) {
     for (int i = 0; i < object.componentCount(); ++i) {
-        if (auto* c = dynamic_cast<T*>(object.componentAt(i))) out.push_back(c);
+        if (T* c = engine::componentAs<T>(object.componentAt(i))) out.push_back(c);
     }
     for (int i = 0; i < object.childCount(); ++i) collect(*object.child(i), out);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,19 @@ namespace engine {
 
 class Scene;
 class World;
+
+// The component as a T, or nullptr: dynamic_cast, except that for a final class
+// comparing the exact type does, which costs a fraction of a cast that fails. The
+// lookups below run every frame, and most components they pass are not a T.
+template <class T>
+T* componentAs(Component* component) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    if constexpr (std::is_final_v<T>) {
+        return typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
 
 class GameObject {
 public:
@@ -106,7 +120,7 @@ T& GameObject::addComponent(Args&&... args) {
 template <class T>
 T* GameObject::getComponent() const {
     for (const auto& c : components_) {
-        if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+        if (T* typed = componentAs<T>(c.get())) return typed;
     }
     return nullptr;
 }

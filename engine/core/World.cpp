@@ -80,12 +80,12 @@ void World::rebuildUpdateList() {
 
 void World::learnClassWithoutUpdate(Component& component) {
     component.mayUpdate_ = false;
-    classesWithoutUpdate_.insert(std::type_index(typeid(component)));
+    classesWithoutUpdate_.insert(&typeid(component));
     updateListStale_ = true;
 }
 
 bool World::classMayUpdate(const Component& component) const {
-    return classesWithoutUpdate_.count(std::type_index(typeid(component))) == 0;
+    return classesWithoutUpdate_.count(&typeid(component)) == 0;
 }
 
 void World::runUpdates() {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -187,7 +187,10 @@ private:
     // order, enabled or not; rebuilt only when the hierarchy changes.
     std::vector<Component*> updaters_;
     bool updateListStale_ = true;
-    std::unordered_set<std::type_index> classesWithoutUpdate_;
+    // By type_info address, which is cheap to hash. Should a class ever have two
+    // (across shared libraries), a component of the unknown one merely takes one
+    // more call to Component::update.
+    std::unordered_set<const std::type_info*> classesWithoutUpdate_;
     std::uint64_t hierarchyVersion_ = 0;
     // The updaters that are due this frame, taken when the pass begins.
     std::vector<Component*> updateOrder_;
