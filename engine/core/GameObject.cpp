@@ -84,6 +84,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
     world_.hierarchyChanged();
+    if (parent_) parent_->countUpdaters(-updatersBelow_);
 
     if (parent_) {
         auto& siblings = parent_->children_;
@@ -95,6 +96,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(this);
+        newParent->countUpdaters(updatersBelow_);
     } else {
         scene_->addRoot(this);
     }
@@ -112,6 +114,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
 Component& GameObject::attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     component->mayUpdate_ = world_.classMayUpdate(*component);
+    if (component->mayUpdate_) countUpdaters(1);
     world_.hierarchyChanged();
     components_.push_back(std::move(component));
     Component& added = *components_.back();
@@ -126,6 +129,7 @@ void GameObject::removeComponent(Component& component) {
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
     world_.hierarchyChanged();
+    if (owned->mayUpdate_) countUpdaters(-1);
     owned->removed_ = true;
     if (owned->enableNotified_) {
         owned->enableNotified_ = false;

@@ -97,6 +97,9 @@ private:
     Component& attach(std::unique_ptr<Component> component);
     void refreshActiveInHierarchy(bool parentActive);
     void setActiveInHierarchy(bool active);
+    void countUpdaters(int delta) {
+        for (GameObject* o = this; o; o = o->parent_) o->updatersBelow_ += delta;
+    }
 
     World& world_;
     Scene* scene_;
@@ -108,6 +111,9 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // Components whose class may have an update, on this object and below it: the
+    // world's update list skips the subtrees that hold none.
+    int updatersBelow_ = 0;
     Transform transform_;
 };
 

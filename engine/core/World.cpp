@@ -61,13 +61,24 @@ void World::runPendingStarts() {
 }
 
 void World::collectUpdaters(GameObject& object) {
-    if (!object.activeInHierarchy_) return;
-    for (const auto& c : object.components_) {
+    if (!object.activeInHierarchy_ || object.updatersBelow_ == 0) return;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (!c.mayUpdate_) continue;
         // A component made before its class was found to have no update learns it here.
-        if (c->mayUpdate_ && !classMayUpdate(*c)) c->mayUpdate_ = false;
-        if (c->mayUpdate_) updaters_.push_back(c.get());
+        if (!classMayUpdate(c)) {
+            dropFromUpdates(c);
+            continue;
+        }
+        updaters_.push_back(&c);
     }
     for (GameObject* child : object.children_) collectUpdaters(*child);
+}
+
+void World::dropFromUpdates(Component& component) {
+    if (!component.mayUpdate_) return;
+    component.mayUpdate_ = false;
+    component.owner_->countUpdaters(-1);
 }
 
 void World::rebuildUpdateList() {
@@ -79,7 +90,7 @@ void World::rebuildUpdateList() {
 }
 
 void World::learnClassWithoutUpdate(Component& component) {
-    component.mayUpdate_ = false;
+    dropFromUpdates(component);
     classesWithoutUpdate_.insert(&typeid(component));
     updateListStale_ = true;
 }
@@ -234,6 +245,7 @@ void World::discardSubtree(GameObject& root) {
     std::vector<GameObject*> all;
     collectSubtree(root, all);
     if (root.parent_) {
+        root.parent_->countUpdaters(-root.updatersBelow_);
         auto& siblings = root.parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
     } else {

@@ -158,6 +158,7 @@ private:
     // their own inherit.
     void learnClassWithoutUpdate(Component& component);
     bool classMayUpdate(const Component& component) const;
+    void dropFromUpdates(Component& component);
     void scheduleStart(Component& component) { pendingStart_.push_back(&component); }
     void indexTag(GameObject& object, const std::string& oldTag);
     void forgetObject(GameObject& object);

@@ -155,6 +155,15 @@ TEST(Lifecycle, ChangesMadeDuringTheUpdatePassCountFromTheNextFrame) {
          {"a.update", "b.update", "c.update"}, {"a.update", "c.update", "b.update"}},
         {"moving the first object under the last", {}, [](engine::World&, Objects& o) { o.at("a")->setParent(o.at("c")); },
          {"a.update", "b.update", "c.update"}, {"b.update", "c.update", "a.update"}},
+        {"moving a later object under a new, empty one", {},
+         [](engine::World& w, Objects& o) { o.at("c")->setParent(&w.createObject("holder")); },
+         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
+        {"moving the last object under the middle one and the middle one under the first", {},
+         [](engine::World&, Objects& o) {
+             o.at("c")->setParent(o.at("b"));
+             o.at("b")->setParent(o.at("a"));
+         },
+         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
         {"keeping the first object across loads", {}, [](engine::World& w, Objects& o) { w.keepAcrossLoads(*o.at("a")); },
          {"a.update", "b.update", "c.update"}, {"b.update", "c.update", "a.update"}},
         {"adding a component to a later object", {},
