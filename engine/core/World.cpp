@@ -105,8 +105,8 @@ void World::runUpdates() {
     if (updateListStale_) rebuildUpdateList();
     // A snapshot of who is due: objects created, moved, activated or enabled during
     // the pass update from the next frame on, and nothing is deleted before the
-    // pass ends. Hierarchy changes during the pass only mark the list
-    // stale, so the list itself holds still.
+    // pass ends. Hierarchy changes during the pass only mark the list stale, so
+    // the list itself holds still.
     updateOrder_.clear();
     for (Component* c : updaters_) {
         if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) updateOrder_.push_back(c);
