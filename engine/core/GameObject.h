@@ -24,7 +24,7 @@ template <class T>
 T* componentAs(Component* component) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
     if constexpr (std::is_final_v<T>) {
-        return typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+        return component && typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
     } else {
         return dynamic_cast<T*>(component);
     }
