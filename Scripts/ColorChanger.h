@@ -19,7 +19,7 @@ namespace raftline {
 // The piece's colour (`color`) is its identity in play; the dimmed and grey looks
 // change only what the renderers show, so a later ChangeColor brings it back.
 // Every change goes to each renderer's own material instance.
-class ColorChanger : public engine::Component {
+class ColorChanger final : public engine::Component {
 public:
     std::vector<engine::MeshRenderer*> ColorChangeElements;
     std::vector<engine::SkinnedMeshRenderer*> ColorChangeSkins;

@@ -3,6 +3,7 @@
 
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "tests/allocation/SteadyFrames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,12 +76,30 @@ void autoplayFortyLevels(benchmark::State& state) {
 }
 BENCHMARK(autoplayFortyLevels)->Name("game/autoplay_levels_1_40")->Unit(benchmark::kMillisecond);
 
+// Level 1 standing idle after its intro: frames in which nothing happens
+// should not touch the heap.
+void steadyFrames(benchmark::State& state) {
+    constexpr int kFrames = 60;
+    allocation_count::SteadyFrames watched;
+    auto counted = [] { return static_cast<std::int64_t>(bench::allocationCount()); };
+    for (auto _ : state) watched = allocation_count::watchSteadyFrames(counted, kFrames);
+    if (!watched.error.empty()) {
+        state.SkipWithError(watched.error.c_str());
+        return;
+    }
+    state.counters["allocations_per_frame"] = static_cast<double>(watched.allocations) / kFrames;
+}
+BENCHMARK(steadyFrames)->Name("game/steady_frames_level_1")->Unit(benchmark::kMillisecond)->Iterations(1);
+
 const char* const kGame = "game/autoplay_levels_1_40";
+const char* const kSteady = "game/steady_frames_level_1/iterations:1";
 
 RAFTLINE_HEADLINE("logic_frame_us_p50", "us", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "frame_us_p50"); });
 RAFTLINE_HEADLINE("logic_frame_us_p99", "us", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "frame_us_p99"); });
 RAFTLINE_HEADLINE("level_load_ms", "ms", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "load_ms_p50"); });
 RAFTLINE_HEADLINE("headless_speedup", "game s per wall s", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "speedup"); });
+RAFTLINE_HEADLINE("steady_frame_allocations", "per frame", {kSteady},
+                  [](const bench::Results& r) { return r.counter(kSteady, "allocations_per_frame"); });
 RAFTLINE_HEADLINE("headless_peak_rss_mb", "MB", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "peak_rss_mb"); });
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace raftline {
 // Customers stand on the queue's path in the order of their sibling index under
 // the customer parent (index 0, the head, nearest the path's end). A hidden
 // customer shows grey with a question mark until it reaches the head.
-class Customer : public engine::Component {
+class Customer final : public engine::Component {
 public:
     engine::GameObject* WaterSplashVFX = nullptr;
     engine::GameObject* JumpVFX = nullptr;

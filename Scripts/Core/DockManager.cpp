@@ -126,7 +126,7 @@ void DockManager::start() {
 
 void DockManager::update() {
     if (!isCustomerHandled) return;
-    const std::vector<rules::DockView> docks = dockViews();
+    const std::vector<rules::DockView>& docks = dockViews();
     const std::optional<engine::Color> head = headColour();
     if (rules::eligibleDock(docks, head) >= 0) {
         setCustomerHandled(false);
@@ -144,8 +144,9 @@ void DockManager::update() {
     setEnabled(false);
 }
 
-std::vector<rules::DockView> DockManager::dockViews() const {
-    std::vector<rules::DockView> views(Docks.size());
+const std::vector<rules::DockView>& DockManager::dockViews() {
+    std::vector<rules::DockView>& views = dockViews_;
+    views.assign(Docks.size(), rules::DockView{});
     for (std::size_t i = 0; i < Docks.size(); ++i) {
         if (const ColorChanger* colour = Docks[i]->findInSelfOrActiveDescendants<ColorChanger>()) {
             views[i].hasColour = true;

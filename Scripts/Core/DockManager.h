@@ -27,7 +27,7 @@ class Raft;
 // delayed call. Two plain fields keep order: isCustomerHandled admits one run at a
 // time, and raftAboutToDoc counts the animations in flight that hold off the loss
 // test; every increment has exactly one completion that takes it back.
-class DockManager : public engine::Component {
+class DockManager final : public engine::Component {
 public:
     // The docks in the order in which they fill; trimmed at creation by level.
     std::vector<engine::GameObject*> Docks;
@@ -62,8 +62,9 @@ private:
     struct DepartureRecord;
 
     std::int32_t checkIfCustomerEligiable();
-    // The docks and the head as the rules read them.
-    std::vector<rules::DockView> dockViews() const;
+    // The docks and the head as the rules read them. The views are kept between
+    // frames: the loss test reads them every frame while a customer waits.
+    const std::vector<rules::DockView>& dockViews();
     std::optional<engine::Color> headColour() const;
     void InitiateCustomerCollection();
     engine::Routine BoardingRun();
@@ -81,6 +82,7 @@ private:
     bool isCustomerHandled = true;
     std::int32_t raftAboutToDoc = 0;
     std::int32_t CxAboutToDoc = 0;  // nothing reads or writes it
+    std::vector<rules::DockView> dockViews_;
 };
 
 }  // namespace raftline

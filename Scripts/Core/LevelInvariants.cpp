@@ -19,30 +19,37 @@ void collect(engine::GameObject& object, std::vector<T*>& out) {
     // frame's check the whole level's stages.
     if (object.isBuildDeferred()) return;
     for (int i = 0; i < object.componentCount(); ++i) {
-        if (auto* c = dynamic_cast<T*>(object.componentAt(i))) out.push_back(c);
+        if (T* c = engine::componentAs<T>(object.componentAt(i))) out.push_back(c);
     }
     for (int i = 0; i < object.childCount(); ++i) collect(*object.child(i), out);
 }
 
 template <class T>
-std::vector<T*> all(engine::World& world) {
-    std::vector<T*> out;
+void all(engine::World& world, std::vector<T*>& out) {
+    out.clear();
     if (engine::Scene* scene = world.activeScene()) {
         for (int i = 0; i < scene->rootCount(); ++i) collect(*scene->root(i), out);
     }
-    return out;
 }
 
 }  // namespace
 
 std::vector<std::string> FindLevelInvariantBreaks(engine::World& world) {
-    std::vector<std::string> breaks;
+    LevelInvariantCheck check;
+    return check.run(world);
+}
+
+const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
+    std::vector<std::string>& breaks = breaks_;
+    breaks.clear();
     engine::GameObject* camera = world.mainCameraObject();
     DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
     if (!docks) return breaks;  // not a level scene
 
-    const std::vector<Raft*> rafts = all<Raft>(world);
-    for (Customer* customer : all<Customer>(world)) {
+    const std::vector<Raft*>& rafts = rafts_;
+    all(world, rafts_);
+    all(world, customers_);
+    for (Customer* customer : customers_) {
         engine::GameObject* parent = customer->gameObject().parent();
         const bool queued = parent && parent == docks->customerParentObject;
         bool seated = false;
@@ -69,7 +76,8 @@ std::vector<std::string> FindLevelInvariantBreaks(engine::World& world) {
         }
     }
     for (engine::GameObject* dock : docks->Docks) {
-        std::vector<Raft*> inDock;
+        std::vector<Raft*>& inDock = inDock_;
+        inDock.clear();
         collect(*dock, inDock);
         if (inDock.size() > 1) breaks.push_back("dock " + dock->name() + " holds " + std::to_string(inDock.size()) + " rafts");
     }

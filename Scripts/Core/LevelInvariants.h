@@ -10,6 +10,9 @@ class World;
 
 namespace raftline {
 
+class Customer;
+class Raft;
+
 // Empty when all hold; otherwise one line per broken rule:
 //   every customer is queued (under the customer parent) or seated (under a
 //   raft's CxPositionParent), never both and never lost;
@@ -19,5 +22,19 @@ namespace raftline {
 //   raftAboutToDoc is never below 0, and is 0 when no tween is running;
 //   at most one boarding run exists.
 std::vector<std::string> FindLevelInvariantBreaks(engine::World& world);
+
+// The same check, keeping its lists from one call to the next: a debug build
+// runs it after every frame, and a level that holds then costs no allocation.
+class LevelInvariantCheck {
+public:
+    // Valid until the next run.
+    const std::vector<std::string>& run(engine::World& world);
+
+private:
+    std::vector<Raft*> rafts_;
+    std::vector<Customer*> customers_;
+    std::vector<Raft*> inDock_;
+    std::vector<std::string> breaks_;
+};
 
 }  // namespace raftline

@@ -10,7 +10,7 @@ class DockManager;
 
 // The game's only reader of the pointer. Disabled in the scene; the dock manager
 // enables it when the intro ends and disables it after a loss.
-class Player : public engine::Component {
+class Player final : public engine::Component {
 public:
     // The layers the tap ray can hit: the rafts' colliders.
     engine::LayerMask playerLayer = engine::LayerMask::everything();

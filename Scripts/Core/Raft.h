@@ -17,7 +17,7 @@ namespace raftline {
 // box casts straight up and straight down from the raft's main mesh. The seat
 // count and the load are never stored: they are the child counts of
 // ReferenceCxPositionParent and CxPositionParent.
-class Raft : public engine::Component {
+class Raft final : public engine::Component {
 public:
     engine::GameObject* ReferenceCxPositionParent = nullptr;
     engine::GameObject* CxPositionParent = nullptr;

@@ -17,7 +17,7 @@ namespace raftline {
 // game's generator with the level, activates the level's stage (hand-built, or
 // a random cluster), shows the tutorial, reports the level's start and end, and
 // shows the win or loss screen.
-class GameManager : public engine::Component {
+class GameManager final : public engine::Component {
 public:
     engine::GameObject* ResultWonUI = nullptr;
     engine::GameObject* ResultLostUI = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
+#include "Scripts/Core/LevelInvariants.h"
 
 #include <memory>
 #include <optional>
@@ -75,6 +76,7 @@ private:
     std::optional<RunRecord> replay_;
     std::size_t replayEvent_ = 0, replayStep_ = 0, replaySize_ = 0;
     float replayDelta_ = kFixedStep;
+    LevelInvariantCheck invariants_;  // debug builds check the level after every frame
 };
 
 // Every component type that scene data may name: the engine's and the game's.

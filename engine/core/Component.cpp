@@ -9,6 +9,8 @@ namespace engine {
 Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 
+void Component::update() { world().learnClassWithoutUpdate(*this); }
+
 bool Component::isActiveAndEnabled() const { return enabled_ && !removed_ && owner_->activeInHierarchy(); }
 
 void Component::setEnabled(bool enabled) {

@@ -40,7 +40,11 @@ protected:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void update() {}
+    // Classes with nothing to do each frame leave this alone: the world takes the
+    // first call that reaches it as the sign that the class has no update, and
+    // stops calling it for every component of that class. An override therefore
+    // never calls Component::update.
+    virtual void update();
     virtual void onDestroy() {}
 
 private:
@@ -56,6 +60,7 @@ private:
     bool enableNotified_ = false;
     bool started_ = false;
     bool removed_ = false;
+    bool mayUpdate_ = true;  // false once the class is known to have no update
 };
 
 }  // namespace engine

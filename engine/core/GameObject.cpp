@@ -61,6 +61,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
 void GameObject::setActiveInHierarchy(bool active) {
     // The whole subtree changes state first, so that lookups made from the
     // awake/onEnable/onDisable calls below already see the new state.
+    world_.hierarchyChanged();
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{this};
     while (!stack.empty()) {
@@ -89,6 +90,8 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
+    world_.hierarchyChanged();
+    if (parent_) parent_->countUpdaters(-updatersBelow_);
 
     if (parent_) {
         auto& siblings = parent_->children_;
@@ -100,6 +103,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(this);
+        newParent->countUpdaters(updatersBelow_);
     } else {
         scene_->addRoot(this);
     }
@@ -144,6 +148,9 @@ void GameObject::buildDeferredNow() const {
 Component& GameObject::attach(std::unique_ptr<Component> component) {
     buildIfDeferred();
     component->owner_ = this;
+    component->mayUpdate_ = world_.classMayUpdate(*component);
+    if (component->mayUpdate_) countUpdaters(1);
+    world_.hierarchyChanged();
     components_.push_back(std::move(component));
     Component& added = *components_.back();
     if (!world_.lifecycleSuspended()) added.syncLifecycle();
@@ -156,6 +163,8 @@ void GameObject::removeComponent(Component& component) {
     if (it == components_.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
+    world_.hierarchyChanged();
+    if (owned->mayUpdate_) countUpdaters(-1);
     owned->removed_ = true;
     if (owned->enableNotified_) {
         owned->enableNotified_ = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,19 @@ namespace engine {
 
 class Scene;
 class World;
+
+// The component as a T, or nullptr: dynamic_cast, except that for a final class
+// comparing the exact type does, which costs a fraction of a cast that fails. The
+// lookups below run every frame, and most components they pass are not a T.
+template <class T>
+T* componentAs(Component* component) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    if constexpr (std::is_final_v<T>) {
+        return component && typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
 
 class GameObject {
 public:
@@ -116,6 +130,9 @@ private:
     Component& attach(std::unique_ptr<Component> component);
     void refreshActiveInHierarchy(bool parentActive);
     void setActiveInHierarchy(bool active);
+    void countUpdaters(int delta) {
+        for (GameObject* o = this; o; o = o->parent_) o->updatersBelow_ += delta;
+    }
 
     World& world_;
     Scene* scene_;
@@ -128,6 +145,9 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // Components whose class may have an update, on this object and below it: the
+    // world's update list skips the subtrees that hold none.
+    int updatersBelow_ = 0;
     Transform transform_;
     // Set while the contents are still to be built; building is invisible to the
     // game, so the const accessors may do it.
@@ -144,7 +164,7 @@ template <class T>
 T* GameObject::getComponent() const {
     buildIfDeferred();
     for (const auto& c : components_) {
-        if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+        if (T* typed = componentAs<T>(c.get())) return typed;
     }
     return nullptr;
 }

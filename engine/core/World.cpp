@@ -36,36 +36,80 @@ void World::frame(float deltaSeconds) {
 }
 
 void World::runPendingStarts() {
-    std::vector<Component*> batch;
-    batch.swap(pendingStart_);
-    std::vector<Component*> waiting;
-    for (Component* c : batch) {
+    // The batch swaps buffers with the pending list, so a frame with nothing new
+    // to start allocates nothing. Starts that create components add them to the
+    // (now empty) pending list.
+    startBatch_.clear();
+    startBatch_.swap(pendingStart_);
+    std::size_t waiting = 0;
+    const std::size_t count = startBatch_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = startBatch_[i];
         if (c->removed_ || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
-            waiting.push_back(c);
+            startBatch_[waiting++] = c;
             continue;
         }
         c->started_ = true;
         c->start();
     }
     // Components still waiting keep their place ahead of those added meanwhile.
-    pendingStart_.insert(pendingStart_.begin(), waiting.begin(), waiting.end());
+    startBatch_.resize(waiting);
+    startBatch_.insert(startBatch_.end(), pendingStart_.begin(), pendingStart_.end());
+    pendingStart_.swap(startBatch_);
+    startBatch_.clear();
 }
 
-void World::collectUpdateOrder(GameObject& object) {
-    if (!object.activeInHierarchy_) return;
-    for (const auto& c : object.components_) {
-        if (c->enabled_ && c->started_) updateOrder_.push_back(c.get());
+void World::collectUpdaters(GameObject& object) {
+    if (!object.activeInHierarchy_ || object.updatersBelow_ == 0) return;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (!c.mayUpdate_) continue;
+        // A component made before its class was found to have no update learns it here.
+        if (!classMayUpdate(c)) {
+            dropFromUpdates(c);
+            continue;
+        }
+        updaters_.push_back(&c);
     }
-    for (GameObject* child : object.children_) collectUpdateOrder(*child);
+    for (GameObject* child : object.children_) collectUpdaters(*child);
+}
+
+void World::dropFromUpdates(Component& component) {
+    if (!component.mayUpdate_) return;
+    component.mayUpdate_ = false;
+    component.owner_->countUpdaters(-1);
+}
+
+void World::rebuildUpdateList() {
+    updaters_.clear();
+    for (Scene* scene : {activeScene_.get(), persistent_.get()}) {
+        for (GameObject* root : scene->roots_) collectUpdaters(*root);
+    }
+    updateListStale_ = false;
+}
+
+void World::learnClassWithoutUpdate(Component& component) {
+    dropFromUpdates(component);
+    classesWithoutUpdate_.insert(&typeid(component));
+    updateListStale_ = true;
+}
+
+bool World::classMayUpdate(const Component& component) const {
+    return classesWithoutUpdate_.count(&typeid(component)) == 0;
 }
 
 void World::runUpdates() {
-    // A snapshot: objects created or moved during the pass update from the next
-    // frame on, and nothing is deleted before the pass ends.
+    // Only components whose class has an update are listed; a class is taken to
+    // have one until its first call reaches Component::update.
+    if (updateListStale_) rebuildUpdateList();
+    // A snapshot of who is due: objects created, moved, activated or enabled during
+    // the pass update from the next frame on, and nothing is deleted before the
+    // pass ends. Hierarchy changes during the pass only mark the list stale, so
+    // the list itself holds still.
     updateOrder_.clear();
-    for (Scene* scene : {activeScene_.get(), persistent_.get()}) {
-        for (GameObject* root : scene->roots_) collectUpdateOrder(*root);
+    for (Component* c : updaters_) {
+        if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) updateOrder_.push_back(c);
     }
     for (Component* c : updateOrder_) {
         if (c->isActiveAndEnabled()) c->update();
@@ -109,6 +153,7 @@ bool World::loadSceneNow(int buildIndex) {
     if (activeScene_) unloadScene(std::move(activeScene_));
     activeScene_ = std::make_unique<Scene>(entry->name, buildIndex);
     ++sceneLoadCount_;
+    hierarchyChanged();
 
     suspendLifecycle();
     std::string error;
@@ -130,6 +175,7 @@ void World::unloadScene(std::unique_ptr<Scene> scene) {
     tweens_.stopScene(*scene);
     routines_.stopScene(*scene);
     physics_.stopScene(*scene);
+    hierarchyChanged();
 
     std::vector<GameObject*> all;
     for (GameObject* root : scene->roots_) collectSubtree(*root, all);
@@ -180,6 +226,7 @@ GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* pa
     auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
     GameObject& created = *object;
     scene.objects_.push_back(std::move(object));
+    hierarchyChanged();
     if (parent) {
         created.parent_ = parent;
         parent->children_.push_back(&created);
@@ -196,9 +243,11 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 }
 
 void World::discardSubtree(GameObject& root) {
+    hierarchyChanged();
     std::vector<GameObject*> all;
     collectSubtree(root, all);
     if (root.parent_) {
+        root.parent_->countUpdaters(-root.updatersBelow_);
         auto& siblings = root.parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
     } else {
@@ -231,6 +280,7 @@ void World::keepAcrossLoads(GameObject& root) {
         return;
     }
     if (root.scene_ == persistent_.get()) return;
+    hierarchyChanged();
     root.scene_->removeRoot(&root);
     moveSubtreeToScene(root, *persistent_);
     persistent_->addRoot(&root);

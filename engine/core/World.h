@@ -18,7 +18,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -118,6 +120,12 @@ public:
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
+    // Moves whenever an object is created, moved in the hierarchy, activated or
+    // deactivated, or gains or loses a component, and when scenes load. Caches
+    // built from the scene's shape (a canvas's layout) compare it to know when
+    // to rebuild.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
     // --- used by the scene builder ---
     // While suspended, adding components and activating objects runs no lifecycle
     // calls; resumeLifecycle() runs them for a finished subtree in one pass.
@@ -137,7 +145,20 @@ private:
     void performPendingLoad();
     void unloadScene(std::unique_ptr<Scene> scene);
     void deleteRemovedComponents();
-    void collectUpdateOrder(GameObject& object);
+    // An object was created, moved, activated or deactivated, or gained or lost a
+    // component: the list of components to update is rebuilt before the next
+    // update pass.
+    void hierarchyChanged() {
+        updateListStale_ = true;
+        ++hierarchyVersion_;
+    }
+    void rebuildUpdateList();
+    void collectUpdaters(GameObject& object);
+    // Reached from Component::update, which only classes without an update of
+    // their own inherit.
+    void learnClassWithoutUpdate(Component& component);
+    bool classMayUpdate(const Component& component) const;
+    void dropFromUpdates(Component& component);
     void scheduleStart(Component& component) { pendingStart_.push_back(&component); }
     void indexTag(GameObject& object, const std::string& oldTag);
     // The tag index lists objects in the order they took their tags. A subtree
@@ -169,6 +190,17 @@ private:
     int lifecycleSuspended_ = 0;
 
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_;  // kept between frames so that starting allocates nothing
+    // Every component on an active object whose class has an update, in scene
+    // order, enabled or not; rebuilt only when the hierarchy changes.
+    std::vector<Component*> updaters_;
+    bool updateListStale_ = true;
+    // By type_info address, which is cheap to hash. Should a class ever have two
+    // (across shared libraries), a component of the unknown one merely takes one
+    // more call to Component::update.
+    std::unordered_set<const std::type_info*> classesWithoutUpdate_;
+    std::uint64_t hierarchyVersion_ = 0;
+    // The updaters that are due this frame, taken when the pass begins.
     std::vector<Component*> updateOrder_;
     std::vector<std::unique_ptr<Component>> removed_;
     std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;  // each list by tag order

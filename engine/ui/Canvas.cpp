@@ -42,17 +42,46 @@ void Canvas::refreshLayout() {
         if (RectTransform* rect = o->getComponent<RectTransform>()) rect->applyLayout();
         for (int i = o->childCount() - 1; i >= 0; --i) stack.push_back(o->child(i));
     }
+
+    laidOut_ = true;
+    rectsChanged_ = false;
+    laidOutHierarchy_ = world().hierarchyVersion();
+    laidOutPlacement_ = t.changeStamp();
+    laidOutScreen_ = screen;
+    laidOutReferenceResolution_ = referenceResolution_;
+    laidOutMatch_ = matchWidthOrHeight_;
+}
+
+bool Canvas::layoutCurrent() const {
+    return laidOut_ && !rectsChanged_ && laidOutHierarchy_ == world().hierarchyVersion() &&
+           laidOutPlacement_ == transform().changeStamp() && laidOutScreen_ == world().input().screenSize() &&
+           laidOutReferenceResolution_ == referenceResolution_ && laidOutMatch_ == matchWidthOrHeight_;
+}
+
+void Canvas::keepLayoutCurrent() {
+    if (!layoutCurrent()) refreshLayout();
+}
+
+void RectTransform::shapeChanged() {
+    if (Canvas* canvas = gameObject().findInSelfOrAncestors<Canvas>()) canvas->markLayoutStale();
+}
+
+void RectTransform::setSizeDelta(const Vec2& sizeDelta) {
+    sizeDelta_ = sizeDelta;
+    shapeChanged();
 }
 
 void RectTransform::setAnchors(const Vec2& min, const Vec2& max) {
     anchorMin_ = min;
     anchorMax_ = max;
     applyLayout();
+    shapeChanged();
 }
 
 void RectTransform::setPivot(const Vec2& pivot) {
     pivot_ = pivot;
     applyLayout();
+    shapeChanged();
 }
 
 void RectTransform::parentRect(Vec2& size, Vec2& pivot) const {

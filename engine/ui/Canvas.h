@@ -31,19 +31,40 @@ public:
 
     // Places the canvas over the screen, and keeps every rectangle below it at
     // its anchors when the screen (or a parent rectangle) changed size. Runs
-    // when the canvas is enabled, in its update, and before pointer queries.
+    // when the canvas is enabled, and whenever it is called.
     void refreshLayout();
+    // Runs refreshLayout when something the layout depends on may have changed
+    // since the last one: the screen's size, the canvas's scaling or placement,
+    // the scene's hierarchy (objects added, moved, activated, components added
+    // or removed), or a rectangle's anchors, pivot or size below the canvas.
+    // Once laid out, another layout over the same inputs moves nothing, so
+    // skipping it changes no result. Runs in the canvas's update and before
+    // pointer queries.
+    void keepLayoutCurrent();
+    // A rectangle below the canvas changed shape.
+    void markLayoutStale() { rectsChanged_ = true; }
 
 protected:
     void onEnable() override { refreshLayout(); }
-    void update() override { refreshLayout(); }
+    void update() override { keepLayoutCurrent(); }
 
 private:
     friend void registerUiComponents(ComponentRegistry& registry);
 
+    bool layoutCurrent() const;
+
     Vec2 referenceResolution_{0.0f};
     float matchWidthOrHeight_ = 0.0f;
     std::int32_t sortingOrder_ = 0;
+
+    // What the last layout was made for.
+    bool laidOut_ = false;
+    bool rectsChanged_ = false;
+    std::uint64_t laidOutHierarchy_ = 0;
+    std::uint64_t laidOutPlacement_ = 0;
+    Vec2 laidOutScreen_{0.0f};
+    Vec2 laidOutReferenceResolution_{0.0f};
+    float laidOutMatch_ = 0.0f;
 };
 
 // A rectangle relative to its parent's: the parent's rectangle is the canvas,
@@ -68,7 +89,7 @@ public:
     const Vec2& pivot() const { return pivot_; }
     void setPivot(const Vec2& pivot);
     const Vec2& sizeDelta() const { return sizeDelta_; }
-    void setSizeDelta(const Vec2& sizeDelta) { sizeDelta_ = sizeDelta; }
+    void setSizeDelta(const Vec2& sizeDelta);
     Vec2 anchoredPosition() const;
     void setAnchoredPosition(const Vec2& position);
 
@@ -91,6 +112,8 @@ private:
     friend void registerUiComponents(ComponentRegistry& registry);
 
     void parentRect(Vec2& size, Vec2& pivot) const;
+    // Rectangles below this one follow its size and pivot at the next layout.
+    void shapeChanged();
     Vec2 anchorReference() const;
 
     Vec2 anchorMin_{0.5f};

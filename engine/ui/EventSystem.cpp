@@ -22,7 +22,7 @@ struct Candidate {
 void collect(GameObject& object, Canvas* canvas, const Vec2& point, int& drawOrder, std::vector<Candidate>& out) {
     if (!object.activeInHierarchy()) return;
     if (Canvas* own = object.getComponent<Canvas>(); own && own->enabled()) {
-        own->refreshLayout();
+        own->keepLayoutCurrent();
         canvas = own;
     }
     if (canvas) {

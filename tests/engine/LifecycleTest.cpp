@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 using testing_support::CallLog;
 using testing_support::Probe;
 
@@ -104,6 +109,121 @@ TEST(Lifecycle, RemovedComponentGetsDisableAndDestroyAndNoMoreUpdates) {
     EXPECT_EQ(only(log, ".update"), (CallLog{"victim.update", "remover.update", "remover.update"}));
     EXPECT_EQ(only(log, ".onDestroy"), (CallLog{"victim.onDestroy"}));
     EXPECT_EQ(o.componentCount(), 1);
+}
+
+namespace {
+
+// Three root objects a, b and c, each with a probe, all started. Before the
+// second frame `before` may change the scene; during it, a's update runs
+// `during`. The update pass takes who is due when it begins, in the order the
+// scene had then; what changes meanwhile counts from the next frame.
+struct MidPassCase {
+    const char* what;
+    std::function<void(engine::World&, std::map<std::string, engine::GameObject*>&)> before;
+    std::function<void(engine::World&, std::map<std::string, engine::GameObject*>&)> during;
+    CallLog secondFrame;
+    CallLog thirdFrame;
+};
+
+}  // namespace
+
+TEST(Lifecycle, ChangesMadeDuringTheUpdatePassCountFromTheNextFrame) {
+    using Objects = std::map<std::string, engine::GameObject*>;
+    auto probe = [](Objects& o, const char* name) { return o.at(name)->getComponent<Probe>(); };
+    const std::vector<MidPassCase> cases = {
+        {"disabling a later component", {}, [&](engine::World&, Objects& o) { probe(o, "b")->setEnabled(false); },
+         {"a.update", "c.update"}, {"a.update", "c.update"}},
+        {"deactivating a later object", {}, [](engine::World&, Objects& o) { o.at("b")->setActive(false); },
+         {"a.update", "c.update"}, {"a.update", "c.update"}},
+        {"removing a later component", {}, [&](engine::World&, Objects& o) { o.at("b")->removeComponent(*probe(o, "b")); },
+         {"a.update", "c.update"}, {"a.update", "c.update"}},
+        {"disabling and enabling again before its turn", {},
+         [&](engine::World&, Objects& o) {
+             probe(o, "b")->setEnabled(false);
+             probe(o, "b")->setEnabled(true);
+         },
+         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
+        {"enabling a component that was disabled when the pass began",
+         [&](engine::World&, Objects& o) { probe(o, "b")->setEnabled(false); },
+         [&](engine::World&, Objects& o) { probe(o, "b")->setEnabled(true); }, {"a.update", "c.update"},
+         {"a.update", "b.update", "c.update"}},
+        {"activating an object that was inactive when the pass began",
+         [](engine::World&, Objects& o) { o.at("b")->setActive(false); },
+         [](engine::World&, Objects& o) { o.at("b")->setActive(true); }, {"a.update", "c.update"},
+         {"a.update", "b.update", "c.update"}},
+        {"moving a later object under the first", {}, [](engine::World&, Objects& o) { o.at("c")->setParent(o.at("a")); },
+         {"a.update", "b.update", "c.update"}, {"a.update", "c.update", "b.update"}},
+        {"moving the first object under the last", {}, [](engine::World&, Objects& o) { o.at("a")->setParent(o.at("c")); },
+         {"a.update", "b.update", "c.update"}, {"b.update", "c.update", "a.update"}},
+        {"moving a later object under a new, empty one", {},
+         [](engine::World& w, Objects& o) { o.at("c")->setParent(&w.createObject("holder")); },
+         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
+        {"moving the last object under the middle one and the middle one under the first", {},
+         [](engine::World&, Objects& o) {
+             o.at("c")->setParent(o.at("b"));
+             o.at("b")->setParent(o.at("a"));
+         },
+         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
+        {"keeping the first object across loads", {}, [](engine::World& w, Objects& o) { w.keepAcrossLoads(*o.at("a")); },
+         {"a.update", "b.update", "c.update"}, {"b.update", "c.update", "a.update"}},
+        {"adding a component to a later object", {},
+         [](engine::World&, Objects& o) { o.at("b")->addComponent<Probe>(nullptr, "unlogged"); },
+         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
+    };
+    for (const MidPassCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
+        engine::World world;
+        Objects objects;
+        for (const char* name : {"a", "b", "c"}) {
+            objects[name] = &world.createObject(name);
+            objects[name]->addComponent<Probe>(&log, name);
+        }
+        bool changed = false;
+        probe(objects, "a")->onUpdate = [&](Probe&) {
+            if (world.frameCount() != 2 || changed) return;
+            changed = true;
+            row.during(world, objects);
+        };
+        world.frame(engine::kFixedStep);
+        if (row.before) row.before(world, objects);
+        log.clear();
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(only(log, ".update"), row.secondFrame);
+        log.clear();
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(only(log, ".update"), row.thirdFrame);
+    }
+}
+
+namespace {
+
+// A component with nothing to do each frame, and one that adds an update to it.
+struct Quiet : engine::Component {};
+struct Ticking : Quiet {
+    int ticks = 0;
+
+protected:
+    void update() override { ++ticks; }
+};
+// Inherits its update from Ticking.
+struct NamedTicking : Ticking {};
+
+}  // namespace
+
+TEST(Lifecycle, AClassKnownToHaveNoUpdateDoesNotSilenceItsSubclasses) {
+    engine::World world;
+    engine::GameObject& o = world.createObject("o");
+    o.addComponent<Quiet>();
+    world.frame(engine::kFixedStep);
+    world.frame(engine::kFixedStep);  // by now the world knows Quiet has no update
+    Ticking& ticking = o.addComponent<Ticking>();
+    NamedTicking& named = o.addComponent<NamedTicking>();
+    o.addComponent<Quiet>();
+    world.frame(engine::kFixedStep);
+    world.frame(engine::kFixedStep);
+    EXPECT_EQ(ticking.ticks, 2);
+    EXPECT_EQ(named.ticks, 2);
 }
 
 namespace {

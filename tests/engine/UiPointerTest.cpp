@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -210,4 +211,91 @@ TEST(UiLayout, ElementMovedInCodeStaysWhereItWasPut) {
     EXPECT_EQ(hand.transform().position(), Vec3(100.0f, 700.0f, 0.0f));
     EXPECT_EQ(hand.getComponent<engine::RectTransform>()->anchoredPosition(), Vec2(100.0f - 270.0f, 700.0f - 480.0f));
     EXPECT_TRUE(o.events->elementAt({100.0f, 700.0f}));
+}
+
+namespace {
+
+// A 200 x 200 panel in the middle of the screen with a small badge pinned to its
+// top right corner, and a second panel at the bottom left.
+struct BadgedOverlay : Overlay {
+    engine::GameObject* panel;
+    engine::GameObject* badge;
+    engine::GameObject* other;
+
+    BadgedOverlay() {
+        panel = &centred("Panel");
+        panel->getComponent<engine::RectTransform>()->setSizeDelta(Vec2(200.0f));
+        badge = &element("Badge", panel, {1, 1}, {1, 1}, {1, 1}, {0, 0}, {20, 20});
+        other = &element("Other", nullptr, {0, 0}, {0, 0}, {0, 0}, {10, 10}, {120, 80});
+    }
+
+    std::vector<Vec3> placements() const {
+        std::vector<Vec3> out;
+        for (engine::GameObject* o : {canvasObject, panel, badge, other}) {
+            out.push_back(o->transform().position());
+            out.push_back(o->transform().lossyScale());
+            out.push_back(o->getComponent<engine::RectTransform>() ? o->getComponent<engine::RectTransform>()->worldPointAt({1, 1})
+                                                                   : Vec3(0.0f));
+        }
+        return out;
+    }
+};
+
+struct LayoutChange {
+    const char* what;
+    std::function<void(BadgedOverlay&)> change;
+};
+
+engine::RectTransform& rectOf(engine::GameObject* o) { return *o->getComponent<engine::RectTransform>(); }
+
+const LayoutChange kLayoutChanges[] = {
+    {"the parent grows", [](BadgedOverlay& o) { rectOf(o.panel).setSizeDelta({300.0f, 260.0f}); }},
+    {"the parent's pivot moves", [](BadgedOverlay& o) { rectOf(o.panel).setPivot({0.0f, 0.0f}); }},
+    {"the parent stretches with the screen", [](BadgedOverlay& o) { rectOf(o.panel).setAnchors({0.1f, 0.2f}, {0.9f, 0.8f}); }},
+    {"the badge moves to the other panel", [](BadgedOverlay& o) { o.badge->setParent(o.other); }},
+    {"the badge moves to the other panel keeping its local place", [](BadgedOverlay& o) { o.badge->setParent(o.other, false); }},
+    {"the parent grows while inactive and comes back",
+     [](BadgedOverlay& o) {
+         o.panel->setActive(false);
+         rectOf(o.panel).setSizeDelta({320.0f, 90.0f});
+         o.panel->setActive(true);
+     }},
+    {"the parent grows while inactive", [](BadgedOverlay& o) {
+         o.panel->setActive(false);
+         rectOf(o.panel).setSizeDelta({320.0f, 90.0f});
+     }},
+    {"the screen turns", [](BadgedOverlay& o) { o.world.input().setScreenSize({960.0f, 540.0f}); }},
+    {"the canvas scales to a reference resolution", [](BadgedOverlay& o) { o.canvas->setReferenceResolution({1080.0f, 1920.0f}); }},
+    {"code moves the canvas", [](BadgedOverlay& o) { o.canvasObject->transform().setPosition({5.0f, 6.0f, 7.0f}); }},
+    {"a rectangle is added to an object under the panel",
+     [](BadgedOverlay& o) {
+         engine::GameObject& late = o.world.createObject("Late", o.panel);
+         late.addComponent<engine::RectTransform>().setAnchors({0, 0}, {0, 0});
+     }},
+    {"the badge's rectangle is disabled and the parent grows",
+     [](BadgedOverlay& o) {
+         rectOf(o.badge).setEnabled(false);
+         rectOf(o.panel).setSizeDelta({250.0f, 250.0f});
+     }},
+};
+
+}  // namespace
+
+// The canvas lays out only when something it depends on changed; the result
+// must be what laying out every frame gives.
+TEST(UiLayout, LayingOutOnlyAfterChangesPlacesEverythingAsLayingOutEveryFrame) {
+    for (const LayoutChange& row : kLayoutChanges) {
+        SCOPED_TRACE(row.what);
+        BadgedOverlay kept, everyFrame;
+        for (BadgedOverlay* o : {&kept, &everyFrame}) {
+            o->world.frame(engine::kFixedStep);
+            row.change(*o);
+        }
+        for (int frame = 0; frame < 2; ++frame) {
+            kept.world.frame(engine::kFixedStep);
+            everyFrame.world.frame(engine::kFixedStep);
+            everyFrame.canvas->refreshLayout();
+            EXPECT_EQ(kept.placements(), everyFrame.placements()) << "frame " << frame;
+        }
+    }
 }

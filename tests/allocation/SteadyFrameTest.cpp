@@ -1,0 +1,20 @@
+// SteadyFrameTest.cpp: a frame in which nothing happens allocates nothing.
+#include "tests/allocation/CountingNew.h"
+#include "tests/allocation/SteadyFrames.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SteadyFrame, LevelOneStandingIdleAllocatesNothingOverSixtyFrames) {
+    const allocation_count::SteadyFrames watched = allocation_count::watchSteadyFrames(allocation_count::soFar, 60);
+    ASSERT_EQ(watched.error, "");
+    // The frames must really be steady, or the count says nothing.
+    ASSERT_EQ(watched.scenesLoaded, 0);
+    ASSERT_EQ(watched.objectsCreated, 0);
+    ASSERT_LE(watched.tweensStarted, 0);
+    ASSERT_LE(watched.routinesStarted, 0);
+    EXPECT_EQ(watched.allocations, 0);
+}
+
+}  // namespace
