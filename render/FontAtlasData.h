@@ -31,6 +31,8 @@ extern const int kGlyphCount;
 extern const KerningPair kKerning[];
 extern const int kKerningCount;
 // Single channel, rows top to bottom; 128 on the outline, higher inside.
-extern const unsigned char kAtlasPixels[];
+// Stored as each row's difference from the row above, modulo 256 (the first
+// row as it is): render::atlasPixels() adds them up.
+extern const unsigned char kAtlasRowDeltas[];
 
 }  // namespace render::fontdata

@@ -165,7 +165,16 @@ void layoutText(std::string_view text, float size, TextAlign align, const TextBo
 
 int atlasWidth() { return fontdata::kAtlasWidth; }
 int atlasHeight() { return fontdata::kAtlasHeight; }
-const unsigned char* atlasPixels() { return fontdata::kAtlasPixels; }
+const unsigned char* atlasPixels() {
+    static const std::vector<unsigned char> pixels = [] {
+        const std::size_t width = static_cast<std::size_t>(fontdata::kAtlasWidth);
+        std::vector<unsigned char> rows(fontdata::kAtlasRowDeltas,
+                                        fontdata::kAtlasRowDeltas + width * static_cast<std::size_t>(fontdata::kAtlasHeight));
+        for (std::size_t i = width; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>(rows[i] + rows[i - width]);
+        return rows;
+    }();
+    return pixels.data();
+}
 float atlasDistancePerPixel() { return 128.0f / fontdata::kSpread / 255.0f; }
 float atlasPixelsPerSize() { return fontdata::kBasePixelHeight; }
 

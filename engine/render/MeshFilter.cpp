@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace engine {
 
@@ -22,7 +23,10 @@ struct ShapeKey {
     std::array<std::uint32_t, 5> numbers;
     std::int32_t segments;
 
-    friend auto operator<=>(const ShapeKey&, const ShapeKey&) = default;
+    // Spelt out: the browser's standard library has no three-way comparison for strings.
+    friend bool operator<(const ShapeKey& a, const ShapeKey& b) {
+        return std::tie(a.shape, a.numbers, a.segments) < std::tie(b.shape, b.numbers, b.segments);
+    }
 };
 
 // The last shapes built stay built while no filter uses them, so that the next
@@ -51,6 +55,13 @@ Mesh build(const std::string& shape, const Vec3& size, float radius, float heigh
     return makeBox(size);
 }
 
+// The bits of a size, so equal shapes key alike (the browser's library has no std::bit_cast).
+std::uint32_t floatBits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 bool knownShape(const std::string& shape) {
     return shape == "box" || shape == "roundedBox" || shape == "plank" || shape == "sphere" || shape == "capsule" ||
            shape == "cylinder";
@@ -62,9 +73,9 @@ const std::shared_ptr<const Mesh>& MeshFilter::mesh() const {
     if (mesh_) return mesh_;
     if (!knownShape(shape_)) logWarning("MeshFilter: unknown shape \"" + shape_ + "\"; drawing a box instead");
     ShapeKey key{shape_,
-                 {std::bit_cast<std::uint32_t>(size_.x), std::bit_cast<std::uint32_t>(size_.y),
-                  std::bit_cast<std::uint32_t>(size_.z), std::bit_cast<std::uint32_t>(radius_),
-                  std::bit_cast<std::uint32_t>(height_)},
+                 {floatBits(size_.x), floatBits(size_.y),
+                  floatBits(size_.z), floatBits(radius_),
+                  floatBits(height_)},
                  segments_};
     MeshCache& cache = meshCache();
     const std::lock_guard<std::mutex> lock(cache.mutex);

@@ -4,6 +4,7 @@
 #include "engine/motion/SplinePath.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleEffect.h"
+#include "render/FontAtlasData.h"
 #include "render/MeshLibrary.h"
 #include "render/Particles.h"
 #include "render/Poses.h"
@@ -154,6 +155,37 @@ std::pair<float, float> headRange(bool moving, int state, float since) {
         hi = std::max(hi, head);
     }
     return {lo, hi};
+}
+
+// The atlas ships in a packed form and is rebuilt at start: what comes out must
+// still be a distance field (neighbours differ by at most the field's slope,
+// where a packing slip shows as jumps across the whole range) with every
+// glyph's cell reaching inside its outline.
+TEST(TextLayout, TheGlyphAtlasUnpacksToADistanceField) {
+    const int width = render::atlasWidth();
+    const int height = render::atlasHeight();
+    const unsigned char* pixels = render::atlasPixels();
+    ASSERT_NE(pixels, nullptr);
+    // One pixel moves the field by at most this much, twice over for the rasteriser's rounding.
+    const int slope = static_cast<int>(std::ceil(2.0f * 255.0f * render::atlasDistancePerPixel()));
+    int steepest = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int here = pixels[y * width + x];
+            if (x + 1 < width) steepest = std::max(steepest, std::abs(here - pixels[y * width + x + 1]));
+            if (y + 1 < height) steepest = std::max(steepest, std::abs(here - pixels[(y + 1) * width + x]));
+        }
+    }
+    EXPECT_LE(steepest, slope);
+    for (int i = 0; i < render::fontdata::kGlyphCount; ++i) {
+        const render::fontdata::GlyphData& g = render::fontdata::kGlyphs[i];
+        if (g.width == 0) continue;  // the space
+        int inside = 0;
+        for (int y = g.y; y < g.y + g.height; ++y) {
+            for (int x = g.x; x < g.x + g.width; ++x) inside = std::max(inside, static_cast<int>(pixels[y * width + x]));
+        }
+        EXPECT_GT(inside, 128) << "glyph " << g.codepoint;
+    }
 }
 
 TEST(FigurePose, MovingBobsStandingBarelyBreathesSeatedSitsLower) {
