@@ -19,34 +19,55 @@ struct Candidate {
     int drawOrder;
 };
 
-void collect(GameObject& object, Canvas* canvas, const Vec2& point, int& drawOrder, std::vector<Candidate>& out) {
+}  // namespace
+
+// Graphics count on the nearest enabled canvas at or above them.
+void EventSystem::collectGraphics(GameObject& object, Canvas* canvas) const {
     if (!object.activeInHierarchy()) return;
-    if (Canvas* own = object.getComponent<Canvas>(); own && own->enabled()) {
-        own->keepLayoutCurrent();
-        canvas = own;
+    if (Canvas* own = object.getComponent<Canvas>()) {
+        canvases_.push_back({own, own->enabled()});
+        if (own->enabled()) canvas = own;
     }
     if (canvas) {
         for (int i = 0; i < object.componentCount(); ++i) {
-            auto* graphic = dynamic_cast<Graphic*>(object.componentAt(i));
-            if (!graphic || !graphic->isActiveAndEnabled()) continue;
-            const int order = drawOrder++;
-            if (graphic->raycastTarget() && graphic->containsScreenPoint(point)) {
-                out.push_back({graphic, canvas->sortingOrder(), order});
-            }
+            if (auto* graphic = dynamic_cast<Graphic*>(object.componentAt(i))) graphics_.push_back({graphic, canvas});
         }
     }
-    for (int i = 0; i < object.childCount(); ++i) collect(*object.child(i), canvas, point, drawOrder, out);
+    for (int i = 0; i < object.childCount(); ++i) collectGraphics(*object.child(i), canvas);
 }
 
-}  // namespace
+// A tap asks several times in a frame, and the scene holds far more objects
+// than graphics: the walk is kept until the hierarchy (activation, parents,
+// components) or a canvas's enabled flag changes. A graphic's own enabled flag
+// is read at each query.
+void EventSystem::keepGraphicsCurrent() const {
+    const World& w = world();
+    bool current = walkedVersion_ == w.hierarchyVersion();
+    for (const SeenCanvas& seen : canvases_) current = current && seen.canvas->enabled() == seen.enabled;
+    if (current) return;
+    graphics_.clear();
+    canvases_.clear();
+    for (Scene* scene : {w.activeScene(), &const_cast<World&>(w).persistentScene()}) {
+        if (!scene) continue;
+        for (int i = 0; i < scene->rootCount(); ++i) collectGraphics(*scene->root(i), nullptr);
+    }
+    walkedVersion_ = w.hierarchyVersion();
+}
 
 std::vector<Graphic*> EventSystem::elementsAt(const Vec2& screenPoint) const {
+    keepGraphicsCurrent();
+    for (const SeenCanvas& seen : canvases_) {
+        if (seen.enabled) seen.canvas->keepLayoutCurrent();
+    }
     std::vector<Candidate> candidates;
     int drawOrder = 0;
-    World& w = world();
-    for (Scene* scene : {w.activeScene(), &w.persistentScene()}) {
-        if (!scene) continue;
-        for (int i = 0; i < scene->rootCount(); ++i) collect(*scene->root(i), nullptr, screenPoint, drawOrder, candidates);
+    for (const PlacedGraphic& placed : graphics_) {
+        Graphic* graphic = placed.graphic;
+        if (!graphic->isActiveAndEnabled()) continue;
+        const int order = drawOrder++;
+        if (graphic->raycastTarget() && graphic->containsScreenPoint(screenPoint)) {
+            candidates.push_back({graphic, placed.canvas->sortingOrder(), order});
+        }
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;

@@ -4,10 +4,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
 
+class Canvas;
+class GameObject;
 class Graphic;
 class Selectable;
 class TextField;
@@ -45,6 +48,17 @@ protected:
 private:
     friend class Selectable;
 
+    struct PlacedGraphic {
+        Graphic* graphic;
+        Canvas* canvas;
+    };
+    struct SeenCanvas {
+        Canvas* canvas;
+        bool enabled;
+    };
+
+    void collectGraphics(GameObject& object, Canvas* canvas) const;
+    void keepGraphicsCurrent() const;
     Selectable* controlAt(const Vec2& screenPoint) const;
     void setPressed(Selectable* control);
     void relink(Selectable* control);
@@ -52,6 +66,11 @@ private:
 
     Selectable* pressed_ = nullptr;
     TextField* focused_ = nullptr;
+    // Every graphic on an active object under an enabled canvas, in scene order,
+    // as of the hierarchy version walked.
+    mutable std::vector<PlacedGraphic> graphics_;
+    mutable std::vector<SeenCanvas> canvases_;
+    mutable std::uint64_t walkedVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

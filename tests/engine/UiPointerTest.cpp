@@ -145,6 +145,50 @@ TEST(UiPointer, TopmostElementIsTheOneDrawnLast) {
     EXPECT_EQ(all[2], under.getComponent<engine::Graphic>());
 }
 
+// The event system keeps what it found between queries: every change that can
+// alter the answer must reach the next one.
+TEST(UiPointer, EachChangeBetweenQueriesReachesTheNextAnswer) {
+    Overlay o;
+    engine::GameObject& panel = o.centred("Panel");
+    engine::Image& image = *panel.getComponent<engine::Image>();
+    auto top = [&] { return o.events->elementAt(kCentre); };
+    ASSERT_EQ(top(), &image);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const engine::Graphic* expected;
+    } steps[] = {
+        {"image disabled", [&] { image.setEnabled(false); }, nullptr},
+        {"image enabled", [&] { image.setEnabled(true); }, &image},
+        {"canvas disabled", [&] { o.canvas->setEnabled(false); }, nullptr},
+        {"canvas enabled", [&] { o.canvas->setEnabled(true); }, &image},
+        {"panel deactivated", [&] { panel.setActive(false); }, nullptr},
+        {"panel activated", [&] { panel.setActive(true); }, &image},
+        {"no pointer events", [&] { image.setRaycastTarget(false); }, nullptr},
+        {"pointer events again", [&] { image.setRaycastTarget(true); }, &image},
+        {"moved off the point", [&] { panel.getComponent<engine::RectTransform>()->setAnchoredPosition({300.0f, 0.0f}); },
+         nullptr},
+        {"moved back", [&] { panel.getComponent<engine::RectTransform>()->setAnchoredPosition({0.0f, 0.0f}); }, &image},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(top(), step.expected);
+    }
+    // New elements, a canvas sorted higher and a removed graphic.
+    engine::GameObject& cover = o.centred("Cover");
+    EXPECT_EQ(top(), cover.getComponent<engine::Graphic>());
+    engine::GameObject& popupCanvas = o.world.createObject("Popup");
+    auto& popup = popupCanvas.addComponent<engine::Canvas>();
+    popup.setSortingOrder(5);
+    panel.setParent(&popupCanvas, false);
+    EXPECT_EQ(top(), &image);
+    popup.setSortingOrder(-5);
+    EXPECT_EQ(top(), cover.getComponent<engine::Graphic>());
+    cover.removeComponent(*cover.getComponent<engine::Image>());
+    EXPECT_EQ(top(), &image);
+}
+
 TEST(UiPointer, ScaledOrTurnedElementsAreHitWhereTheyAreDrawn) {
     Overlay o;
     engine::GameObject& panel = o.centred("Panel");
