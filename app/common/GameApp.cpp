@@ -2,6 +2,7 @@
 #include "app/common/GameApp.h"
 
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/EmbeddedScenes.h"
 #include "engine/core/Log.h"
 #include "Scripts/GameComponents.h"
@@ -74,6 +75,10 @@ bool GameApp::init(std::string& error) {
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
     if (options_.level) world_.settings().setInt("Level", *options_.level);
+    if (!options_.stage.empty()) {
+        // Kept across loads, so that Retry and Next play the stage again.
+        world_.createObjectIn(world_.persistentScene(), "Stage request", nullptr).addComponent<StageRequest>().stage = options_.stage;
+    }
 
     if (!options_.record.empty() && !startRecording(error)) return false;
     if (options_.seed) world_.setEntropy(std::make_unique<engine::SystemEntropySource>(*options_.seed));
