@@ -2,6 +2,7 @@
 #include "Scripts/Core/Spawner/StressStage.h"
 
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
 
@@ -64,6 +65,8 @@ void StressStage::Build() {
                                   static_cast<float>(cell.row) * cellDepth + half * cellDepth);
         raft.transform().setPosition(origin + offset * raftScale);
         raft.transform().setLocalScale(raft.transform().localScale() * raftScale);
+        // The intro grows each raft to the size it had when it woke.
+        if (Raft* floater = raft.getComponent<Raft>()) floater->tempScale = raft.transform().localScale();
     }
 }
 
