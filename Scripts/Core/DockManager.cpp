@@ -327,7 +327,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
                            [this, departure] { DepartureStep(departure); });
     }
     for (int i = 0; customerParentObject && i < customerParentObject->childCount(); ++i) {
-        if (Customer* queued = customerParentObject->child(i)->getComponent<Customer>()) queued->MoveToPositition(false);
+        if (Customer* queued = customerParentObject->child(i)->getComponent<Customer>()) queued->MoveToPositition(false, i);
     }
 }
 
