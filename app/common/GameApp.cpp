@@ -136,6 +136,7 @@ bool GameApp::startReplay(std::string& error) {
     }
     options_.seed = replay_->seed;
     options_.level = replay_->level;
+    options_.stage = replay_->stage;
     options_.autoplay = replay_->autoplayLevels.has_value();
     options_.levels = replay_->autoplayLevels.value_or(1);
     options_.autoplayGreedy = replay_->autoplayGreedy;
@@ -150,6 +151,7 @@ bool GameApp::startRecording(std::string& error) {
     RunRecord header;
     header.seed = *options_.seed;
     header.level = world_.settings().getInt("Level", 1);
+    header.stage = options_.stage;
     if (options_.autoplay) header.autoplayLevels = options_.levels;
     header.autoplayGreedy = options_.autoplayGreedy;
     header.autoplayOnward = options_.autoplayOnward;
