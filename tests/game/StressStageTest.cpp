@@ -1,5 +1,6 @@
 // StressStageTest.cpp: the stress stages: their layout, their queue, the autoplayer's win, and the stored level left alone.
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
@@ -85,6 +86,16 @@ TEST(StressStage, Stress100AutoplaysToTheWinAndLeavesTheStoredLevelAlone) {
     EXPECT_EQ(seats.count(-1), 0u) << "every raft in a palette colour";
     // Upper rafts lie over lower ones: most of the cluster starts covered.
     EXPECT_GT(covered, 50);
+
+    // Each boarding moves the whole queue up one place: every customer takes the
+    // place of its new sibling index.
+    for (int frame = 0; frame < 60 * 60 && run.events("board").size() < 3; ++frame) run.app().frame(raftline::GameApp::kFixedStep);
+    ASSERT_GE(run.events("board").size(), 3u);
+    for (int i = 0; i < docks.customerParentObject->childCount(); ++i) {
+        const auto* customer = docks.customerParentObject->child(i)->getComponent<raftline::Customer>();
+        ASSERT_NE(customer, nullptr);
+        EXPECT_EQ(customer->placedIndex(), i);
+    }
 
     // Frames straight through the app, whose debug build stops at the first broken
     // rule of the level: the harness's own check of every frame would double the cost.
