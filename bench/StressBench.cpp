@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kTaps = 5;            // one per dock: no waiting for a dock to free between them
-constexpr int kQuietFrames = 31;
+constexpr int kQuietFrames = 11;
 constexpr int kBoardings = 5;
 
 long residentKilobytes() {
@@ -97,9 +97,9 @@ private:
     std::string error_;
 };
 
-// The tap frames, the quiet frames and the boarding frames of one stage; with
+// The quiet frames, the tap frames and (with `boardings`) the boarding frames of one stage; with
 // `rssFrom100`, also the resident memory it takes over stress-100's, per raft.
-void stressStage(benchmark::State& state, const std::string& stage, bool quietFrames, bool boardings, bool rssFrom100) {
+void stressStage(benchmark::State& state, const std::string& stage, bool boardings, bool rssFrom100) {
     for (auto _ : state) {
         long rss100 = 0;
         if (rssFrom100) {
@@ -125,11 +125,11 @@ void stressStage(benchmark::State& state, const std::string& stage, bool quietFr
         state.counters["customers"] = run.queueLength();
         state.counters["ready_ms"] = readyMs;
 
-        if (quietFrames) {
-            std::vector<double> quiet;
-            for (int i = 0; i < kQuietFrames; ++i) quiet.push_back(run.timedFrame());
-            state.counters["quiet_frame_us"] = median(quiet);
-        }
+        // Frames with the rafts swaying and nothing tapped: what every frame costs,
+        // so that the tap's own share (the cover re-test) shows apart from it.
+        std::vector<double> quiet;
+        for (int i = 0; i < kQuietFrames; ++i) quiet.push_back(run.timedFrame());
+        state.counters["quiet_frame_us"] = median(quiet);
 
         std::vector<double> taps;
         for (int i = 0; i < kTaps; ++i) {
@@ -141,6 +141,7 @@ void stressStage(benchmark::State& state, const std::string& stage, bool quietFr
             taps.push_back(us);
         }
         state.counters["tap_us"] = median(taps);
+        state.counters["tap_over_quiet_us"] = median(taps) - median(quiet);
 
         if (boardings) {
             // The docked rafts take their customers: time the frames in which one boards.
@@ -160,9 +161,9 @@ void stressStage(benchmark::State& state, const std::string& stage, bool quietFr
     }
 }
 
-void stress100(benchmark::State& state) { stressStage(state, "stress-100", false, false, false); }
-void stress1000(benchmark::State& state) { stressStage(state, "stress-1000", true, false, false); }
-void stress10000(benchmark::State& state) { stressStage(state, "stress-10000", false, true, true); }
+void stress100(benchmark::State& state) { stressStage(state, "stress-100", false, false); }
+void stress1000(benchmark::State& state) { stressStage(state, "stress-1000", false, false); }
+void stress10000(benchmark::State& state) { stressStage(state, "stress-10000", true, true); }
 BENCHMARK(stress100)->Name("stress/stage_100")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(stress1000)->Name("stress/stage_1000")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(stress10000)->Name("stress/stage_10000")->Iterations(1)->Unit(benchmark::kMillisecond);
