@@ -8,6 +8,8 @@
 #include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
 
+#include <unordered_set>
+
 namespace raftline {
 
 namespace {
@@ -38,11 +40,13 @@ std::vector<std::string> FindLevelInvariantBreaks(engine::World& world) {
     if (!docks) return breaks;  // not a level scene
 
     const std::vector<Raft*> rafts = all<Raft>(world);
+    // Looked up, not searched per customer: a stress stage has thousands of each.
+    std::unordered_set<const engine::GameObject*> seatParents;
+    for (const Raft* raft : rafts) seatParents.insert(raft->CxPositionParent);
     for (Customer* customer : all<Customer>(world)) {
         engine::GameObject* parent = customer->gameObject().parent();
         const bool queued = parent && parent == docks->customerParentObject;
-        bool seated = false;
-        for (const Raft* raft : rafts) seated = seated || (parent && parent == raft->CxPositionParent);
+        const bool seated = parent && seatParents.count(parent) != 0;
         // Customers made this frame have not told the dock manager their parent yet.
         const bool justMade = !docks->customerParentObject && !seated;
         if (!(queued || seated || justMade)) breaks.push_back("customer " + customer->gameObject().name() + " is neither queued nor seated");
