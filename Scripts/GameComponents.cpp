@@ -10,6 +10,7 @@
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
+#include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "Scripts/Managers/VibrationManager.h"
@@ -33,6 +34,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("RandomStageParent", &GameManager::RandomStageParent)
         .field("PowerUpsUIScreen", &GameManager::PowerUpsUIScreen)
         .field("currentLevelText", &GameManager::currentLevelText)
+        .field("StressStageParent", &GameManager::StressStageParent)
         .rule(&LevelDataRules::StagesHoldRafts)
         .method("ReplayScene", &GameManager::ReplayScene)
         .method("ForceLevelChange", &GameManager::ForceLevelChange);
@@ -86,6 +88,21 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("RaftParentObj", &RaftSpawnerRandom::RaftParentObj)
         .field("ReferenceRaft", &RaftSpawnerRandom::ReferenceRaft)
         .rule(&LevelDataRules::RandomStageCanDraw);
+    registry.add<StressStage>("StressStage")
+        .field("stageName", &StressStage::stageName)
+        .field("rafts", &StressStage::rafts)
+        .field("columns", &StressStage::columns)
+        .field("layers", &StressStage::layers)
+        .field("colours", &StressStage::colours)
+        .field("cellWidth", &StressStage::cellWidth)
+        .field("cellDepth", &StressStage::cellDepth)
+        .field("layerHeight", &StressStage::layerHeight)
+        .field("raftScale", &StressStage::raftScale)
+        .field("introSeconds", &StressStage::introSeconds)
+        .field("rulesOfLevel", &StressStage::rulesOfLevel)
+        .field("RaftTemplates", &StressStage::RaftTemplates)
+        .field("RaftParentObj", &StressStage::RaftParentObj)
+        .rule(&LevelDataRules::StressStageCanBuild);
 }
 
 }  // namespace raftline

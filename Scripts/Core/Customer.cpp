@@ -30,8 +30,9 @@ void Customer::start() {
     previousIndex = gameObject().siblingIndex();
 }
 
-void Customer::MoveToPositition(bool forcedSet) {
-    const std::int32_t index = gameObject().siblingIndex();
+void Customer::MoveToPositition(bool forcedSet) { MoveToPositition(forcedSet, gameObject().siblingIndex()); }
+
+void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
     if (index == previousIndex) return;
     engine::PathFollower* follower = gameObject().getComponent<engine::PathFollower>();
     const float target = PathPercentFor(index);

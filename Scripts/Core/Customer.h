@@ -28,6 +28,9 @@ public:
     engine::MeshRenderer* primaryHeadMesh = nullptr;
 
     void MoveToPositition(bool forcedSet);
+    // The same, for a caller that knows the customer's sibling index: finding it
+    // walks the queue, and a queue of thousands moves every customer at each boarding.
+    void MoveToPositition(bool forcedSet, std::int32_t index);
     void ForceDisabled();
     void DisableQueeing();
 

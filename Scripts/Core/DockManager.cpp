@@ -112,11 +112,15 @@ void DockManager::start() {
         engine::GameObject& raftObject = *rafts.child(i);
         const Raft* raft = raftObject.getComponent<Raft>();
         raftObject.transform().setLocalScale(engine::Vec3(0.0f));
+        const float delay = introStaggerSeconds ? static_cast<float>(i) * *introStaggerSeconds
+                                                : static_cast<float>(i) * kIntroGrowSeconds / 5.0f;
         tweens.scale(raftObject.transform(), raft ? raft->tempScale : engine::Vec3(1.0f), kIntroGrowSeconds)
-            .delay(static_cast<float>(i) * kIntroGrowSeconds / 5.0f)
+            .delay(delay)
             .ease(engine::Ease::OutBack);
     }
-    const float introSeconds = static_cast<float>(rafts.childCount()) * kIntroGrowSeconds / 5.0f + kIntroGrowSeconds;
+    const float count = static_cast<float>(rafts.childCount());
+    const float introSeconds =
+        (introStaggerSeconds ? count * *introStaggerSeconds : count * kIntroGrowSeconds / 5.0f) + kIntroGrowSeconds;
     tweens.delayedCall(gameObject(), introSeconds, [this] {
         if (Player* player = gameObject().getComponent<Player>()) player->setEnabled(true);
     });
@@ -324,7 +328,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
                            [this, departure] { DepartureStep(departure); });
     }
     for (int i = 0; customerParentObject && i < customerParentObject->childCount(); ++i) {
-        if (Customer* queued = customerParentObject->child(i)->getComponent<Customer>()) queued->MoveToPositition(false);
+        if (Customer* queued = customerParentObject->child(i)->getComponent<Customer>()) queued->MoveToPositition(false, i);
     }
 }
 

@@ -36,6 +36,9 @@ public:
     // The cluster's parent: its children are the rafts still in the cluster.
     engine::GameObject* raftParentObject = nullptr;
     engine::WorldText* custoemrsLeftText = nullptr;
+    // When set, the intro grows one raft this long after the last (a stress stage
+    // of thousands of rafts would otherwise take minutes before the first tap).
+    std::optional<float> introStaggerSeconds;
 
     void SetRaftToDoc(engine::GameObject* CurrentRaft);
     void UpdateCustomerRemainingCount();

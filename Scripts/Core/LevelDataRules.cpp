@@ -178,4 +178,31 @@ void LevelDataRules::FixedQueueFillsSeats(const engine::PlacedComponent& spawner
                     " does not fill its rafts' seats (" + tally.mismatch() + "); the game plays the colour string as written");
 }
 
+void LevelDataRules::StressStageCanBuild(const engine::PlacedComponent& stage, engine::SceneDataReport& report) {
+    // An absent field keeps the component's default, which passes.
+    const auto whole = [&](const char* name, long long lowest, long long highest, const std::string& why) {
+        const nlohmann::json* value = stage.field(name);
+        if (!value || !value->is_number_integer()) return true;
+        const long long v = value->get<long long>();
+        if (v >= lowest && v <= highest) return true;
+        report.refuse(stage.fieldLocation(name), "from " + std::to_string(lowest) + " to " + std::to_string(highest) + " " + why +
+                                                     ", but it is " + std::to_string(v));
+        return false;
+    };
+    if (!whole("rafts", 1, static_cast<long long>(kMostRaftsPerStage), "rafts (a stage without rafts can never be won)")) return;
+    if (!whole("columns", 1, static_cast<long long>(kMostRaftsPerStage), "columns in the bottom layer")) return;
+    if (!whole("layers", 1, static_cast<long long>(kMostRaftsPerStage), "layers")) return;
+    if (!whole("colours", 1, ColorChanger::kPaletteSize, "palette colours")) return;
+    const nlohmann::json* templates = stage.field("RaftTemplates");
+    if (!templates || templates->empty()) {
+        report.refuse(stage.fieldLocation("RaftTemplates"), "at least one raft template for the stress stage to draw");
+        return;
+    }
+    if (const nlohmann::json* scale = stage.field("raftScale"); scale && scale->is_number() && scale->get<float>() < kSmallestRaftScale) {
+        report.refuse(stage.fieldLocation("raftScale"), "a scale of at least " + number(kSmallestRaftScale) +
+                                                            " (a raft scaled to nothing can never be tapped), but it is " +
+                                                            number(scale->get<float>()));
+    }
+}
+
 }  // namespace raftline

@@ -33,6 +33,9 @@ public:
     static void RaftCanBeTapped(const engine::PlacedComponent& raft, engine::SceneDataReport& report);
     // RaftSpawnerRandom: templates to draw, and layouts with slots.
     static void RandomStageCanDraw(const engine::PlacedComponent& spawner, engine::SceneDataReport& report);
+    // StressStage: 1 to kMostRaftsPerStage rafts in a layout that holds them, drawn
+    // from raft templates in palette colours, at a scale a tap can reach.
+    static void StressStageCanBuild(const engine::PlacedComponent& stage, engine::SceneDataReport& report);
     // CustomerPredefinedSpawner: the colour string fills the stage's seats exactly (a warning).
     static void FixedQueueFillsSeats(const engine::PlacedComponent& spawner, engine::SceneDataReport& report);
 };

@@ -8,6 +8,8 @@
 #include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
+
 namespace raftline {
 
 namespace {
@@ -49,11 +51,14 @@ const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
     const std::vector<Raft*>& rafts = rafts_;
     all(world, rafts_);
     all(world, customers_);
+    // Looked up, not searched per customer: a stress stage has thousands of each.
+    seatParents_.clear();
+    for (const Raft* raft : rafts) seatParents_.push_back(raft->CxPositionParent);
+    std::sort(seatParents_.begin(), seatParents_.end());
     for (Customer* customer : customers_) {
         engine::GameObject* parent = customer->gameObject().parent();
         const bool queued = parent && parent == docks->customerParentObject;
-        bool seated = false;
-        for (const Raft* raft : rafts) seated = seated || (parent && parent == raft->CxPositionParent);
+        const bool seated = parent && std::binary_search(seatParents_.begin(), seatParents_.end(), parent);
         // Customers made this frame have not told the dock manager their parent yet.
         const bool justMade = !docks->customerParentObject && !seated;
         if (!(queued || seated || justMade)) breaks.push_back("customer " + customer->gameObject().name() + " is neither queued nor seated");

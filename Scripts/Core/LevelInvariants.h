@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace engine {
+class GameObject;
 class World;
 }
 
@@ -33,6 +34,7 @@ public:
 private:
     std::vector<Raft*> rafts_;
     std::vector<Customer*> customers_;
+    std::vector<const engine::GameObject*> seatParents_;  // sorted, for lookups
     std::vector<Raft*> inDock_;
     std::vector<std::string> breaks_;
 };

@@ -2,8 +2,11 @@
 #include "Scripts/Managers/GameManager.h"
 
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
+#include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameSetUpManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
@@ -14,25 +17,62 @@ namespace raftline {
 
 std::int32_t GameManager::GetCurrentLevel() {
     if (currentLevel < 0) {
-        const std::int32_t stored = world().settings().getInt(kLevelKey, 1);
-        currentLevel = stored < 1 ? 1 : stored;
+        if (const StressStage* stress = PlayedStressStage()) {
+            currentLevel = stress->rulesOfLevel < 1 ? 1 : stress->rulesOfLevel;
+        } else {
+            const std::int32_t stored = world().settings().getInt(kLevelKey, 1);
+            currentLevel = stored < 1 ? 1 : stored;
+        }
     }
     return currentLevel;
+}
+
+StressStage* GameManager::PlayedStressStage() {
+    if (stressLookedUp) return stressStage;
+    stressLookedUp = true;
+    const StageRequest* request = world().findFirstActiveInScene<StageRequest>();
+    if (!request || request->stage.empty()) return nullptr;
+    for (int i = 0; StressStageParent && i < StressStageParent->childCount(); ++i) {
+        StressStage* stage = StressStageParent->child(i)->getComponent<StressStage>();
+        if (stage && stage->stageName == request->stage) {
+            stressStage = stage;
+            return stressStage;
+        }
+    }
+    engine::logWarning("the scene data holds no stage \"" + request->stage + "\"; playing the stored level");
+    return nullptr;
 }
 
 void GameManager::awake() {
     const std::int32_t level = GetCurrentLevel();
     engine::Trace& trace = world().trace();
+    StressStage* stress = PlayedStressStage();
 
-    const std::string label = "Level " + std::to_string(level);
+    const std::string label = stress ? stress->stageName : "Level " + std::to_string(level);
     if (currentLevelText) currentLevelText->setText(label);
     trace.emit("label", {{"text", label}});
 
     world().random().seed(level);
+    if (stress) {
+        // Not a level of the sequence: no tutorial, and nothing for the level analytics.
+        ChooseStressStage(*stress, level);
+        return;
+    }
     ChooseStage(level);
     ShowTutorial(level);
 
     if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameStart(level);
+}
+
+void GameManager::ChooseStressStage(StressStage& stage, std::int32_t level) {
+    for (int i = 0; StageParent && i < StageParent->childCount(); ++i) StageParent->child(i)->setActive(false);
+    world().trace().emit("level_start", {{"level", level}, {"stage", stage.stageName}});
+    stage.gameObject().setActive(true);
+    if (DockManager* docks = gameObject().getComponent<DockManager>()) {
+        docks->raftParentObject = stage.RaftParentObj;
+        if (stage.rafts > 0) docks->introStaggerSeconds = stage.introSeconds / static_cast<float>(stage.rafts);
+    }
+    stage.Build();
 }
 
 void GameManager::ChooseStage(std::int32_t level) {
@@ -71,6 +111,17 @@ void GameManager::ShowTutorial(std::int32_t level) {
 }
 
 void GameManager::GameFinished(bool hasWon) {
+    if (stressStage) {
+        // The stored level stays where the player left it; Next plays the stress stage again.
+        if (hasWon) {
+            world().trace().emit("won", {{"level", currentLevel}, {"next", currentLevel}, {"stage", stressStage->stageName}});
+            ShowResultScreen(ResultWonUI, "won");
+        } else {
+            world().trace().emit("lost", {{"level", currentLevel}, {"stage", stressStage->stageName}});
+            world().tweens().delayedCall(gameObject(), kLossScreenDelay, [this] { ShowResultScreen(ResultLostUI, "lost"); });
+        }
+        return;
+    }
     if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameFinished(currentLevel, hasWon, 0.0f);
     if (hasWon) {
         // The top level has no next one: stay there rather than wrap to a negative number.
@@ -104,6 +155,8 @@ void GameManager::ReplayScene() {
 void GameManager::ForceLevelChange(const std::string& val) {
     const std::optional<std::int32_t> level = engine::parseWholeNumber(val);
     if (!level) return;
+    // A level chosen by hand is played, not the stress stage the run began with.
+    if (StageRequest* request = world().findFirstActiveInScene<StageRequest>()) request->stage.clear();
     world().settings().setInt(kLevelKey, *level);
     ReplayScene();
 }

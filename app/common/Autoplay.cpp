@@ -61,6 +61,7 @@ void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     levelStartTime_ = world_.time();
     levelStartWall_ = platform_.monotonicSeconds();
     planState_ = style_ == Style::Plan ? PlanState::Waiting : PlanState::Greedy;
+    queueOrder_ = false;
     rotationsTaken_ = false;
     placed_.clear();
     plan_.clear();
@@ -162,6 +163,12 @@ void Autoplay::makePlan() {
     for (const engine::GameObject* dock : docks->Docks) {
         if (dock->findInSelfOrActiveDescendants<Raft>()) return;  // a raft went before the plan: play by sight
     }
+    if (docks->raftParentObject && docks->raftParentObject->childCount() > levels::LevelSolver::kMaxRafts) {
+        for (int i = docks->raftParentObject->childCount() - 1; i >= 0; --i) plan_.push_back(docks->raftParentObject->child(i));
+        queueOrder_ = true;
+        planState_ = PlanState::Following;
+        return;
+    }
     levels::LevelModel model;
     std::string error;
     if (!game || !levels::readLevelModel(world_, game->GetCurrentLevel(), current_.stage, placed_, model, error)) return;
@@ -180,6 +187,7 @@ void Autoplay::makePlan() {
 // The plan's next raft, once play has settled; when the level has left the
 // plan (a cover that the sway tipped, say), the rest is played greedily.
 std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
+    if (queueOrder_) return chooseQueueOrderTap();
     if (planNext_ >= plan_.size() || !levelSettled(world_)) return std::nullopt;
     const DockManager* docks = world_.mainCameraObject()->getComponent<DockManager>();
     engine::GameObject& cluster = *docks->raftParentObject;
@@ -193,6 +201,31 @@ std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
             }
         }
         break;
+    }
+    planState_ = PlanState::Greedy;
+    return std::nullopt;
+}
+
+// The next raft of the queue's order, whenever a dock is free: the rafts whose
+// customers come first hold the docks, so the head always finds its raft. The
+// cluster's last child is the next one while the plan holds, which keeps each
+// look-up short however large the cluster.
+std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
+    if (planNext_ >= plan_.size()) return std::nullopt;
+    engine::GameObject* camera = world_.mainCameraObject();
+    const DockManager* docks = camera->getComponent<DockManager>();
+    const Player* player = camera->getComponent<Player>();
+    if (!player || !player->isActiveAndEnabled() || !docks->customerParentObject || !docks->firstFreeDock()) return std::nullopt;
+    engine::GameObject& cluster = *docks->raftParentObject;
+    const int last = cluster.childCount() - 1;
+    if (last >= 0 && cluster.child(last) == plan_[planNext_]) {
+        const Raft* raft = cluster.child(last)->getComponent<Raft>();
+        if (raft && raft->isEnabledToBeSelected()) {
+            if (auto point = tapPointOn(world_, *raft)) {
+                ++planNext_;
+                return point;
+            }
+        }
     }
     planState_ = PlanState::Greedy;
     return std::nullopt;

@@ -52,6 +52,9 @@ public:
     // it cannot plan (a raft sent before the queue, a level past the solver's
     // limits, an unwinnable shuffle) is played greedily. Greedy: today's player,
     // which sees only what a player sees and taps the raft the queue wants soonest.
+    // A cluster of more rafts than the solver holds (a stress stage) is not
+    // searched: its plan is the cluster from the last raft down, the order in
+    // which the queue is built, each raft sent as soon as a dock is free.
     enum class Style { Plan, Greedy };
 
     // The platform's clock times each level's wall_ms; it outlives the autoplayer.
@@ -74,6 +77,7 @@ public:
 private:
     std::optional<engine::Vec2> chooseRaftTap();
     std::optional<engine::Vec2> choosePlannedTap();
+    std::optional<engine::Vec2> chooseQueueOrderTap();
     std::optional<engine::Vec2> chooseGreedyTap() const;
     std::optional<engine::Vec2> chooseResultTap() const;
     void makePlan();
@@ -97,6 +101,7 @@ private:
     enum class PlanState { Waiting, Following, Greedy };
     Style style_;
     PlanState planState_ = PlanState::Waiting;
+    bool queueOrder_ = false;  // the plan is the queue's own order, tapped without waiting for play to settle
     bool rotationsTaken_ = false;
     std::map<const Raft*, engine::Quat> placed_;
     std::vector<const engine::GameObject*> plan_;  // the rafts in tap order (names need not be unique)

@@ -2,6 +2,7 @@
 #include "app/common/GameApp.h"
 
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/EmbeddedScenes.h"
 #include "engine/core/Log.h"
 #include "Scripts/GameComponents.h"
@@ -74,6 +75,10 @@ bool GameApp::init(std::string& error) {
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
     if (options_.level) world_.settings().setInt("Level", *options_.level);
+    if (!options_.stage.empty()) {
+        // Kept across loads, so that Retry and Next play the stage again.
+        world_.createObjectIn(world_.persistentScene(), "Stage request", nullptr).addComponent<StageRequest>().stage = options_.stage;
+    }
 
     if (!options_.record.empty() && !startRecording(error)) return false;
     if (options_.seed) world_.setEntropy(std::make_unique<engine::SystemEntropySource>(*options_.seed));
@@ -131,6 +136,7 @@ bool GameApp::startReplay(std::string& error) {
     }
     options_.seed = replay_->seed;
     options_.level = replay_->level;
+    options_.stage = replay_->stage;
     options_.autoplay = replay_->autoplayLevels.has_value();
     options_.levels = replay_->autoplayLevels.value_or(1);
     options_.autoplayGreedy = replay_->autoplayGreedy;
@@ -145,6 +151,7 @@ bool GameApp::startRecording(std::string& error) {
     RunRecord header;
     header.seed = *options_.seed;
     header.level = world_.settings().getInt("Level", 1);
+    header.stage = options_.stage;
     if (options_.autoplay) header.autoplayLevels = options_.levels;
     header.autoplayGreedy = options_.autoplayGreedy;
     header.autoplayOnward = options_.autoplayOnward;

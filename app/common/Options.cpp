@@ -69,6 +69,10 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
                             ->check(CLI::IsMember({"events", "debug"}));
     app.add_option("--scenes", options.scenesDir, "Read scene data from DIR instead of the built-in copy")->check(CLI::ExistingDirectory);
     app.add_flag("--dev", options.dev, "Show the developer menu");
+    app.add_option("--stage", options.stage,
+                   "Play the stress stage NAME (stress-100, stress-1000 or stress-10000: a cluster of that many rafts "
+                   "and their queue) instead of the stored level, which stays as it is; after a win it plays again")
+        ->check(CLI::IsMember({"stress-100", "stress-1000", "stress-10000"}));
     std::string autoplay;
     auto* autoplayOption =
         app.add_flag("--autoplay{plan}", autoplay,

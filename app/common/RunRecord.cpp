@@ -89,6 +89,8 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
         if (word == "seed") {
             if (!readNumber(in, record.seed)) return fail("expected seed N");
             sawSeed = true;
+        } else if (word == "stage") {
+            if (!(in >> record.stage)) return fail("expected stage NAME");
         } else if (word == "level") {
             if (!readNumber(in, record.level)) return fail("expected level N");
         } else if (word == "autoplay") {
@@ -142,7 +144,7 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             if (!readNumber(in, end) || end < lastFrame) return fail("expected end FRAME");
             record.endFrame = end;
         } else {
-            return fail("expected seed, level, autoplay, trace, dt, size, down, up, move, text, key or end, not \"" + word + "\"");
+            return fail("expected seed, level, stage, autoplay, trace, dt, size, down, up, move, text, key or end, not \"" + word + "\"");
         }
     }
     if (!sawHeader) {
@@ -165,6 +167,7 @@ bool RunRecorder::open(const std::string& path, const RunRecord& header, std::st
     line(kHeader);
     line("seed " + std::to_string(header.seed));
     line("level " + std::to_string(header.level));
+    if (!header.stage.empty()) line("stage " + header.stage);
     if (header.autoplayLevels) {
         line("autoplay " + std::to_string(*header.autoplayLevels) + (header.autoplayGreedy ? " greedy" : "") +
              (header.autoplayOnward ? " onward" : ""));

@@ -18,6 +18,7 @@ namespace raftline {
 //   raftline-run 1
 //   seed 1234                  the queue shuffle's seed
 //   level 7                    the level stored when the run began
+//   stage stress-100           (when a stress stage was played instead)
 //   autoplay 3                 (when the built-in player played, for how many levels; "autoplay 3 greedy" for that
 //                              one, "autoplay 3 onward" when a loss moves on to the next level)
 //   trace events               (off, events or debug)
@@ -45,6 +46,7 @@ struct RunRecord {
 
     std::uint64_t seed = 0;
     std::int32_t level = 1;
+    std::string stage;  // the stress stage played instead of the stored level, if any
     std::optional<int> autoplayLevels;
     bool autoplayGreedy = false;
     bool autoplayOnward = false;

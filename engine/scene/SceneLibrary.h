@@ -50,7 +50,9 @@ public:
     static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
     static constexpr std::size_t kMaxNesting = 256;      // brackets within one file
     static constexpr int kMaxObjectDepth = 64;           // children within children, templates placed
-    static constexpr std::size_t kMaxObjects = 100000;   // objects one scene or template builds
+    // Objects one scene or template builds: room for a stage of 10,000 rafts of
+    // some 20 objects each written out in full, and little more.
+    static constexpr std::size_t kMaxObjects = 210000;
 
     explicit SceneLibrary(const ComponentRegistry& registry) : registry_(registry) {}
     SceneLibrary(const SceneLibrary&) = delete;

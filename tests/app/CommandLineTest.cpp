@@ -60,6 +60,24 @@ TEST(Options, BadOptionsAndValuesExitWithCodeTwoAndOneLine) {
     }
 }
 
+TEST(Options, StageNamesAStressStageAndRefusesAnyOther) {
+    for (const char* stage : {"stress-100", "stress-1000", "stress-10000"}) {
+        raftline::Options o;
+        ASSERT_TRUE(parse({"--stage", stage}, o).proceed) << stage;
+        EXPECT_EQ(o.stage, stage);
+    }
+    raftline::Options none;
+    ASSERT_TRUE(parse({}, none).proceed);
+    EXPECT_TRUE(none.stage.empty());
+    for (const char* bad : {"stress-7", "Stage05", "", "stress-100\nstress-1000"}) {
+        raftline::Options o;
+        const auto r = parse({"--stage", bad}, o);
+        EXPECT_FALSE(r.proceed) << bad;
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(std::count(r.message.begin(), r.message.end(), '\n'), 1) << r.message;
+    }
+}
+
 TEST(Options, AutoplayPlansUnlessAskedForTheGreedyPlayer) {
     struct Case {
         std::vector<const char*> args;

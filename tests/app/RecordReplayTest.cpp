@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -119,4 +120,37 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
     ASSERT_EQ(record->events.size(), 3u);
     EXPECT_EQ(record->events[1].event.text, "7\n");
     EXPECT_EQ(record->endFrame, 9);
+}
+
+// A run on a stress stage replays on that stage, not on the level stored beside it.
+TEST(RecordReplay, ARecordedStressStageRunReplaysOnTheStage) {
+    const std::string path = (std::filesystem::temp_directory_path() / "raftline-stress-record.txt").string();
+    {
+        engine::MemoryPlatform platform;
+        raftline::Options options;
+        options.headless = true;
+        options.stage = "stress-100";
+        options.level = 4;
+        options.record = path;
+        raftline::GameApp app(options, platform);
+        std::string error;
+        ASSERT_TRUE(app.init(error)) << error;
+        app.frame(raftline::GameApp::kFixedStep);
+    }
+    std::string error;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto record = raftline::RunRecord::parse(text.str(), error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->stage, "stress-100");
+    EXPECT_EQ(record->level, 4);
+
+    engine::MemoryPlatform platform;
+    raftline::Options replay;
+    replay.replay = path;
+    raftline::GameApp app(replay, platform);
+    ASSERT_TRUE(app.init(error)) << error;
+    EXPECT_EQ(app.options().stage, "stress-100");
+    std::filesystem::remove(path);
 }

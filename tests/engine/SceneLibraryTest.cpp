@@ -211,6 +211,8 @@ TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
     auto scene = [](const std::string& objects) {
         return engine::DataFile{"Harbour.scene.json", R"({"scene": "Harbour", "objects": )" + objects + "}"};
     };
+    const std::string tooManyObjects =
+        "expected at most " + std::to_string(engine::SceneLibrary::kMaxObjects) + " objects once its templates are placed";
     const Case cases[] = {
         {"syntax error", {{"Harbour.scene.json", "{\"scene\": \"Harbour\",\n \"objects\": [}"}},
          "Harbour.scene.json: line 2, column 14: expected valid JSON"},
@@ -279,7 +281,9 @@ TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
         {"children nested deeper than any scene", {scene("[" + nested(70) + "]")}, "expected objects nested at most 64 deep"},
         {"a value nested in a million arrays", {scene("[" + std::string(1000000, '[') + std::string(1000000, ']') + "]")},
          "Harbour.scene.json: line 1, column 288: expected values nested at most 256 deep"},
-        {"templates that each hold two of the next", doubling(22), "expected at most 100000 objects once its templates are placed"},
+        {"templates that each hold two of the next", doubling(22), tooManyObjects.c_str()},
+        // 262,143 objects: just past room for a stage of 10,000 rafts written out.
+        {"templates that build just past the most objects a scene may hold", doubling(18), tooManyObjects.c_str()},
         {"templates placed in each other deeper than any scene", chain(70),
          "expected objects nested at most 64 deep once its templates are placed"},
         {"an unknown key that holds a line break", {scene(R"([{"name": "A", "co\nlour": 3}])")},

@@ -40,6 +40,8 @@ std::vector<engine::DataFile> shippedWith(const Edits& edits, const std::vector<
 json& camera(json& level) { return level["objects"][0]; }
 json& dockManager(json& level) { return camera(level)["components"][2]; }
 json& randomSpawner(json& level) { return level["objects"][3]["components"][0]; }
+// The first stress stage's description (stress-100).
+json& firstStressStage(json& level) { return level["objects"][11]["children"][0]["components"][0]; }
 json& firstLayoutSlots(json& level) { return level["objects"][3]["children"][1]["children"][0]["children"][0]; }
 json& stage05Rafts(json& stage) { return stage["root"]["children"][0]; }
 
@@ -149,6 +151,28 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          "Level.scene.json: objects[2].children[4]: expected a stage of at most 10000 rafts, but \"Stage 05\" "
          "(rafts in Stages/Stage05.template.json) holds more"},
         {"a layout of 10000 slots", {{"Level.scene.json", [](json& l) { firstLayoutSlots(l)["children"] = slots(10000); }}}, {}, ""},
+        {"a stress stage of 10000 rafts", {{"Level.scene.json", [](json& l) { firstStressStage(l)["rafts"] = 10000; }}}, {}, ""},
+        {"a stress stage of 10001 rafts",
+         {{"Level.scene.json", [](json& l) { firstStressStage(l)["rafts"] = 10001; }}},
+         {},
+         "Level.scene.json: objects[11].children[0].components[0].rafts: expected from 1 to 10000 rafts (a stage without rafts "
+         "can never be won), but it is 10001"},
+        {"a stress stage without rafts",
+         {{"Level.scene.json", [](json& l) { firstStressStage(l)["rafts"] = 0; }}},
+         {},
+         "Level.scene.json: objects[11].children[0].components[0].rafts: expected from 1 to 10000 rafts"},
+        {"a stress stage in more colours than the palette holds",
+         {{"Level.scene.json", [](json& l) { firstStressStage(l)["colours"] = 9; }}},
+         {},
+         "Level.scene.json: objects[11].children[0].components[0].colours: expected from 1 to 8 palette colours, but it is 9"},
+        {"a stress stage with no raft templates",
+         {{"Level.scene.json", [](json& l) { firstStressStage(l)["RaftTemplates"] = json::array(); }}},
+         {},
+         "Level.scene.json: objects[11].children[0].components[0].RaftTemplates: expected at least one raft template for the stress stage to draw"},
+        {"a stress stage of rafts too small to tap",
+         {{"Level.scene.json", [](json& l) { firstStressStage(l)["raftScale"] = 0.0001; }}},
+         {},
+         "Level.scene.json: objects[11].children[0].components[0].raftScale: expected a scale of at least 0.001"},
         {"a layout of 10001 slots",
          {{"Level.scene.json", [](json& l) { firstLayoutSlots(l)["children"] = slots(10001); }}},
          {},

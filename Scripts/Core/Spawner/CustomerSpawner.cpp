@@ -90,7 +90,8 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
         } else if (auto* colour = customerObject.getComponent<ColorChanger>()) {
             colour->ChangeColor(true);
         }
-        if (customer) customer->MoveToPositition(true);
+        // Made last under the customer parent, so its place is the parent's last.
+        if (customer) customer->MoveToPositition(true, customerObject.parent() ? customerObject.parent()->childCount() - 1 : customerObject.siblingIndex());
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
         world().tweens().scale(customerObject.transform(), scale, 0.1f)
