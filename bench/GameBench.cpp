@@ -1,5 +1,6 @@
 // GameBench.cpp: the whole game headless, as the checker, the soak and the autoplayer run it.
 #include "bench/Headline.h"
+#include "bench/Measure.h"
 
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
@@ -9,28 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kLevels = 40;
-
-long peakResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0.0;
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
-    return values[at];
-}
 
 // The planner through levels 1-40 in one process, one fixed step per frame.
 // Each frame's logic is timed; a frame that loads a scene is timed apart, since
@@ -40,13 +25,7 @@ void autoplayFortyLevels(benchmark::State& state) {
     double gameSeconds = 0.0, wallSeconds = 0.0;
     for (auto _ : state) {
         engine::MemoryPlatform platform;
-        raftline::Options options;
-        options.headless = true;
-        options.autoplay = true;
-        options.levels = kLevels;
-        options.level = 1;
-        options.seed = 1;
-        raftline::GameApp app(options, platform);
+        raftline::GameApp app(bench::headlessAutoplay(kLevels), platform);
         app.world().trace().setSink([](const std::string&) {});  // each level's summary line is not wanted here
         std::string error;
         if (!app.init(error)) {
@@ -68,11 +47,11 @@ void autoplayFortyLevels(benchmark::State& state) {
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         gameSeconds += app.world().time();
     }
-    state.counters["frame_us_p50"] = percentile(frameUs, 0.50);
-    state.counters["frame_us_p99"] = percentile(frameUs, 0.99);
-    state.counters["load_ms_p50"] = percentile(loadMs, 0.50);
+    state.counters["frame_us_p50"] = bench::percentile(frameUs, 0.50);
+    state.counters["frame_us_p99"] = bench::percentile(frameUs, 0.99);
+    state.counters["load_ms_p50"] = bench::percentile(loadMs, 0.50);
     state.counters["speedup"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
-    state.counters["peak_rss_mb"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
+    state.counters["peak_rss_mb"] = static_cast<double>(bench::processStatusKilobytes("VmHWM")) / 1024.0;
 }
 BENCHMARK(autoplayFortyLevels)->Name("game/autoplay_levels_1_40")->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // SettingsBench.cpp: the frame that stores the level after a win, with the desktop's settings file on a real folder.
 #include "bench/Headline.h"
+#include "bench/Measure.h"
 
 #include "app/common/GameApp.h"
 #include "app/desktop/DesktopPlatform.h"
@@ -20,13 +21,6 @@ using raftline::desktop::DesktopPlatform;
 
 constexpr int kLevels = 12;
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 // The planner through levels 1-12 on a data folder in the temporary folder,
 // each frame timed; the frames in which the stored level changed are the ones
 // that wrote the settings file (a write, an fsync, a rename and the folder's
@@ -38,13 +32,7 @@ void levelEndFrame(benchmark::State& state, DesktopPlatform::SettingsStoring sto
     for (auto _ : state) {
         std::filesystem::remove_all(folder);
         DesktopPlatform platform(folder, storing);
-        raftline::Options options;
-        options.headless = true;
-        options.autoplay = true;
-        options.levels = kLevels;
-        options.level = 1;
-        options.seed = 1;
-        raftline::GameApp app(options, platform);
+        raftline::GameApp app(bench::headlessAutoplay(kLevels), platform);
         app.world().trace().setSink([](const std::string&) {});
         std::string error;
         if (!app.init(error)) {
@@ -60,8 +48,8 @@ void levelEndFrame(benchmark::State& state, DesktopPlatform::SettingsStoring sto
         }
     }
     std::filesystem::remove_all(folder);
-    state.counters["store_frame_us_p50"] = median(storeUs);
-    state.counters["other_frame_us_p50"] = median(otherUs);
+    state.counters["store_frame_us_p50"] = bench::median(storeUs);
+    state.counters["other_frame_us_p50"] = bench::median(otherUs);
     state.counters["store_frames"] = static_cast<double>(storeUs.size());
 }
 void levelEndFrameAtOnce(benchmark::State& state) { levelEndFrame(state, DesktopPlatform::SettingsStoring::AtOnce); }

@@ -1,5 +1,6 @@
 // StressBench.cpp: the game headless on the stress stages of 100, 1,000 and 10,000 rafts: how a tap, a quiet frame, a boarding and memory grow with the cluster.
 #include "bench/Headline.h"
+#include "bench/Measure.h"
 
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,20 +23,6 @@ namespace {
 constexpr int kTaps = 5;            // one per dock: no waiting for a dock to free between them
 constexpr int kQuietFrames = 11;
 constexpr int kBoardings = 5;
-
-long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
 
 // One stress stage, headless, brought to the moment taps open with the queue built.
 class StressRun {
@@ -108,7 +94,7 @@ void stressStage(benchmark::State& state, const std::string& stage, bool boardin
                 state.SkipWithError(small.error().c_str());
                 return;
             }
-            rss100 = residentKilobytes();
+            rss100 = bench::processStatusKilobytes("VmRSS");
         }
         const auto loadStart = std::chrono::steady_clock::now();
         StressRun run(stage);
@@ -119,7 +105,7 @@ void stressStage(benchmark::State& state, const std::string& stage, bool boardin
         }
         const int rafts = run.cluster().childCount();
         if (rssFrom100) {
-            state.counters["rss_kb_per_raft"] = static_cast<double>(residentKilobytes() - rss100) / static_cast<double>(rafts - 100);
+            state.counters["rss_kb_per_raft"] = static_cast<double>(bench::processStatusKilobytes("VmRSS") - rss100) / static_cast<double>(rafts - 100);
         }
         state.counters["rafts"] = rafts;
         state.counters["customers"] = run.queueLength();
@@ -129,7 +115,7 @@ void stressStage(benchmark::State& state, const std::string& stage, bool boardin
         // so that the tap's own share (the cover re-test) shows apart from it.
         std::vector<double> quiet;
         for (int i = 0; i < kQuietFrames; ++i) quiet.push_back(run.timedFrame());
-        state.counters["quiet_frame_us"] = median(quiet);
+        state.counters["quiet_frame_us"] = bench::median(quiet);
 
         std::vector<double> taps;
         for (int i = 0; i < kTaps; ++i) {
@@ -140,8 +126,8 @@ void stressStage(benchmark::State& state, const std::string& stage, bool boardin
             }
             taps.push_back(us);
         }
-        state.counters["tap_us"] = median(taps);
-        state.counters["tap_over_quiet_us"] = median(taps) - median(quiet);
+        state.counters["tap_us"] = bench::median(taps);
+        state.counters["tap_over_quiet_us"] = bench::median(taps) - bench::median(quiet);
 
         if (boardings) {
             // The docked rafts take their customers: time the frames in which one boards.
@@ -156,7 +142,7 @@ void stressStage(benchmark::State& state, const std::string& stage, bool boardin
                 state.SkipWithError("no customer boarded");
                 return;
             }
-            state.counters["boarding_frame_us"] = median(boarded);
+            state.counters["boarding_frame_us"] = bench::median(boarded);
         }
     }
 }
