@@ -44,8 +44,12 @@ const Raft* Raft::CoveringRaft(bool checkUnder) {
     if (!renderer) return nullptr;
     const engine::Bounds bounds = renderer->bounds();
     const engine::Vec3 direction = checkUnder ? engine::Vec3(0.0f, -1.0f, 0.0f) : engine::Vec3(0.0f, 1.0f, 0.0f);
+    // The box starts inside this raft's own mesh, which it can only leave
+    // through back faces or touch where it starts: it never answers, so the
+    // cast passes it by rather than walk its triangles.
     const auto hit = world().physics().boxCast(bounds.center, bounds.extents * kCoverCastShrink, direction,
-                                               kCoverCastDistance, engine::LayerMask::defaultCasts());
+                                               kCoverCastDistance, engine::LayerMask::defaultCasts(),
+                                               primaryMesh->gameObject().getComponent<engine::MeshCollider>());
     if (!hit) return nullptr;
     const Raft* other = hit->object->findInSelfOrAncestors<Raft>();
     return other != this ? other : nullptr;

@@ -117,7 +117,7 @@ std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& 
 }
 
 std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
-                                                float maxDistance, LayerMask mask) const {
+                                                float maxDistance, LayerMask mask, const Collider* ignored) const {
     const float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
     const SweptBox sweep{center, glm::abs(halfExtents), direction / length};
@@ -126,6 +126,7 @@ std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& 
     const Body* nearest = nearestAlong(
         path, sweep.halfExtents, maxDistance, mask,
         [&](const Body& body, float bestSoFar, CastContact& contact) {
+            if (body.collider == ignored) return CastOutcome::Miss;
             return body.isMesh ? body.mesh->sweepBox(sweep, bestSoFar, queriesHitBackfaces_, contact)
                                : sweepBoxAgainstBox(sweep, bestSoFar, body.box, body.axes, contact);
         },

@@ -62,9 +62,11 @@ public:
         return rayCast(ray.origin, ray.direction, maxDistance, mask);
     }
     // The first collider that a world-axis-aligned box meets when swept along a
-    // direction; the distance is how far the box travelled to touch it.
+    // direction; the distance is how far the box travelled to touch it. The
+    // `ignored` collider, when given, is passed by.
     std::optional<RaycastHit> boxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
-                                      float maxDistance = kInfinity, LayerMask mask = LayerMask::defaultCasts()) const;
+                                      float maxDistance = kInfinity, LayerMask mask = LayerMask::defaultCasts(),
+                                      const Collider* ignored = nullptr) const;
 
     bool queriesHitTriggers() const { return queriesHitTriggers_; }
     void setQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }

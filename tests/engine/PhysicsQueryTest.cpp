@@ -122,6 +122,43 @@ TEST(PhysicsCasts, TableOfRaysAndBoxesAgainstTheCluster) {
     }
 }
 
+// A cover cast leaves out its own raft's collider: that raft is passed by, and
+// leaving out the collider the box starts in changes nothing, since a box that
+// starts inside a mesh only ever meets its back faces or touches it at the start.
+TEST(PhysicsCasts, ABoxCastPassesTheColliderItLeavesOut) {
+    Cluster c;
+    auto colliderOf = [&](const char* name) -> const engine::Collider* {
+        engine::GameObject* o = nullptr;
+        for (engine::Scene* scene : {c.world.activeScene(), &c.world.persistentScene()}) {
+            for (int i = 0; scene && i < scene->rootCount(); ++i) {
+                if (scene->root(i)->name() == name) o = scene->root(i);
+            }
+        }
+        return o ? o->getComponent<engine::Collider>() : nullptr;
+    };
+    const struct {
+        const char* what;
+        Vec3 from;
+        const char* leftOut;
+        const char* expected;
+        float distance;
+    } rows[] = {
+        {"the cover left out, the raft above it answers", {0, 0, 0}, "Mid", "High", 3.715f},
+        {"a collider off the path changes nothing", {0, 0, 0}, "Skipped", "Mid", 1.715f},
+        {"the box raft's own box left out changes nothing", {0, 0, 0}, "Low", "Mid", 1.715f},
+        {"the box raft's own mesh left out changes nothing", {10, 0, 0}, "MeshLow", "MeshHigh", 1.715f},
+        {"nothing left out", {10, 0, 0}, nullptr, "MeshHigh", 1.715f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const engine::Collider* leftOut = row.leftOut ? colliderOf(row.leftOut) : nullptr;
+        if (row.leftOut) ASSERT_NE(leftOut, nullptr);
+        const auto hit = c.physics().boxCast(row.from, kCoverHalf, kUp, 10.0f, kDefault, leftOut);
+        EXPECT_EQ(nameOf(hit), row.expected);
+        if (hit) EXPECT_NEAR(hit->distance, row.distance, 1e-3f);
+    }
+}
+
 TEST(PhysicsCasts, HitPointAndNormalLieOnTheSurfaceMet) {
     Cluster c;
     const auto ray = c.physics().rayCast({0.3f, -5.0f, 0.2f}, kUp);
