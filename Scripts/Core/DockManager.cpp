@@ -108,19 +108,20 @@ void DockManager::start() {
         if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->Initialise();
     }
     engine::TweenScheduler& tweens = world().tweens();
+    // The rafts grow one after another: the stagger the stage asks for, or a
+    // fifth of the growing time.
+    auto startsGrowingAfter = [this](float raftsBefore) {
+        return introStaggerSeconds ? raftsBefore * *introStaggerSeconds : raftsBefore * kIntroGrowSeconds / 5.0f;
+    };
     for (int i = 0; i < rafts.childCount(); ++i) {
         engine::GameObject& raftObject = *rafts.child(i);
         const Raft* raft = raftObject.getComponent<Raft>();
         raftObject.transform().setLocalScale(engine::Vec3(0.0f));
-        const float delay = introStaggerSeconds ? static_cast<float>(i) * *introStaggerSeconds
-                                                : static_cast<float>(i) * kIntroGrowSeconds / 5.0f;
         tweens.scale(raftObject.transform(), raft ? raft->tempScale : engine::Vec3(1.0f), kIntroGrowSeconds)
-            .delay(delay)
+            .delay(startsGrowingAfter(static_cast<float>(i)))
             .ease(engine::Ease::OutBack);
     }
-    const float count = static_cast<float>(rafts.childCount());
-    const float introSeconds =
-        (introStaggerSeconds ? count * *introStaggerSeconds : count * kIntroGrowSeconds / 5.0f) + kIntroGrowSeconds;
+    const float introSeconds = startsGrowingAfter(static_cast<float>(rafts.childCount())) + kIntroGrowSeconds;
     tweens.delayedCall(gameObject(), introSeconds, [this] {
         if (Player* player = gameObject().getComponent<Player>()) player->setEnabled(true);
     });

@@ -111,27 +111,27 @@ void GameManager::ShowTutorial(std::int32_t level) {
 }
 
 void GameManager::GameFinished(bool hasWon) {
-    if (stressStage) {
-        // The stored level stays where the player left it; Next plays the stress stage again.
-        if (hasWon) {
-            world().trace().emit("won", {{"level", currentLevel}, {"next", currentLevel}, {"stage", stressStage->stageName}});
-            ShowResultScreen(ResultWonUI, "won");
-        } else {
-            world().trace().emit("lost", {{"level", currentLevel}, {"stage", stressStage->stageName}});
-            world().tweens().delayedCall(gameObject(), kLossScreenDelay, [this] { ShowResultScreen(ResultLostUI, "lost"); });
-        }
-        return;
+    // A stress stage is not a level of the sequence: the stored level stays
+    // where the player left it, and Next plays the stress stage again.
+    if (!stressStage) {
+        if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameFinished(currentLevel, hasWon, 0.0f);
     }
-    if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameFinished(currentLevel, hasWon, 0.0f);
+    engine::Trace::Fields fields{{"level", currentLevel}};
     if (hasWon) {
         // The top level has no next one: stay there rather than wrap to a negative number.
-        const std::int32_t next =
-            currentLevel == std::numeric_limits<std::int32_t>::max() ? currentLevel : currentLevel + 1;
-        world().settings().setInt(kLevelKey, next);
-        world().trace().emit("won", {{"level", currentLevel}, {"next", next}});
+        std::int32_t next = currentLevel;
+        if (!stressStage) {
+            if (currentLevel != std::numeric_limits<std::int32_t>::max()) next = currentLevel + 1;
+            world().settings().setInt(kLevelKey, next);
+        }
+        fields["next"] = next;
+    }
+    if (stressStage) fields["stage"] = stressStage->stageName;
+    if (hasWon) {
+        world().trace().emit("won", fields);
         ShowResultScreen(ResultWonUI, "won");
     } else {
-        world().trace().emit("lost", {{"level", currentLevel}});
+        world().trace().emit("lost", fields);
         world().tweens().delayedCall(gameObject(), kLossScreenDelay, [this] { ShowResultScreen(ResultLostUI, "lost"); });
     }
 }

@@ -41,13 +41,13 @@ void EventSystem::collectGraphics(GameObject& object, Canvas* canvas) const {
 // components) or a canvas's enabled flag changes. A graphic's own enabled flag
 // is read at each query.
 void EventSystem::keepGraphicsCurrent() const {
-    const World& w = world();
+    World& w = world();
     bool current = walkedVersion_ == w.hierarchyVersion();
     for (const SeenCanvas& seen : canvases_) current = current && seen.canvas->enabled() == seen.enabled;
     if (current) return;
     graphics_.clear();
     canvases_.clear();
-    for (Scene* scene : {w.activeScene(), &const_cast<World&>(w).persistentScene()}) {
+    for (Scene* scene : {w.activeScene(), &w.persistentScene()}) {
         if (!scene) continue;
         for (int i = 0; i < scene->rootCount(); ++i) collectGraphics(*scene->root(i), nullptr);
     }

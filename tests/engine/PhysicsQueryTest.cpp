@@ -152,10 +152,14 @@ TEST(PhysicsCasts, ABoxCastPassesTheColliderItLeavesOut) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const engine::Collider* leftOut = row.leftOut ? colliderOf(row.leftOut) : nullptr;
-        if (row.leftOut) ASSERT_NE(leftOut, nullptr);
+        if (row.leftOut) {
+            ASSERT_NE(leftOut, nullptr);
+        }
         const auto hit = c.physics().boxCast(row.from, kCoverHalf, kUp, 10.0f, kDefault, leftOut);
         EXPECT_EQ(nameOf(hit), row.expected);
-        if (hit) EXPECT_NEAR(hit->distance, row.distance, 1e-3f);
+        if (hit) {
+            EXPECT_NEAR(hit->distance, row.distance, 1e-3f);
+        }
     }
 }
 

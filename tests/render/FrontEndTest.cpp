@@ -19,14 +19,24 @@ namespace {
 using testing_support::RunResult;
 using testing_support::runGame;
 
-TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePointerIntoIt) {
-    RAFTLINE_REQUIRE_GL();
+// Level 1 in a desktop front end on the shared offscreen window (the caller
+// has made sure there is one).
+struct DesktopOnLevel1 {
     std::string why;
     raftline::desktop::GlWindow& window = render_testing::GlContext::get(why)->window();
     render::Renderer renderer;
-    ASSERT_TRUE(renderer.init(why)) << why;
-    testing_support::GameRun run(1);
-    raftline::desktop::FrontEnd frontEnd(run.app(), window, renderer);
+    bool rendererReady = renderer.init(why);
+    testing_support::GameRun run{1};
+    raftline::desktop::FrontEnd frontEnd{run.app(), window, renderer};
+};
+
+TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePointerIntoIt) {
+    RAFTLINE_REQUIRE_GL();
+    DesktopOnLevel1 desktop;
+    ASSERT_TRUE(desktop.rendererReady) << desktop.why;
+    raftline::desktop::GlWindow& window = desktop.window;
+    testing_support::GameRun& run = desktop.run;
+    raftline::desktop::FrontEnd& frontEnd = desktop.frontEnd;
 
     SDL_SetWindowSize(window.handle(), 1280, 720);
     frontEnd.frame(raftline::GameApp::kFixedStep);  // takes the resize from the event queue
@@ -57,12 +67,11 @@ TEST(DesktopFrontEnd, ResizedWindowKeepsTheGameInAPortraitViewportAndMapsThePoin
 // finger events count, so a tap is one press, not two.
 TEST(DesktopFrontEnd, ATouchIsTakenFromItsFingerEventsAndNotFromTheirMouseCopies) {
     RAFTLINE_REQUIRE_GL();
-    std::string why;
-    raftline::desktop::GlWindow& window = render_testing::GlContext::get(why)->window();
-    render::Renderer renderer;
-    ASSERT_TRUE(renderer.init(why)) << why;
-    testing_support::GameRun run(1);
-    raftline::desktop::FrontEnd frontEnd(run.app(), window, renderer);
+    DesktopOnLevel1 desktop;
+    ASSERT_TRUE(desktop.rendererReady) << desktop.why;
+    raftline::desktop::GlWindow& window = desktop.window;
+    testing_support::GameRun& run = desktop.run;
+    raftline::desktop::FrontEnd& frontEnd = desktop.frontEnd;
     frontEnd.refreshLayout();
     const render::Viewport v = frontEnd.viewport();
     const engine::Vec2 size = window.windowSize();
@@ -242,12 +251,11 @@ TEST(DesktopFramePacing, TheGamesTargetIsHeldToTheDisplaysRefreshAndNeverAbove30
 // again, it is drawn at once.
 TEST(DesktopFrontEnd, AHiddenWindowIsNotDrawnWhileTheGameGoesOn) {
     RAFTLINE_REQUIRE_GL();
-    std::string why;
-    raftline::desktop::GlWindow& window = render_testing::GlContext::get(why)->window();
-    render::Renderer renderer;
-    ASSERT_TRUE(renderer.init(why)) << why;
-    testing_support::GameRun run(1);
-    raftline::desktop::FrontEnd frontEnd(run.app(), window, renderer);
+    DesktopOnLevel1 desktop;
+    ASSERT_TRUE(desktop.rendererReady) << desktop.why;
+    raftline::desktop::GlWindow& window = desktop.window;
+    testing_support::GameRun& run = desktop.run;
+    raftline::desktop::FrontEnd& frontEnd = desktop.frontEnd;
     frontEnd.frame(raftline::GameApp::kFixedStep);
     ASSERT_EQ(frontEnd.framesPresented(), 1);
 
