@@ -16,6 +16,15 @@ engine::Vec2 FrontEnd::fingerInWindow(const SDL_TouchFingerEvent& finger) const 
 
 void FrontEnd::handle(const SDL_Event& event) {
     engine::Input& input = app_.world().input();
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION: case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN: case SDL_FINGERMOTION: case SDL_FINGERUP:
+        case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT:
+            input_ = true;
+            break;
+        case SDL_WINDOWEVENT: pacing_.drawNext(); break;
+        default: break;
+    }
     const auto at = [](int x, int y) { return engine::Vec2(static_cast<float>(x), static_cast<float>(y)); };
     switch (event.type) {
         case SDL_QUIT: closed_ = true; break;
@@ -60,10 +69,19 @@ bool FrontEnd::frame(float deltaSeconds) {
     if (!window_.visible()) {
         // The game goes on; drawing what nobody sees would only heat the machine.
         app_.frame(deltaSeconds);
+        pacing_.drawNext();
         return !app_.finished();
     }
     pacer_.waitForRoom();
     app_.frame(deltaSeconds);
+    clock_ += deltaSeconds;
+    const bool draw = pacing_.shouldDraw(clock_, input_, RestPacing::motionOf(app_.world()));
+    input_ = false;
+    if (!draw) {
+        // Not shown, but animation timing still follows the world.
+        renderer_.observe(app_.world());
+        return !app_.finished();
+    }
     const engine::Vec2 framebuffer = pointer_.framebufferSize();
     renderer_.render(app_.world(), pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
     window_.present();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/common/GameApp.h"
+#include "app/common/RestPacing.h"
 #include "app/common/ScreenPointer.h"
 #include "app/desktop/GlWindow.h"
 #include "render/gles/FramePacer.h"
@@ -21,8 +22,9 @@ class FrontEnd {
 public:
     FrontEnd(GameApp& app, GlWindow& window, render::Renderer& renderer);
 
-    // Handles waiting events, steps the game by `deltaSeconds`, draws and
-    // presents. False once the window has been closed or the game is finished.
+    // Handles waiting events, steps the game by `deltaSeconds`, and draws and
+    // presents unless the game is at rest and a frame is not yet due
+    // (RestPacing). False once the window has been closed or the game is finished.
     bool frame(float deltaSeconds);
     // Handles one event (frame() polls them itself).
     void handle(const SDL_Event& event);
@@ -32,6 +34,7 @@ public:
     const render::Viewport& viewport() const { return pointer_.viewport(); }
     bool closed() const { return closed_; }
     std::int64_t framesPresented() const { return presented_; }
+    const RestPacing& pacing() const { return pacing_; }
 
 private:
     // SDL gives a finger's position as a fraction of the window.
@@ -42,6 +45,9 @@ private:
     render::Renderer& renderer_;
     render::FramePacer pacer_;
     ScreenPointer pointer_;
+    RestPacing pacing_;
+    double clock_ = 0.0;   // the frames' own time, for the pacing
+    bool input_ = false;   // the player did something since the last frame
     bool closed_ = false;
     std::int64_t presented_ = 0;
 };

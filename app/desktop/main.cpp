@@ -90,11 +90,16 @@ int runHeadless(raftline::GameApp& app) {
 }
 
 // Sleeps off what is left of the frame's budget: whole milliseconds with the
-// scheduler, the last one spinning, so the frame rate is held closely.
-void waitUntil(engine::Platform& clock, double deadline) {
+// scheduler, the last one spinning, so the frame rate is held closely. At rest
+// most frames are not drawn and a late one shows nothing: no spinning then.
+void waitUntil(engine::Platform& clock, double deadline, bool spinLastMillisecond) {
     for (;;) {
         const double left = deadline - clock.monotonicSeconds();
         if (left <= 0.0) return;
+        if (!spinLastMillisecond) {
+            SDL_Delay(static_cast<Uint32>(std::ceil(left * 1000.0)));
+            return;
+        }
         if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
     }
 }
@@ -117,7 +122,7 @@ int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& plat
             app.world().trace().emit("first_frame", {{"ms", std::round(ms * 10.0) / 10.0}});
         }
         const int perSecond = raftline::desktop::framesPerSecond(app.world().targetFrameRate(), window.refreshRate());
-        waitUntil(platform, frameStart + 1.0 / perSecond);
+        waitUntil(platform, frameStart + 1.0 / perSecond, !frontEnd.pacing().resting());
     }
     platform.closeRumble();
     return 0;

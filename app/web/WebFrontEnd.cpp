@@ -21,6 +21,7 @@ namespace {
 engine::Vec2 clientPoint(long x, long y) { return {static_cast<float>(x), static_cast<float>(y)}; }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* user) {
+    static_cast<WebFrontEnd*>(user)->noteInput();
     auto& pointer = static_cast<WebFrontEnd*>(user)->pointer();
     const engine::Vec2 point = clientPoint(event->clientX, event->clientY);
     switch (type) {
@@ -40,6 +41,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* user) {
 // sending the mouse events it would make of it, so a tap is seen once, and
 // keeps the page from scrolling or zooming under a finger.
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
+    static_cast<WebFrontEnd*>(user)->noteInput();
     auto& pointer = static_cast<WebFrontEnd*>(user)->pointer();
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& touch = event->touches[i];
@@ -58,6 +60,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
 
 // Typing reaches the developer menu's level field.
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* user) {
+    static_cast<WebFrontEnd*>(user)->noteInput();
     engine::Input& input = static_cast<WebFrontEnd*>(user)->app().world().input();
     const std::string_view key = event->key;
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
@@ -103,6 +106,7 @@ void WebFrontEnd::setHidden(bool hidden) {
     hidden_ = hidden;
     // Coming back, the first frame starts the clock again instead of counting the time away.
     lastFrameMilliseconds_ = -1.0;
+    pacing_.drawNext();
 }
 
 void WebFrontEnd::fitCanvas() {
@@ -116,6 +120,8 @@ void WebFrontEnd::fitCanvas() {
     if (framebuffer == pointer_.framebufferSize() && window == pointer_.windowSize()) return;
     emscripten_set_canvas_element_size(canvas_.c_str(), width, height);
     pointer_.resize(window, framebuffer);
+    // A resized canvas has lost its picture.
+    pacing_.drawNext();
 }
 
 void WebFrontEnd::frame(double nowMilliseconds) {
@@ -125,6 +131,13 @@ void WebFrontEnd::frame(double nowMilliseconds) {
                                                      : static_cast<float>((nowMilliseconds - lastFrameMilliseconds_) / 1000.0);
     lastFrameMilliseconds_ = nowMilliseconds;
     app_.frame(delta);
+    const bool draw = pacing_.shouldDraw(nowMilliseconds / 1000.0, input_, RestPacing::motionOf(app_.world()));
+    input_ = false;
+    if (!draw) {
+        // Not shown, but animation timing still follows the world.
+        renderer_.observe(app_.world());
+        return;
+    }
     const engine::Vec2& framebuffer = pointer_.framebufferSize();
     renderer_.render(app_.world(), pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
     if (!firstFrameShown_) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/common/GameApp.h"
+#include "app/common/RestPacing.h"
 #include "app/common/ScreenPointer.h"
 #include "render/gles/Renderer.h"
 
@@ -15,7 +16,9 @@ namespace raftline::web {
 // CSS size times the device pixel ratio, which covers rotation, resizing and
 // moving between screens. Mouse and touch on the canvas drive the one pointer
 // (ScreenPointer: the first finger down until it lifts). While the page is
-// hidden the game stands still, and it resumes without a leap.
+// hidden the game stands still, and it resumes without a leap. At rest only a
+// few of the animation frames are drawn (RestPacing); the page keeps showing
+// the last one drawn in between.
 class WebFrontEnd {
 public:
     // `canvasSelector` names the canvas whose WebGL2 context is current.
@@ -31,6 +34,8 @@ public:
     std::string stateJson();
 
     ScreenPointer& pointer() { return pointer_; }
+    // The player touched, clicked, moved the pointer or typed.
+    void noteInput() { input_ = true; }
     void setHidden(bool hidden);
     GameApp& app() { return app_; }
 
@@ -41,7 +46,9 @@ private:
     render::Renderer& renderer_;
     std::string canvas_;
     ScreenPointer pointer_;
+    RestPacing pacing_;
     double lastFrameMilliseconds_ = -1.0;
+    bool input_ = false;
     bool hidden_ = false;
     bool firstFrameShown_ = false;
 };

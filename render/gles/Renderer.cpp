@@ -76,7 +76,8 @@ bool Renderer::init(std::string& error) {
     if (!meshProgram_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
         !waterProgram_.build("water", shaders::kWaterVertex, shaders::kWaterFragment, error) ||
         !particleProgram_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error) ||
-        !quadProgram_.build("interface", shaders::kQuadVertex, shaders::kQuadFragment, error)) {
+        !quadProgram_.build("interface", shaders::kQuadVertex, shaders::kQuadFragment, error) ||
+        !solidQuadProgram_.build("solid interface", shaders::kQuadVertex, shaders::kSolidQuadFragment, error)) {
         return false;
     }
     const GLuint mp = meshProgram_.id();
@@ -93,6 +94,7 @@ bool Renderer::init(std::string& error) {
                   glGetUniformLocation(pp, "uCameraUp")};
     const GLuint qp = quadProgram_.id();
     quadU_ = {glGetUniformLocation(qp, "uMatrix"), glGetUniformLocation(qp, "uAtlas")};
+    solidQuadMatrix_ = glGetUniformLocation(solidQuadProgram_.id(), "uMatrix");
 
     instanceStream_.create();
     particleStream_.create();
@@ -325,12 +327,29 @@ void Renderer::drawParticles(const engine::Mat4& viewProj, int first, int count)
     countDraw();
 }
 
+bool Renderer::isSolidQuad(int quad) const {
+    return quadStaging_[static_cast<std::size_t>(quad) * 4].shape[0] == static_cast<float>(QuadMode::Solid);
+}
+
 void Renderer::drawQuads(const engine::Mat4& matrix, int firstQuad, int quadCount) {
-    if (quadCount <= 0) return;
-    glUniformMatrix4fv(quadU_.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
-    glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_INT,
-                   byteOffset(static_cast<std::size_t>(firstQuad) * 6 * sizeof(std::uint32_t)));
-    countDraw();
+    const int end = firstQuad + quadCount;
+    for (int start = firstQuad; start < end;) {
+        const bool solid = isSolidQuad(start);
+        int stop = start + 1;
+        while (stop < end && isSolidQuad(stop) == solid) ++stop;
+        if (solid) {
+            glUseProgram(solidQuadProgram_.id());
+            glUniformMatrix4fv(solidQuadMatrix_, 1, GL_FALSE, glm::value_ptr(matrix));
+        } else {
+            glUseProgram(quadProgram_.id());
+            glUniformMatrix4fv(quadU_.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+        }
+        glDrawElements(GL_TRIANGLES, (stop - start) * 6, GL_UNSIGNED_INT,
+                       byteOffset(static_cast<std::size_t>(start) * 6 * sizeof(std::uint32_t)));
+        countDraw();
+        start = stop;
+    }
+    glUseProgram(quadProgram_.id());
 }
 
 void Renderer::applyStencil(const StencilState& s) {
@@ -385,14 +404,21 @@ void Renderer::render(engine::World& world, const Viewport& viewport, int frameb
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    glClearColor(kLetterbox[0], kLetterbox[1], kLetterbox[2], 1.0f);
+    // A viewport that fills the framebuffer leaves no letterbox: one clear, not
+    // two passes over every pixel.
+    const bool letterboxed = viewport.x > 0 || viewport.y > 0 || viewport.x + viewport.width < framebufferWidth ||
+                             viewport.y + viewport.height < framebufferHeight;
+    const float* const outside = letterboxed ? kLetterbox : kBackground;
+    glClearColor(outside[0], outside[1], outside[2], 1.0f);
     glClearDepthf(1.0f);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
-    glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (letterboxed) {
+        glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 
     glDisable(GL_STENCIL_TEST);

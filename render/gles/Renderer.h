@@ -74,7 +74,10 @@ private:
     void drawMeshBatches(const std::vector<Batch>& batches, bool outline);
     void drawWater(const engine::Mat4& viewProj);
     void drawParticles(const engine::Mat4& viewProj, int first, int count);
+    // Draws the staged quads in order, each run of solid ones with the solid
+    // program and the rest with the full one; leaves the full one in use.
     void drawQuads(const engine::Mat4& matrix, int firstQuad, int quadCount);
+    bool isSolidQuad(int quad) const;
     void ensureQuadIndices(int quads);
     void pointQuadAttributes();
     void applyStencil(const StencilState& s);
@@ -90,6 +93,7 @@ private:
     GlProgram waterProgram_;
     GlProgram particleProgram_;
     GlProgram quadProgram_;
+    GlProgram solidQuadProgram_;
     struct {
         GLint viewProj, viewport, pixelScale, outline, lightDir, cameraPos, outlineFragment;
     } meshU_{};
@@ -102,6 +106,7 @@ private:
     struct {
         GLint matrix, atlas;
     } quadU_{};
+    GLint solidQuadMatrix_ = -1;
 
     std::vector<GpuMesh> gpuMeshes_;
     StreamBuffer instanceStream_;

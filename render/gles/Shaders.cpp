@@ -64,6 +64,12 @@ in vec3 vWorld;
 in vec4 vColor;
 out vec4 fragColor;
 
+// Whole powers by repeated squaring: the same curve as pow(), which costs a
+// software rasteriser a logarithm and an exponential at every pixel.
+float pow3(float x) { return x * x * x; }
+float pow4(float x) { float x2 = x * x; return x2 * x2; }
+float pow60(float x) { float x4 = pow4(x); float x8 = x4 * x4; float x16 = x8 * x8; return x16 * x16 * x16 * x8 * x4; }
+
 void main() {
     if (uOutline == 1) {
         // A deep shade of the object's own colour, leaning to navy: dark enough
@@ -80,10 +86,10 @@ void main() {
     // Undersides pick up the water's blue.
     vec3 bounce = vec3(0.05, 0.12, 0.16) * max(-n.y, 0.0);
     vec3 color = vColor.rgb * shade + bounce;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    float rim = pow3(1.0 - max(dot(n, v), 0.0));
     color += rim * 0.1;
     vec3 h = normalize(uLightDir + v);
-    color += pow(max(dot(n, h), 0.0), 60.0) * 0.12;
+    color += pow60(max(dot(n, h), 0.0)) * 0.12;
     fragColor = vec4(min(color, vec3(1.0)), vColor.a);
 }
 )";
@@ -129,6 +135,11 @@ in vec3 vNormal;
 in float vCrest;
 out vec4 fragColor;
 
+// Whole powers by repeated squaring: the same curve as pow(), which costs a
+// software rasteriser a logarithm and an exponential at every pixel.
+float pow4(float x) { float x2 = x * x; return x2 * x2; }
+float pow90(float x) { float x2 = x * x; float x8 = pow4(x2); float x16 = x8 * x8; float x64 = (x16 * x16) * (x16 * x16); return x64 * x16 * x8 * x2; }
+
 // Bright, thin, wandering lines, like sunlight caught in ripples.
 float ripples(vec2 p, float t) {
     vec2 q = p * 0.55;
@@ -142,12 +153,12 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 base = uColor.rgb * (0.96 + 0.06 * vCrest);
-    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    float fresnel = pow4(1.0 - max(dot(n, v), 0.0));
     vec3 sky = vec3(0.78, 0.93, 1.0);
     vec3 color = mix(base, sky, fresnel * 0.55);
     color += ripples(vWorld.xz, uTime) * 0.06;
     vec3 r = reflect(-uLightDir, n);
-    color += pow(max(dot(r, v), 0.0), 90.0) * 0.35;
+    color += pow90(max(dot(r, v), 0.0)) * 0.35;
     fragColor = vec4(min(color, vec3(1.0)), 1.0);
 }
 )";
@@ -345,6 +356,15 @@ void main() {
     color.a *= coverage;
     fragColor = color;
 }
+)";
+
+const char* const kSolidQuadFragment = R"(#version 300 es
+precision highp float;
+
+in vec4 vColor;
+out vec4 fragColor;
+
+void main() { fragColor = vColor; }
 )";
 
 }  // namespace render::shaders

@@ -19,5 +19,8 @@ extern const char* const kParticleFragment;
 // Interface and world-text quads: solid colour, rounded shapes, distance-field text.
 extern const char* const kQuadVertex;
 extern const char* const kQuadFragment;
+// Solid quads alone: what kQuadFragment gives them, without its other paths,
+// which a software rasteriser pays for at every pixel whether taken or not.
+extern const char* const kSolidQuadFragment;
 
 }  // namespace render::shaders

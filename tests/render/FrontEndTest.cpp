@@ -269,3 +269,37 @@ TEST(DesktopFrontEnd, AHiddenWindowIsNotDrawnWhileTheGameGoesOn) {
     frontEnd.frame(raftline::GameApp::kFixedStep);
     EXPECT_EQ(frontEnd.framesPresented(), 2);
 }
+
+// Level 1 waiting for its first tap: only the rest rate's frames are drawn,
+// and the pointer moving draws the very next frame.
+TEST(DesktopFrontEnd, AtRestOnlyAFewFramesASecondAreDrawnAndThePointerDrawsAtOnce) {
+    RAFTLINE_REQUIRE_GL();
+    DesktopOnLevel1 desktop;
+    ASSERT_TRUE(desktop.rendererReady) << desktop.why;
+    testing_support::GameRun& run = desktop.run;
+    raftline::desktop::FrontEnd& frontEnd = desktop.frontEnd;
+    run.untilLevelLoaded();
+    run.runFor(4.0);  // the intro is over and the queue stands
+    ASSERT_EQ(run.world().tweens().activeCount(), 0);
+
+    for (int i = 0; i < 60; ++i) frontEnd.frame(raftline::GameApp::kFixedStep);
+    ASSERT_TRUE(frontEnd.pacing().resting());
+    const std::int64_t before = frontEnd.framesPresented();
+    for (int i = 0; i < 60; ++i) frontEnd.frame(raftline::GameApp::kFixedStep);
+    EXPECT_NEAR(static_cast<double>(frontEnd.framesPresented() - before), raftline::RestPacing::kRestFramesPerSecond, 1.0);
+
+    // Just after a rest frame, so only the pointer can make the next one drawn.
+    for (std::int64_t drawn = frontEnd.framesPresented(); frontEnd.framesPresented() == drawn;) {
+        frontEnd.frame(raftline::GameApp::kFixedStep);
+    }
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.which = 0;
+    motion.motion.x = 200;
+    motion.motion.y = 300;
+    frontEnd.handle(motion);
+    const std::int64_t beforeMotion = frontEnd.framesPresented();
+    frontEnd.frame(raftline::GameApp::kFixedStep);
+    EXPECT_EQ(frontEnd.framesPresented(), beforeMotion + 1);
+    EXPECT_FALSE(frontEnd.pacing().resting());
+}
