@@ -23,7 +23,7 @@ Transform* Transform::parent() const {
 void Transform::markDirty() {
     changeStamp_ = ++gChangeCounter;
     if (dirty_) return;
-    dirty_ = true;
+    dirty_ = 1;
     // The built children only: a subtree still to be built places itself when it is.
     for (GameObject* child : owner_.children_) child->transform().markDirty();
 }
@@ -33,13 +33,13 @@ void Transform::refresh() const {
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
     if (const Transform* p = parent()) {
-        localToWorld_ = p->localToWorldMatrix() * local;
+        localToWorld_ = glm::mat4x3(p->localToWorldMatrix() * local);
         worldRotation_ = p->rotation() * localRotation_;
     } else {
-        localToWorld_ = local;
+        localToWorld_ = glm::mat4x3(local);
         worldRotation_ = localRotation_;
     }
-    dirty_ = false;
+    dirty_ = 0;
 }
 
 void Transform::setLocalPosition(const Vec3& position) {
@@ -57,9 +57,9 @@ void Transform::setLocalScale(const Vec3& scale) {
     markDirty();
 }
 
-const Mat4& Transform::localToWorldMatrix() const {
+Mat4 Transform::localToWorldMatrix() const {
     refresh();
-    return localToWorld_;
+    return Mat4(localToWorld_);
 }
 
 Vec3 Transform::position() const {

@@ -48,7 +48,7 @@ public:
     // when the parent chain has no shear).
     void setLossyScale(const Vec3& scale);
 
-    const Mat4& localToWorldMatrix() const;
+    Mat4 localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
     Vec3 right() const { return rotation() * Vec3(1.0f, 0.0f, 0.0f); }
@@ -73,10 +73,13 @@ private:
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
 
-    mutable Mat4 localToWorld_{1.0f};
+    // A placement built from position, rotation and scale always ends in the
+    // row 0 0 0 1, exactly, so only the three rows above it are kept: a large
+    // stage holds hundreds of thousands of transforms.
+    mutable glm::mat4x3 localToWorld_{1.0f};
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable bool dirty_ = true;
-    std::uint64_t changeStamp_ = 0;
+    std::uint64_t changeStamp_ : 63 = 0;
+    mutable std::uint64_t dirty_ : 1 = 1;
 };
 
 }  // namespace engine
