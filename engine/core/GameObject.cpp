@@ -112,7 +112,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
         scene_->addRoot(this);
     }
 
-    transform_.dirty_ = 0;  // force the subtree walk: placement changed under every child
+    transform_.setClean();  // force the subtree walk: placement changed under every child
     transform_.markDirty();
     if (keepWorldPlacement) {
         transform_.setRotation(worldRotation);

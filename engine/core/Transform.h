@@ -61,12 +61,16 @@ public:
 
     // Bumped whenever this transform's world placement may have changed; the
     // physics world compares it to decide which colliders to move at a flush.
-    std::uint64_t changeStamp() const { return changeStamp_; }
+    std::uint64_t changeStamp() const { return stampAndDirty_ >> 1; }
 
 private:
     friend class GameObject;
     void markDirty();
     void refresh() const;
+    bool dirty() const { return (stampAndDirty_ & kDirty) != 0; }
+    void setClean() const { stampAndDirty_ &= ~kDirty; }
+
+    static constexpr std::uint64_t kDirty = 1;
 
     GameObject& owner_;
     Vec3 localPosition_{0.0f};
@@ -78,8 +82,9 @@ private:
     // stage holds hundreds of thousands of transforms.
     mutable glm::mat4x3 localToWorld_{1.0f};
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    std::uint64_t changeStamp_ : 63 = 0;
-    mutable std::uint64_t dirty_ : 1 = 1;
+    // The change stamp above the lowest bit, whether the cached values are
+    // stale in it: one word, as both change together whenever the transform moves.
+    mutable std::uint64_t stampAndDirty_ = kDirty;
 };
 
 }  // namespace engine
