@@ -54,7 +54,8 @@ private:
     void showAtOnce(const engine::Color& shown);
     void fadeTo(const engine::Color& shown);
 
-    std::array<engine::Color, kPaletteSize> possibleColorList;
+    // The one fixed palette, not a copy: every raft and customer carries a ColorChanger.
+    const std::array<engine::Color, kPaletteSize>& possibleColorList;
 };
 
 }  // namespace raftline

@@ -10,19 +10,23 @@
 namespace engine {
 
 GameObject::GameObject(World& world, Scene& scene, std::string name)
-    : world_(world), scene_(&scene), name_(std::move(name)), transform_(*this) {}
+    : scene_(&scene), name_(world.intern(name)), tag_(world.untagged_), transform_(*this) {
+    scene.world_ = &world;
+}
+
+void GameObject::setName(std::string name) { name_ = world().intern(name); }
 
 GameObject::~GameObject() = default;
 
 void GameObject::setTag(std::string tag) {
     buildIfDeferred();
-    if (tag == tag_) return;
-    std::string old = std::move(tag_);
-    tag_ = std::move(tag);
-    world_.indexTag(*this, old);
+    if (tag == *tag_) return;
+    const std::string* old = tag_;
+    tag_ = world().intern(tag);
+    world().indexTag(*this, old);
 }
 
-void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::setLayer(int layer) { layer_ = static_cast<std::uint8_t>(std::clamp(layer, 0, 31)); }
 
 GameObject* GameObject::child(int index) const {
     buildIfDeferred();
@@ -61,7 +65,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
 void GameObject::setActiveInHierarchy(bool active) {
     // The whole subtree changes state first, so that lookups made from the
     // awake/onEnable/onDisable calls below already see the new state.
-    world_.hierarchyChanged();
+    world().hierarchyChanged();
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{this};
     while (!stack.empty()) {
@@ -73,7 +77,7 @@ void GameObject::setActiveInHierarchy(bool active) {
             if ((*it)->activeSelf_) stack.push_back(*it);
         }
     }
-    if (world_.lifecycleSuspended()) return;
+    if (world().lifecycleSuspended()) return;
     for (GameObject* o : changed) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->syncLifecycle();
     }
@@ -82,7 +86,7 @@ void GameObject::setActiveInHierarchy(bool active) {
 void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     if (newParent == parent_) return;
     if (newParent == this || (newParent && newParent->isDescendantOf(*this))) {
-        logError("cannot move " + name_ + " under itself or one of its descendants");
+        logError("cannot move " + *name_ + " under itself or one of its descendants");
         return;
     }
     // The new child goes after the children the data gives its parent.
@@ -90,7 +94,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
-    world_.hierarchyChanged();
+    world().hierarchyChanged();
     if (parent_) parent_->countUpdaters(-updatersBelow_);
 
     if (parent_) {
@@ -99,7 +103,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     } else {
         scene_->removeRoot(this);
     }
-    if (newParent && newParent->scene_ != scene_) world_.moveSubtreeToScene(*this, *newParent->scene_);
+    if (newParent && newParent->scene_ != scene_) world().moveSubtreeToScene(*this, *newParent->scene_);
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(this);
@@ -108,7 +112,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
         scene_->addRoot(this);
     }
 
-    transform_.dirty_ = false;  // force the subtree walk: placement changed under every child
+    transform_.setClean();  // force the subtree walk: placement changed under every child
     transform_.markDirty();
     if (keepWorldPlacement) {
         transform_.setRotation(worldRotation);
@@ -120,10 +124,10 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
 
 void GameObject::deferBuild(std::unique_ptr<DeferredBuild> build) {
     if (activeSelf_ || !children_.empty() || !components_.empty()) {
-        logError("only an inactive, empty object can build later: " + name_);
+        logError("only an inactive, empty object can build later: " + *name_);
         return;
     }
-    build->firstTagOrder_ = world_.reserveTagOrders(build->tagAssignments());
+    build->firstTagOrder_ = world().reserveTagOrders(build->tagAssignments());
     deferred_ = std::move(build);
 }
 
@@ -132,28 +136,28 @@ void GameObject::buildDeferredNow() const {
     // inactive in the hierarchy, so no lifecycle call is due until it activates.
     auto& self = const_cast<GameObject&>(*this);
     const std::unique_ptr<DeferredBuild> build = std::move(self.deferred_);
-    world_.suspendLifecycle();
-    world_.beginTagOrders(build->firstTagOrder_, build->tagAssignments());
+    world().suspendLifecycle();
+    world().beginTagOrders(build->firstTagOrder_, build->tagAssignments());
     std::string error;
     const bool built = build->build(self, error);
-    world_.endTagOrders();
+    world().endTagOrders();
     if (!built) {
         // The data was checked when it was read, so this is a fault in the engine:
         // play on with what was built rather than stop.
-        logError("the contents of " + name_ + " could not be built: " + error);
+        logError("the contents of " + *name_ + " could not be built: " + error);
     }
-    world_.resumeLifecycle({});
+    world().resumeLifecycle({});
 }
 
 Component& GameObject::attach(std::unique_ptr<Component> component) {
     buildIfDeferred();
     component->owner_ = this;
-    component->mayUpdate_ = world_.classMayUpdate(*component);
+    component->mayUpdate_ = world().classMayUpdate(*component);
     if (component->mayUpdate_) countUpdaters(1);
-    world_.hierarchyChanged();
+    world().hierarchyChanged();
     components_.push_back(std::move(component));
     Component& added = *components_.back();
-    if (!world_.lifecycleSuspended()) added.syncLifecycle();
+    if (!world().lifecycleSuspended()) added.syncLifecycle();
     return added;
 }
 
@@ -163,7 +167,7 @@ void GameObject::removeComponent(Component& component) {
     if (it == components_.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
-    world_.hierarchyChanged();
+    world().hierarchyChanged();
     if (owned->mayUpdate_) countUpdaters(-1);
     owned->removed_ = true;
     if (owned->enableNotified_) {
@@ -172,7 +176,7 @@ void GameObject::removeComponent(Component& component) {
     }
     if (owned->awoken_) owned->onDestroy();
     // Deleted at the end of the frame: the update pass may still hold a pointer.
-    world_.removed_.push_back(std::move(owned));
+    world().removed_.push_back(std::move(owned));
 }
 
 }  // namespace engine

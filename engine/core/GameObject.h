@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/DeferredBuild.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
 #include <cstdint>
@@ -39,21 +40,21 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
-    World& world() const { return world_; }
+    World& world() const { return *scene_->world_; }
     Scene& scene() const { return *scene_; }
 
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& name() const { return *name_; }
+    void setName(std::string name);
     // An object still to be built takes its tag as it is built, in the order
     // the data gives: asking for the tag builds it.
     const std::string& tag() const {
         buildIfDeferred();
-        return tag_;
+        return *tag_;
     }
     void setTag(std::string tag);
     bool compareTag(std::string_view tag) const {
         buildIfDeferred();
-        return tag_ == tag;
+        return *tag_ == tag;
     }
     int layer() const { return layer_; }
     void setLayer(int layer);
@@ -134,20 +135,23 @@ private:
         for (GameObject* o = this; o; o = o->parent_) o->updatersBelow_ += delta;
     }
 
-    World& world_;
-    Scene* scene_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    std::uint64_t tagOrder_ = 0;  // its place in the tag index (World::takeTagOrder)
-    int layer_ = 0;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
+    // A large stage holds hundreds of thousands of objects: the members are
+    // sized so that nothing is padding, and what can be shared or kept by the
+    // world is not held here. Names and tags repeat across every instance of a
+    // template, so an object points at the world's one copy of each text
+    // (World::intern); the tag's place in its index lives in the index.
+    Scene* scene_;  // and through it the world
+    const std::string* name_;
+    const std::string* tag_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     // Components whose class may have an update, on this object and below it: the
     // world's update list skips the subtrees that hold none.
     int updatersBelow_ = 0;
+    std::uint8_t layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     Transform transform_;
     // Set while the contents are still to be built; building is invisible to the
     // game, so the const accessors may do it.

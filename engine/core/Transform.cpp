@@ -21,25 +21,25 @@ Transform* Transform::parent() const {
 }
 
 void Transform::markDirty() {
-    changeStamp_ = ++gChangeCounter;
-    if (dirty_) return;
-    dirty_ = true;
+    const bool wasDirty = dirty();
+    stampAndDirty_ = (++gChangeCounter << 1) | kDirty;
+    if (wasDirty) return;
     // The built children only: a subtree still to be built places itself when it is.
     for (GameObject* child : owner_.children_) child->transform().markDirty();
 }
 
 void Transform::refresh() const {
-    if (!dirty_) return;
+    if (!dirty()) return;
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
     if (const Transform* p = parent()) {
-        localToWorld_ = p->localToWorldMatrix() * local;
+        localToWorld_ = glm::mat4x3(p->localToWorldMatrix() * local);
         worldRotation_ = p->rotation() * localRotation_;
     } else {
-        localToWorld_ = local;
+        localToWorld_ = glm::mat4x3(local);
         worldRotation_ = localRotation_;
     }
-    dirty_ = false;
+    setClean();
 }
 
 void Transform::setLocalPosition(const Vec3& position) {
@@ -57,9 +57,9 @@ void Transform::setLocalScale(const Vec3& scale) {
     markDirty();
 }
 
-const Mat4& Transform::localToWorldMatrix() const {
+Mat4 Transform::localToWorldMatrix() const {
     refresh();
-    return localToWorld_;
+    return Mat4(localToWorld_);
 }
 
 Vec3 Transform::position() const {
@@ -82,8 +82,9 @@ void Transform::setPosition(const Vec3& position) {
     if (const Transform* p = parent()) {
         // Under a parent scaled to nothing there is no local position that reaches
         // the target; keep the current one rather than store NaNs.
-        if (std::fabs(glm::determinant(p->localToWorldMatrix())) < 1e-12f) return;
-        localPosition_ = Vec3(glm::inverse(p->localToWorldMatrix()) * Vec4(position, 1.0f));
+        const Mat4 parentMatrix = p->localToWorldMatrix();
+        if (std::fabs(glm::determinant(parentMatrix)) < 1e-12f) return;
+        localPosition_ = Vec3(glm::inverse(parentMatrix) * Vec4(position, 1.0f));
     } else {
         localPosition_ = position;
     }

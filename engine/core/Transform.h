@@ -48,7 +48,7 @@ public:
     // when the parent chain has no shear).
     void setLossyScale(const Vec3& scale);
 
-    const Mat4& localToWorldMatrix() const;
+    Mat4 localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
     Vec3 right() const { return rotation() * Vec3(1.0f, 0.0f, 0.0f); }
@@ -61,22 +61,30 @@ public:
 
     // Bumped whenever this transform's world placement may have changed; the
     // physics world compares it to decide which colliders to move at a flush.
-    std::uint64_t changeStamp() const { return changeStamp_; }
+    std::uint64_t changeStamp() const { return stampAndDirty_ >> 1; }
 
 private:
     friend class GameObject;
     void markDirty();
     void refresh() const;
+    bool dirty() const { return (stampAndDirty_ & kDirty) != 0; }
+    void setClean() const { stampAndDirty_ &= ~kDirty; }
+
+    static constexpr std::uint64_t kDirty = 1;
 
     GameObject& owner_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
 
-    mutable Mat4 localToWorld_{1.0f};
+    // A placement built from position, rotation and scale always ends in the
+    // row 0 0 0 1, exactly, so only the three rows above it are kept: a large
+    // stage holds hundreds of thousands of transforms.
+    mutable glm::mat4x3 localToWorld_{1.0f};
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable bool dirty_ = true;
-    std::uint64_t changeStamp_ = 0;
+    // The change stamp above the lowest bit, whether the cached values are
+    // stale in it: one word, as both change together whenever the transform moves.
+    mutable std::uint64_t stampAndDirty_ = kDirty;
 };
 
 }  // namespace engine

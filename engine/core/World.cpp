@@ -12,6 +12,9 @@ World::World()
       persistent_(std::make_unique<Scene>("KeptAcrossLoads", -1)),
       settings_(std::make_unique<MemorySettingsStore>()),
       entropy_(std::make_unique<SystemEntropySource>()) {
+    untagged_ = intern("Untagged");
+    activeScene_->world_ = this;
+    persistent_->world_ = this;
     trace_.setClock([this] { return time_; });
     routines_.setClock([this] { return time_; }, [this] { return frameCount_; });
 }
@@ -152,6 +155,7 @@ bool World::loadSceneNow(int buildIndex) {
     loading_ = true;
     if (activeScene_) unloadScene(std::move(activeScene_));
     activeScene_ = std::make_unique<Scene>(entry->name, buildIndex);
+    activeScene_->world_ = this;
     ++sceneLoadCount_;
     hierarchyChanged();
 
@@ -264,6 +268,7 @@ void World::discardSubtree(GameObject& root) {
 }
 
 void World::moveSubtreeToScene(GameObject& root, Scene& target) {
+    target.world_ = this;
     std::vector<GameObject*> all;
     collectSubtree(root, all);
     for (GameObject* o : all) {
@@ -286,22 +291,29 @@ void World::keepAcrossLoads(GameObject& root) {
     persistent_->addRoot(&root);
 }
 
-void World::indexTag(GameObject& object, const std::string& oldTag) {
-    if (oldTag != "Untagged") {
+const std::string* World::intern(std::string_view text) {
+    auto it = texts_.find(text);
+    if (it == texts_.end()) it = texts_.emplace(text).first;
+    return &*it;
+}
+
+void World::indexTag(GameObject& object, const std::string* oldTag) {
+    if (oldTag != untagged_) {
         auto it = tagIndex_.find(oldTag);
         if (it != tagIndex_.end()) {
             auto& list = it->second;
-            list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const Tagged& t) { return t.object == &object; }),
+                       list.end());
         }
     }
-    if (object.tag_ == "Untagged") return;
-    object.tagOrder_ = takeTagOrder();
+    if (object.tag_ == untagged_) return;
+    const std::uint64_t order = takeTagOrder();
     auto& list = tagIndex_[object.tag_];
     // Almost always the end: only a subtree built late lands before objects
     // that took their tags after its place was held.
-    const auto at = std::upper_bound(list.begin(), list.end(), object.tagOrder_,
-                                     [](std::uint64_t order, const GameObject* o) { return order < o->tagOrder_; });
-    list.insert(at, &object);
+    const auto at = std::upper_bound(list.begin(), list.end(), order,
+                                     [](std::uint64_t o, const Tagged& t) { return o < t.order; });
+    list.insert(at, Tagged{order, &object});
 }
 
 std::uint64_t World::takeTagOrder() { return reserveTagOrders(1); }
@@ -322,20 +334,23 @@ std::uint64_t World::reserveTagOrders(std::uint64_t count) {
 }
 
 void World::forgetObject(GameObject& object) {
-    if (object.tag_ == "Untagged") return;
+    if (object.tag_ == untagged_) return;
     auto it = tagIndex_.find(object.tag_);
     if (it == tagIndex_.end()) return;
     auto& list = it->second;
-    list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Tagged& t) { return t.object == &object; }),
+               list.end());
 }
 
 bool World::anyActiveWithTag(std::string_view tag) const { return findFirstActiveWithTag(tag) != nullptr; }
 
 GameObject* World::findFirstActiveWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(std::string(tag));
+    const auto name = texts_.find(tag);
+    if (name == texts_.end()) return nullptr;
+    auto it = tagIndex_.find(&*name);
     if (it == tagIndex_.end()) return nullptr;
-    for (GameObject* o : it->second) {
-        if (o->activeInHierarchy_) return o;
+    for (const Tagged& t : it->second) {
+        if (t.object->activeInHierarchy_) return t.object;
     }
     return nullptr;
 }

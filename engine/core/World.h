@@ -160,7 +160,11 @@ private:
     bool classMayUpdate(const Component& component) const;
     void dropFromUpdates(Component& component);
     void scheduleStart(Component& component) { pendingStart_.push_back(&component); }
-    void indexTag(GameObject& object, const std::string& oldTag);
+    // The world's one copy of an object's name or tag. Both come from a small
+    // set (the data's names, a few made in code), so the copies are kept for
+    // the world's life and never move.
+    const std::string* intern(std::string_view text);
+    void indexTag(GameObject& object, const std::string* oldTag);
     // The tag index lists objects in the order they took their tags. A subtree
     // built later takes orders held for it when it would have been built, so
     // the lists read as if it had been built then.
@@ -203,7 +207,17 @@ private:
     // The updaters that are due this frame, taken when the pass begins.
     std::vector<Component*> updateOrder_;
     std::vector<std::unique_ptr<Component>> removed_;
-    std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;  // each list by tag order
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_set<std::string, StringHash, std::equal_to<>> texts_;  // node-based: the texts never move
+    const std::string* untagged_ = nullptr;
+    struct Tagged {
+        std::uint64_t order;  // its place in the tag index (takeTagOrder)
+        GameObject* object;
+    };
+    std::unordered_map<const std::string*, std::vector<Tagged>> tagIndex_;  // by interned tag; each list by order
     struct TagOrderBlock {
         std::uint64_t next;
         std::uint64_t end;

@@ -11,6 +11,9 @@ void Animator::declareFromData() const {
     declared_ = true;
     for (const std::string& name : boolNames_) bools_.emplace(name, false);
     for (const auto& [name, value] : intData_) ints_.emplace(name, value);
+    // The data's copy is read only here, once; every customer carries an animator.
+    std::vector<std::string>().swap(boolNames_);
+    intData_.clear();
 }
 
 void Animator::warnUnknown(std::string_view kind, std::string_view name) const {

@@ -41,8 +41,8 @@ private:
     void declareFromData() const;
     void warnUnknown(std::string_view kind, std::string_view name) const;
 
-    std::vector<std::string> boolNames_;
-    std::map<std::string, std::int32_t> intData_;
+    mutable std::vector<std::string> boolNames_;  // the data's, until the parameters are declared from them
+    mutable std::map<std::string, std::int32_t> intData_;
     mutable std::map<std::string, bool, std::less<>> bools_;
     mutable std::map<std::string, std::int32_t, std::less<>> ints_;
     mutable bool declared_ = false;

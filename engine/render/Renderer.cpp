@@ -11,6 +11,10 @@ const Material& Renderer::material() const {
         material_ = Material(color_);
         for (const auto& [name, value] : floats_) material_.setFloat(name, value);
         for (const auto& [name, value] : ints_) material_.setInt(name, value);
+        // The data's copy is read only here, once; every renderer of a large
+        // stage would otherwise keep each property twice.
+        floats_.clear();
+        ints_.clear();
         materialReady_ = true;
     }
     return material_;

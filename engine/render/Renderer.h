@@ -47,8 +47,8 @@ protected:
 
 private:
     Color color_;
-    std::map<std::string, float> floats_;
-    std::map<std::string, std::int32_t> ints_;
+    mutable std::map<std::string, float> floats_;  // the data's, until the material is made from them
+    mutable std::map<std::string, std::int32_t> ints_;
     mutable Material material_;
     mutable bool materialReady_ = false;
 };

@@ -356,14 +356,41 @@ bool namesNothingBelow(const ObjectDesc& d) {
     return true;
 }
 
-// What waits: a template instance that starts inactive. An inactive object
-// gets no lifecycle call and is skipped by every lookup until it is activated,
-// and ids inside a template are the template's own, so nothing outside can hold
-// one of its objects. Children the file adds to an instance are the file's: if
-// one of them has an id, something may refer to it, and the instance is built
-// at once. Plain inactive objects (menus, result panels) are built at once too:
-// the file may refer into them anywhere, and they are few.
-bool canWait(const ObjectDesc& d) { return d.instanceTemplate && !startsActive(d) && namesNothingBelow(d); }
+// Whether a value names an object of the file ("#id"), anywhere inside it.
+bool namesAnObject(const nlohmann::json& value) {
+    if (detail::isReference(value)) return true;
+    if (value.is_array() || value.is_object()) {
+        for (const auto& element : value) {
+            if (namesAnObject(element)) return true;
+        }
+    }
+    return false;
+}
+
+bool refersToNothing(const ObjectDesc& d) {
+    for (const ComponentDesc& c : d.components) {
+        for (const auto& value : c.fields) {
+            if (namesAnObject(value)) return false;
+        }
+    }
+    for (const ObjectDesc& child : d.children) {
+        if (!refersToNothing(child)) return false;
+    }
+    return true;
+}
+
+// What waits: a subtree that starts inactive. An inactive object gets no
+// lifecycle call and is skipped by every lookup until it is activated. Its root
+// is made at once, so an id on it leads somewhere; an id below it would lead
+// into the unbuilt part, so a subtree with one is built at once. A template
+// instance's own ids are the template's, so only the children the file adds to
+// it can carry one. A plain subtree (an effect that waits to be played, in
+// every raft and customer of a level) also waits when nothing in it names
+// an object by id, so that it needs nothing of the build it was part of.
+bool canWait(const ObjectDesc& d) {
+    if (startsActive(d) || !namesNothingBelow(d)) return false;
+    return d.instanceTemplate || refersToNothing(d);
+}
 
 // The root's name, layer and placement as the eager build leaves them: the
 // template's first, then what the instance changes. The tag waits for the
@@ -378,14 +405,15 @@ void placeRoot(const ObjectDesc& d, GameObject& object) {
     if (d.scale) t.setLocalScale(*d.scale);
 }
 
-class DeferredInstance final : public DeferredBuild {
+class DeferredSubtree final : public DeferredBuild {
 public:
-    DeferredInstance(const SceneLibrary& library, const ObjectDesc& desc, const std::string& file,
+    DeferredSubtree(const SceneLibrary& library, const ObjectDesc& desc, const std::string& file,
                      std::shared_ptr<BuiltIds> ids)
         : library_(library), desc_(desc), file_(file), ids_(std::move(ids)) {}
 
     bool build(GameObject& root, std::string& error) override {
-        BuildScope scope(library_, file_, ids_);
+        // A plain subtree names nothing outside it, so it is given no ids.
+        BuildScope scope(library_, file_, ids_ ? ids_ : std::make_shared<BuiltIds>());
         World& world = root.world();
         if (buildObject(desc_, world, root.scene(), root.parent(), scope, error, &root) && scope.applyFields(error)) {
             return true;
@@ -421,7 +449,11 @@ GameObject* buildObject(const ObjectDesc& d, World& world, Scene& scene, GameObj
         placeRoot(d, object);
         object.setActive(false);
         if (!d.id.empty()) (*scope.ids)[d.id] = &object;
-        object.deferBuild(std::make_unique<DeferredInstance>(scope.library(), d, scope.file(), scope.ids));
+        // An instance's overrides may name any object of the file, so it keeps
+        // the file's ids; a plain subtree that waits names none, and holding
+        // them would keep the whole map alive for every waiting effect.
+        object.deferBuild(std::make_unique<DeferredSubtree>(scope.library(), d, scope.file(),
+                                                             d.instanceTemplate ? scope.ids : nullptr));
         return &object;
     }
     // Building into a waiting root: it is named, placed and inactive already;

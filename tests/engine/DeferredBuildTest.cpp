@@ -295,3 +295,130 @@ TEST(DeferredBuild, WhatAWaitingStageCouldFailOnIsRefusedWhenTheDataIsRead) {
         EXPECT_EQ(messages[0], messages[1]);
     }
 }
+
+namespace {
+
+// A buoy whose flare waits to be lit, as every raft's and customer's effects
+// do: a plain inactive subtree inside a template, with children of its own.
+// `flareExtra` goes into the flare's Marker, `sparkExtra` into its first child.
+std::string buoyTemplate(const std::string& flareExtra, const std::string& sparkExtra) {
+    return R"({"template": "Buoy", "root": {
+        "name": "Buoy", "id": "top",
+        "components": [{"type": "Marker", "label": "buoy", "target": "#flare"}],
+        "children": [
+            {"name": "Float", "components": [{"type": "Marker", "label": "float"}]},
+            {"name": "Flare", "id": "flare", "active": false, "position": [0, 2, 0],
+             "components": [{"type": "Marker", "label": "flare")" + flareExtra + R"(}],
+             "children": [
+                {)" + sparkExtra + R"("name": "Spark", "tag": "Player", "components": [{"type": "Marker", "label": "spark"}]},
+                {"name": "Smoke", "active": false, "components": [{"type": "Marker", "label": "smoke"}]}]}]}})";
+}
+
+const char* kMooring = R"({"scene": "Harbour", "objects": [
+    {"name": "Keeper", "components": [{"type": "Marker", "label": "keeper"}]},
+    {"instance": "Buoy", "name": "Buoy 1"},
+    {"instance": "Buoy", "name": "Buoy 2", "position": [4, 0, 0]}]})";
+
+struct Mooring {
+    Mooring(const std::string& flareExtra, const std::string& sparkExtra) {
+        gLog = &log;
+        std::string error;
+        const bool loaded = library.load({{"build.json", kBuild},
+                                          {"Buoy.template.json", buoyTemplate(flareExtra, sparkExtra)},
+                                          {"Harbour.scene.json", kMooring}},
+                                         error);
+        EXPECT_TRUE(loaded) << error;
+        world.setSceneList(library.sceneList());
+        EXPECT_TRUE(world.loadSceneNow(0));
+    }
+    ~Mooring() { gLog = nullptr; }
+
+    engine::GameObject& buoy(int i) { return *world.activeScene()->root(1 + i); }
+    engine::GameObject& flare(int i) { return *buoy(i).child(1); }
+
+    CallLog log;
+    engine::ComponentRegistry registry = makeRegistry();
+    engine::SceneLibrary library{registry};
+    engine::World world;
+};
+
+const std::string kEagerSpark = R"("id": "spark", )";  // an id below the flare: it cannot wait
+
+}  // namespace
+
+TEST(DeferredBuild, APlainInactiveSubtreeWaitsOnlyWhenNothingInItNamesAnObject) {
+    struct Case {
+        const char* name;
+        std::string flareExtra;
+        std::string sparkExtra;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"names nothing", "", "", true},
+        {"an id below it", "", kEagerSpark, false},
+        {"a field naming an object of the template", R"(, "peer": "#top")", "", false},
+        {"a field naming its own root", R"(, "target": "#flare")", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mooring m(c.flareExtra, c.sparkExtra);
+        EXPECT_EQ(m.flare(0).isBuildDeferred(), c.waits);
+        // The buoy's own reference to the flare holds either way.
+        EXPECT_EQ(m.buoy(0).getComponent<Marker>()->target, &m.flare(0));
+        EXPECT_FALSE(m.buoy(0).child(0)->isBuildDeferred());
+    }
+}
+
+// Whatever first reaches inside a waiting flare, the flare, the calls its
+// components get, the lookups and the teardown are those of one built at once.
+TEST(DeferredBuild, AWaitingEffectIsIndistinguishableFromOneBuiltAtOnce) {
+    const std::vector<std::function<void(Mooring&)>> steps = {
+        [](Mooring&) {},
+        [](Mooring& m) { m.flare(0).setActive(true); },
+        [](Mooring& m) {
+            m.flare(1).setActive(true);
+            m.flare(1).child(1)->setActive(true);
+            m.flare(0).setActive(true);
+        },
+        [](Mooring& m) { EXPECT_EQ(m.flare(0).getComponent<Marker>()->label, "flare"); },
+        [](Mooring& m) { EXPECT_EQ(m.flare(1).child(0)->name(), "Spark"); },
+        [](Mooring& m) {
+            m.world.createObject("Late", &m.flare(0)).addComponent<Marker>().label = "late";
+            m.flare(0).setActive(true);
+        },
+        [](Mooring& m) {
+            // One made while the game runs, as the queue's customers are.
+            engine::GameObject& made = m.world.instantiate(*m.library.findTemplate("Buoy"));
+            made.child(1)->setActive(true);
+        },
+        [](Mooring& m) {
+            engine::GameObject& flare = m.flare(0);
+            flare.setParent(&m.buoy(1));
+            flare.setActive(true);
+        },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        Mooring eager("", kEagerSpark);
+        Mooring waiting("", "");
+        ASSERT_FALSE(eager.flare(0).isBuildDeferred());
+        ASSERT_TRUE(waiting.flare(0).isBuildDeferred());
+        for (Mooring* m : {&eager, &waiting}) {
+            gLog = &m->log;
+            steps[i](*m);
+            m->log.push_back("-- " + lookups(m->world));
+            m->world.frame(engine::kFixedStep);
+            m->world.frame(engine::kFixedStep);
+            m->log.push_back("-- " + lookups(m->world));
+        }
+        EXPECT_EQ(waiting.log, eager.log);
+        EXPECT_EQ(describe(waiting.world), describe(eager.world));
+        for (Mooring* m : {&eager, &waiting}) {
+            gLog = &m->log;
+            m->log.clear();
+            ASSERT_TRUE(m->world.loadSceneNow(0));
+        }
+        EXPECT_EQ(waiting.log, eager.log);
+        gLog = nullptr;
+    }
+}

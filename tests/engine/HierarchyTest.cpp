@@ -111,6 +111,38 @@ TEST(TagIndex, TracksTagChangesAndActivation) {
     EXPECT_TRUE(t.world.anyActiveWithTag("Player"));
 }
 
+// Objects share the text of equal names and tags; each still names and tags
+// itself alone, and a name is never taken for a tag.
+TEST(TagIndex, SharedNamesAndTagsStayEachObjectsOwn) {
+    Tree t("cluster\n  Raft\n  Raft2\n");
+    engine::GameObject& twin = t.world.createObject("Raft", &t["cluster"]);
+    t["Raft2"].setName("Raft");
+    t["Raft"].setName("Dinghy");
+    EXPECT_EQ(t["Raft"].name(), "Dinghy");
+    EXPECT_EQ(t["Raft2"].name(), "Raft");
+    EXPECT_EQ(twin.name(), "Raft");
+
+    t["cluster"].setName("Player");
+    EXPECT_FALSE(t.world.anyActiveWithTag("Player"));
+    twin.setTag("Player");
+    t["Raft2"].setTag("Player");
+    t["Raft2"].setTag("Dock");
+    EXPECT_EQ(twin.tag(), "Player");
+    EXPECT_TRUE(twin.compareTag("Player"));
+    EXPECT_EQ(t["Raft2"].tag(), "Dock");
+    EXPECT_EQ(t["Raft"].tag(), "Untagged");
+    EXPECT_EQ(t.world.findFirstActiveWithTag("Player"), &twin);
+    EXPECT_EQ(t.world.findFirstActiveWithTag("Dock"), &t["Raft2"]);
+    EXPECT_EQ(t.world.findFirstActiveWithTag("Untagged"), nullptr);
+
+    // Kept across loads, in a scene that held nothing before: still in its world.
+    t.world.keepAcrossLoads(t["cluster"]);
+    EXPECT_EQ(&twin.world(), &t.world);
+    twin.setTag("Keeper");
+    EXPECT_EQ(t.world.findFirstActiveWithTag("Keeper"), &twin);
+    EXPECT_EQ(t.world.findFirstActiveWithTag("Player"), nullptr);
+}
+
 TEST(Hierarchy, ReparentingPutsTheObjectLastAndUpdatesSiblingIndices) {
     Tree t("queue\n  c0\n  c1\n  c2\nseat\n  s0\n");
     t["c0"].setParent(&t["seat"]);
