@@ -4,6 +4,8 @@
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/EmbeddedScenes.h"
+#include "Scripts/EmbeddedSounds.h"
+#include "engine/audio/SoundRecipe.h"
 #include "engine/core/Log.h"
 #include "Scripts/GameComponents.h"
 #include "engine/motion/MotionComponents.h"
@@ -40,6 +42,13 @@ std::vector<engine::DataFile> embeddedSceneFiles() {
     return files;
 }
 
+std::string embeddedSoundRecipes() {
+    for (const EmbeddedFile* f = kEmbeddedSounds; f->path; ++f) {
+        if (std::string_view(f->path) == "Sounds.json") return std::string(reinterpret_cast<const char*>(f->data), f->size);
+    }
+    return {};
+}
+
 GameApp::GameApp(Options options, engine::Platform& platform)
     : options_(std::move(options)), platform_(platform), library_(registry_) {
     registerAllComponents(registry_);
@@ -47,10 +56,12 @@ GameApp::GameApp(Options options, engine::Platform& platform)
         [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, message); });
     world_.analytics().setPlatform(&platform_);
     world_.haptics().setPlatform(&platform_);
+    world_.sound().setPlatform(&platform_);
 }
 
 GameApp::~GameApp() {
     if (recorder_.isOpen()) recorder_.end(world_.frameCount());
+    world_.sound().setPlatform(nullptr);
     world_.haptics().setPlatform(nullptr);
     world_.analytics().setPlatform(nullptr);
     engine::setLogSink(std::move(previousLogSink_));
@@ -72,6 +83,7 @@ bool GameApp::init(std::string& error) {
     }
     if (!library_.load(files, error)) return false;
     world_.setSceneList(library_.sceneList());
+    prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
     if (options_.level) world_.settings().setInt("Level", *options_.level);
@@ -89,6 +101,21 @@ bool GameApp::init(std::string& error) {
         return false;
     }
     return world_.loadSceneNow(0);
+}
+
+// A bank that cannot be read leaves the game silent, never stopped: sound is
+// a nicety, and the recipes are data a designer edits.
+void GameApp::prepareSounds() {
+    std::string error;
+    const std::optional<engine::SoundBank> bank = engine::readSoundBank(embeddedSoundRecipes(), error);
+    if (!bank) {
+        engine::logWarning("the sound recipes cannot be read (" + error + "); playing without sound");
+        return;
+    }
+    std::vector<std::string> names;
+    for (const engine::SoundRecipe& recipe : bank->sounds) names.push_back(recipe.name);
+    world_.sound().setNames(std::move(names));
+    platform_.prepareSounds(*bank);
 }
 
 void GameApp::startAutoplay() {

@@ -59,6 +59,7 @@ public:
     engine::Platform& platform() { return platform_; }
 
 private:
+    void prepareSounds();
     void startAutoplay();
     bool startReplay(std::string& error);
     bool startRecording(std::string& error);
@@ -84,5 +85,8 @@ void registerAllComponents(engine::ComponentRegistry& registry);
 
 // The built-in copy of Scenes/, as the scene library reads it.
 std::vector<engine::DataFile> embeddedSceneFiles();
+
+// The built-in copy of Sounds/Sounds.json: the recipes of every sound.
+std::string embeddedSoundRecipes();
 
 }  // namespace raftline

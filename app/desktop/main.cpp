@@ -104,6 +104,7 @@ int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& plat
                 raftline::desktop::GlWindow& window, render::Renderer& renderer, Uint64 startedAt) {
     raftline::desktop::FrontEnd frontEnd(app, window, renderer);
     platform.openRumble();
+    platform.openAudio();
     double last = platform.monotonicSeconds();
     bool running = true;
     while (running) {
@@ -119,6 +120,7 @@ int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& plat
         const int perSecond = raftline::desktop::framesPerSecond(app.world().targetFrameRate(), window.refreshRate());
         waitUntil(platform, frameStart + 1.0 / perSecond);
     }
+    platform.closeAudio();
     platform.closeRumble();
     return 0;
 }

@@ -1,6 +1,7 @@
 // WebPlatform.cpp: the browser calls behind the platform, through small JavaScript functions.
 #include "app/web/WebPlatform.h"
 
+#include "engine/audio/Synth.h"
 #include "engine/platform/UtcTimestamp.h"
 
 #include <emscripten.h>
@@ -59,6 +60,13 @@ EM_JS(void, vibrate, (int milliseconds), {
     if (navigator.vibrate) navigator.vibrate(milliseconds);
 });
 
+// The page's player (page.js) keeps its own copy of the samples.
+EM_JS(void, soundAdd, (int id, const float* samples, int length, int rate), {
+    Module.sound.add(id, HEAPF32.slice(samples >> 2, (samples >> 2) + length), rate);
+});
+EM_JS(void, soundPlay, (int id, float pitch), { Module.sound.play(id, pitch); });
+EM_JS(void, soundLoop, (int id), { Module.sound.setLoop(id); });
+
 // A soft impact: a short, light pulse.
 constexpr int kSoftImpactMilliseconds = 12;
 
@@ -104,6 +112,29 @@ void WebPlatform::appendAnalyticsLine(std::string_view jsonLine) {
 
 void WebPlatform::playHaptic(engine::HapticPreset preset) {
     if (preset == engine::HapticPreset::SoftImpact) vibrate(kSoftImpactMilliseconds);
+}
+
+void WebPlatform::prepareSounds(const engine::SoundBank& bank) {
+    sounds_ = bank;
+    handedOver_.assign(bank.sounds.size(), false);
+}
+
+bool WebPlatform::handOver(int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= handedOver_.size()) return false;
+    if (!handedOver_[static_cast<std::size_t>(id)]) {
+        const std::vector<float> samples = engine::synthesise(sounds_.sounds[static_cast<std::size_t>(id)], sounds_.sampleRate);
+        soundAdd(id, samples.data(), static_cast<int>(samples.size()), sounds_.sampleRate);
+        handedOver_[static_cast<std::size_t>(id)] = true;
+    }
+    return true;
+}
+
+void WebPlatform::playSound(int id, float pitch) {
+    if (handOver(id)) soundPlay(id, pitch);
+}
+
+void WebPlatform::setAmbience(int id) {
+    if (id < 0 || handOver(id)) soundLoop(id);
 }
 
 void WebPlatform::log(engine::LogLevel level, std::string_view message) {

@@ -1,6 +1,7 @@
 // MemoryPlatform.cpp: the hand-stepped clock, the stored text and the standard-error log.
 #include "engine/platform/MemoryPlatform.h"
 
+#include "engine/audio/SoundRecipe.h"
 #include "engine/platform/UtcTimestamp.h"
 
 #include <iostream>
@@ -23,6 +24,18 @@ bool MemoryPlatform::writeSettingsText(std::string_view text, std::string& error
     }
     settings_ = std::string(text);
     return true;
+}
+
+void MemoryPlatform::prepareSounds(const SoundBank& bank) {
+    soundNames_.clear();
+    for (const SoundRecipe& recipe : bank.sounds) soundNames_.push_back(recipe.name);
+}
+
+std::vector<MemoryPlatform::PlayedSound> MemoryPlatform::playedSounds() const {
+    std::vector<PlayedSound> out;
+    const std::size_t first = soundsPlayed_ > kKeptSounds ? soundsPlayed_ - kKeptSounds : 0;
+    for (std::size_t i = first; i < soundsPlayed_; ++i) out.push_back(keptSounds_[i % kKeptSounds]);
+    return out;
 }
 
 void MemoryPlatform::log(LogLevel level, std::string_view message) {

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+struct SoundBank;
+
 // The engine never calls the system itself: clocks, storage, analytics, rumble
 // and messages for people all pass through here, so a new front end (the
 // browser) is a new implementation of this class, not a fork of the engine.
@@ -53,6 +55,18 @@ public:
     virtual void appendAnalyticsLine(std::string_view jsonLine) = 0;
 
     virtual void playHaptic(HapticPreset preset) = 0;
+
+    // Sound is optional: a platform with no speaker keeps these silent defaults.
+    // The recipes of every sound the game may ask for, handed over once before
+    // the first request; when and where the platform makes its samples is its
+    // own choice (they must not hold up a frame). A sound's id is its index.
+    virtual void prepareSounds(const SoundBank& bank) { (void)bank; }
+    virtual void playSound(int id, float pitch) {
+        (void)id;
+        (void)pitch;
+    }
+    // The one sound that loops from now on (the water); -1 for silence.
+    virtual void setAmbience(int id) { (void)id; }
 
     virtual void log(LogLevel level, std::string_view message) = 0;
 };

@@ -1,5 +1,5 @@
 // page.js: what the page does around the game: the loading indicator, the
-// read-only state hook, offline caching. The game itself is raftline.js + .wasm.
+// read-only state hook, sound, offline caching. The game itself is raftline.js + .wasm.
 'use strict';
 
 var Module = {
@@ -18,12 +18,80 @@ var Module = {
   },
 };
 
+// Sound: the game hands over each sound's samples once and asks for them by
+// number; they play through Web Audio from the first touch, click or key on,
+// since a browser keeps a page silent until its player has done something.
+var sound = Module.sound = {
+  clips: [], asked: 0, loop: -1, looping: null, context: null,
+  add: function (id, samples, rate) { sound.clips[id] = { samples: samples, rate: rate }; },
+  source: function (id, destination) {
+    var clip = sound.clips[id], context = sound.context;
+    if (!clip.buffer) {
+      clip.buffer = context.createBuffer(1, clip.samples.length, clip.rate);
+      clip.buffer.getChannelData(0).set(clip.samples);
+    }
+    var source = context.createBufferSource();
+    source.buffer = clip.buffer;
+    source.connect(destination || context.destination);
+    return source;
+  },
+  play: function (id, pitch) {
+    ++sound.asked;
+    if (!sound.context) return;
+    var source = sound.source(id);
+    source.playbackRate.value = pitch;
+    source.start();
+  },
+  setLoop: function (id) {
+    sound.loop = id;
+    sound.followLoop();
+  },
+  // The loop fades in and out rather than thump.
+  followLoop: function () {
+    var context = sound.context, now = context && context.currentTime, old = sound.looping;
+    if (!context || (old && old.id === sound.loop)) return;
+    if (old) {
+      old.fader.gain.setTargetAtTime(0, now, 0.1);
+      old.stop(now + 1);
+      sound.looping = null;
+    }
+    if (sound.loop < 0) return;
+    var gain = context.createGain(), source = sound.source(sound.loop, gain);
+    gain.connect(context.destination);
+    gain.gain.value = 0;
+    gain.gain.setTargetAtTime(1, now, 0.2);
+    source.loop = true;
+    source.id = sound.loop;
+    source.fader = gain;
+    source.start();
+    sound.looping = source;
+  },
+  wake: function () {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!sound.context && Context) sound.context = new Context();
+    if (!sound.context || document.hidden) return;
+    sound.context.resume();
+    sound.followLoop();
+  },
+};
+['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function (type) {
+  window.addEventListener(type, sound.wake, true);
+});
+// Silent while hidden, as the game is paused.
+document.addEventListener('visibilitychange', function () {
+  if (sound.context) document.hidden ? sound.context.suspend() : sound.context.resume();
+});
+
 // A read-only view of the level for tests and tools: raftline.state() returns
 // the rafts (with the page point a finger would tap), the docks and the queue.
 window.raftline = {
   state: function () {
     if (!Module.calledRun || !Module._raftline_state) return { scene: '', result: 'loading' };
     return JSON.parse(Module.UTF8ToString(Module._raftline_state()));
+  },
+  // How many sounds the game has asked for, and whether the page's audio runs.
+  sound: function () {
+    return { asked: sound.asked, audio: sound.context ? sound.context.state : 'none' };
   },
 };
 

@@ -1,0 +1,56 @@
+// SoundRecipe.h: how each of the game's sounds is made (oscillators, noise, envelopes, filters), as a designer writes it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class Wave { Sine, Triangle, Square, Saw, Noise };
+
+// One voice of a sound: a wave (or noise) whose pitch glides from `hz` to
+// `toHz`, shaped by a linear attack, a hold and a decay to silence, then
+// filtered. Times are in seconds from the start of the sound.
+struct SoundLayer {
+    Wave wave = Wave::Sine;
+    float hz = 440.0f;
+    float toHz = 0.0f;  // 0: the pitch holds
+    float at = 0.0f;
+    float attack = 0.005f;
+    float hold = 0.0f;
+    float decay = 0.1f;  // to a thousandth of full level (-60 dB)
+    float gain = 1.0f;
+    float lowpass = 0.0f;   // cut-off in Hz; 0: open
+    float highpass = 0.0f;  // cut-off in Hz; 0: open
+    float tremoloHz = 0.0f;
+    float tremoloDepth = 0.0f;  // 0 to 1
+
+    float seconds() const { return attack + hold + decay; }
+};
+
+// A looping sound ignores its layers' envelopes: it sounds for `seconds` and
+// its end runs into its start without a seam.
+struct SoundRecipe {
+    std::string name;
+    float seconds = 0.0f;  // one-shots: 0 means as long as the layers last
+    float gain = 1.0f;
+    bool loop = false;
+    std::vector<SoundLayer> layers;
+
+    float length() const;
+};
+
+struct SoundBank {
+    int sampleRate = 22050;
+    std::vector<SoundRecipe> sounds;  // in the file's order; a sound's id is its index
+
+    int indexOf(std::string_view name) const;
+};
+
+// Reads {"sampleRate": 22050, "sounds": {"tap": {"gain": 0.5, "layers": [{"wave": "sine", ...}]}, ...}}.
+// Nullopt with `error` naming the sound and field when the text is not such a bank.
+std::optional<SoundBank> readSoundBank(std::string_view text, std::string& error);
+
+}  // namespace engine
