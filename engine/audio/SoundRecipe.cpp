@@ -10,7 +10,9 @@ namespace engine {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// The scene reader's JSON type: a second kind (the ordered one) would bring
+// its own parser into the browser's download.
+using Json = nlohmann::json;
 
 struct Refusal {
     std::string message;

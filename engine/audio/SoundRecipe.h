@@ -44,7 +44,7 @@ struct SoundRecipe {
 
 struct SoundBank {
     int sampleRate = 22050;
-    std::vector<SoundRecipe> sounds;  // in the file's order; a sound's id is its index
+    std::vector<SoundRecipe> sounds;  // by name in alphabetical order; a sound's id is its index
 
     int indexOf(std::string_view name) const;
 };

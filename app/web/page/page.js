@@ -18,21 +18,20 @@ var Module = {
   },
 };
 
-// Sound: the game hands over each sound's samples once and asks for them by
-// number; they play through Web Audio from the first touch, click or key on,
-// since a browser keeps a page silent until its player has done something.
+// Sound: the game hands each sound's samples over once and asks for them by
+// number. Browsers keep a page silent until its player does something, so
+// Web Audio starts at the first touch, click or key.
 var sound = Module.sound = {
   clips: [], asked: 0, loop: -1, looping: null, context: null,
   add: function (id, samples, rate) { sound.clips[id] = { samples: samples, rate: rate }; },
-  source: function (id, destination) {
-    var clip = sound.clips[id], context = sound.context;
+  source: function (id, to) {
+    var clip = sound.clips[id], c = sound.context, source = c.createBufferSource();
     if (!clip.buffer) {
-      clip.buffer = context.createBuffer(1, clip.samples.length, clip.rate);
+      clip.buffer = c.createBuffer(1, clip.samples.length, clip.rate);
       clip.buffer.getChannelData(0).set(clip.samples);
     }
-    var source = context.createBufferSource();
     source.buffer = clip.buffer;
-    source.connect(destination || context.destination);
+    source.connect(to || c.destination);
     return source;
   },
   play: function (id, pitch) {
@@ -42,41 +41,31 @@ var sound = Module.sound = {
     source.playbackRate.value = pitch;
     source.start();
   },
-  setLoop: function (id) {
-    sound.loop = id;
-    sound.followLoop();
-  },
+  setLoop: function (id) { sound.loop = id; sound.followLoop(); },
   // The loop fades in and out rather than thump.
   followLoop: function () {
-    var context = sound.context, now = context && context.currentTime, old = sound.looping;
-    if (!context || (old && old.id === sound.loop)) return;
-    if (old) {
-      old.fader.gain.setTargetAtTime(0, now, 0.1);
-      old.stop(now + 1);
-      sound.looping = null;
-    }
+    var c = sound.context, old = sound.looping;
+    if (!c || (old && old.id === sound.loop)) return;
+    if (old) old.fader.gain.setTargetAtTime(0, c.currentTime, 0.1), old.stop(c.currentTime + 1);
+    sound.looping = null;
     if (sound.loop < 0) return;
-    var gain = context.createGain(), source = sound.source(sound.loop, gain);
-    gain.connect(context.destination);
-    gain.gain.value = 0;
-    gain.gain.setTargetAtTime(1, now, 0.2);
+    var fader = c.createGain(), source = sound.source(sound.loop, fader);
+    fader.connect(c.destination);
+    fader.gain.value = 0;
+    fader.gain.setTargetAtTime(1, c.currentTime, 0.2);
     source.loop = true;
     source.id = sound.loop;
-    source.fader = gain;
+    source.fader = fader;
     source.start();
     sound.looping = source;
   },
   wake: function () {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!sound.context && Context) sound.context = new Context();
-    if (!sound.context || document.hidden) return;
-    sound.context.resume();
-    sound.followLoop();
+    if (sound.context && !document.hidden) sound.context.resume(), sound.followLoop();
   },
 };
-['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function (type) {
-  window.addEventListener(type, sound.wake, true);
-});
+['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function (type) { addEventListener(type, sound.wake, true); });
 // Silent while hidden, as the game is paused.
 document.addEventListener('visibilitychange', function () {
   if (sound.context) document.hidden ? sound.context.suspend() : sound.context.resume();
