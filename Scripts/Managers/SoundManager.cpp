@@ -17,8 +17,9 @@ namespace {
 constexpr const char* kCueNames[] = {"tap", "dock", "board", "depart", "reveal", "won", "lost"};
 static_assert(std::size(kCueNames) == static_cast<std::size_t>(SoundManager::Cue::Count));
 
-// Semitones above the first seat's note, one octave of a major scale.
-constexpr int kScale[] = {0, 2, 4, 5, 7, 9, 11};
+// One octave of a major scale from the first seat's note: 2^(s/12) for
+// s = 0, 2, 4, 5, 7, 9, 11 semitones (written out, as no function is needed for it).
+constexpr float kScale[] = {1.0f, 1.1224620f, 1.2599210f, 1.3348399f, 1.4983071f, 1.6817928f, 1.8877486f};
 
 // Made once: a key built on every read would be a string per sound.
 const std::string& soundKey() {
@@ -34,8 +35,7 @@ float SoundManager::BoardingPitch(std::int32_t seat) {
     if (seat < 0) seat = 0;
     const int steps = static_cast<int>(std::size(kScale));
     // Seats past the seventh climb on through the next octaves.
-    const int semitones = kScale[seat % steps] + 12 * std::min(seat / steps, 4);
-    return static_cast<float>(std::exp2(semitones / 12.0));
+    return kScale[seat % steps] * static_cast<float>(1 << std::min(seat / steps, 4));
 }
 
 void SoundManager::PlayCue(Cue cue) {

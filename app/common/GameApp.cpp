@@ -107,7 +107,7 @@ bool GameApp::init(std::string& error) {
 // a nicety, and the recipes are data a designer edits.
 void GameApp::prepareSounds() {
     std::string error;
-    const std::optional<engine::SoundBank> bank = engine::readSoundBank(embeddedSoundRecipes(), error);
+    std::optional<engine::SoundBank> bank = engine::readSoundBank(embeddedSoundRecipes(), error);
     if (!bank) {
         engine::logWarning("the sound recipes cannot be read (" + error + "); playing without sound");
         return;
@@ -115,7 +115,7 @@ void GameApp::prepareSounds() {
     std::vector<std::string> names;
     for (const engine::SoundRecipe& recipe : bank->sounds) names.push_back(recipe.name);
     world_.sound().setNames(std::move(names));
-    platform_.prepareSounds(*bank);
+    platform_.prepareSounds(std::move(*bank));
 }
 
 void GameApp::startAutoplay() {

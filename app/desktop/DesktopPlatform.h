@@ -66,7 +66,7 @@ public:
     // Sound, likewise, only where someone listens: until openAudio() (and
     // after closeAudio()) sounds are counted by the game but not heard, so a
     // headless run never touches an audio device.
-    void prepareSounds(const engine::SoundBank& bank) override { sounds_ = bank; }
+    void prepareSounds(engine::SoundBank bank) override { sounds_ = std::move(bank); }
     void openAudio();
     void closeAudio();
     bool audioPlaying() const;

@@ -60,7 +60,58 @@ EM_JS(void, vibrate, (int milliseconds), {
     if (navigator.vibrate) navigator.vibrate(milliseconds);
 });
 
-// The page's player (page.js) keeps its own copy of the samples.
+// The page's player: it keeps its own copy of each sound's samples and plays
+// them by number through Web Audio. Browsers keep a page silent until its
+// player does something, so the audio starts at the first touch, click or
+// key; it falls silent while the page is hidden, as the game pauses. The loop
+// fades in and out rather than thump.
+EM_JS(void, soundStart, (), {
+    var s = Module.sound = {clips: [], asked: 0, loop: -1, looping: null, context: null};
+    s.add = function(id, samples, rate) { s.clips[id] = {samples: samples, rate: rate}; };
+    s.source = function(id, to) {
+        var clip = s.clips[id], c = s.context, source = c.createBufferSource();
+        if (!clip.buffer) {
+            clip.buffer = c.createBuffer(1, clip.samples.length, clip.rate);
+            clip.buffer.getChannelData(0).set(clip.samples);
+        }
+        source.buffer = clip.buffer;
+        source.connect(to || c.destination);
+        return source;
+    };
+    s.play = function(id, pitch) {
+        ++s.asked;
+        if (!s.context) return;
+        var source = s.source(id);
+        source.playbackRate.value = pitch;
+        source.start();
+    };
+    s.setLoop = function(id) { s.loop = id; s.followLoop(); };
+    s.followLoop = function() {
+        var c = s.context, old = s.looping;
+        if (!c || (old && old.id === s.loop)) return;
+        if (old) old.fader.gain.setTargetAtTime(0, c.currentTime, 0.1), old.stop(c.currentTime + 1);
+        s.looping = null;
+        if (s.loop < 0) return;
+        var fader = c.createGain(), source = s.source(s.loop, fader);
+        fader.connect(c.destination);
+        fader.gain.value = 0;
+        fader.gain.setTargetAtTime(1, c.currentTime, 0.2);
+        source.loop = true;
+        source.id = s.loop;
+        source.fader = fader;
+        source.start();
+        s.looping = source;
+    };
+    var wake = function() {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        if (!s.context && Context) s.context = new Context();
+        if (s.context && !document.hidden) s.context.resume(), s.followLoop();
+    };
+    ['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function(type) { addEventListener(type, wake, true); });
+    document.addEventListener('visibilitychange', function() {
+        if (s.context) document.hidden ? s.context.suspend() : s.context.resume();
+    });
+});
 EM_JS(void, soundAdd, (int id, const float* samples, int length, int rate), {
     Module.sound.add(id, HEAPF32.slice(samples >> 2, (samples >> 2) + length), rate);
 });
@@ -73,6 +124,7 @@ constexpr int kSoftImpactMilliseconds = 12;
 }  // namespace
 
 WebPlatform::WebPlatform() : storageAvailable_(storageWorks() != 0) {
+    soundStart();
     if (!storageAvailable_) {
         log(engine::LogLevel::Warning, "this browser refuses local storage; progress is kept only until the page closes");
     }
@@ -114,9 +166,9 @@ void WebPlatform::playHaptic(engine::HapticPreset preset) {
     if (preset == engine::HapticPreset::SoftImpact) vibrate(kSoftImpactMilliseconds);
 }
 
-void WebPlatform::prepareSounds(const engine::SoundBank& bank) {
-    sounds_ = bank;
+void WebPlatform::prepareSounds(engine::SoundBank bank) {
     handedOver_.assign(bank.sounds.size(), false);
+    sounds_ = std::move(bank);
 }
 
 bool WebPlatform::handOver(int id) {

@@ -31,7 +31,7 @@ public:
     std::string settingsLocation() const override;
     void appendAnalyticsLine(std::string_view jsonLine) override;
     void playHaptic(engine::HapticPreset preset) override;
-    void prepareSounds(const engine::SoundBank& bank) override;
+    void prepareSounds(engine::SoundBank bank) override;
     void playSound(int id, float pitch) override;
     void setAmbience(int id) override;
     void log(engine::LogLevel level, std::string_view message) override;

@@ -28,7 +28,9 @@ float number(const Json& object, const char* key, float fallback, float low, flo
     if (!it->is_number()) throw Refusal{where + "." + key + ": expected a number"};
     const double value = it->get<double>();
     if (!std::isfinite(value) || value < low || value > high) {
-        throw Refusal{where + "." + key + ": expected a number from " + std::to_string(low) + " to " + std::to_string(high)};
+        // Every bound is a whole number; printing them so keeps float formatting out of the download.
+        throw Refusal{where + "." + key + ": expected a number from " + std::to_string(static_cast<int>(low)) + " to " +
+                      std::to_string(static_cast<int>(high))};
     }
     return static_cast<float>(value);
 }

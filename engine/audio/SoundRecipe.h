@@ -11,8 +11,8 @@ namespace engine {
 enum class Wave { Sine, Triangle, Square, Saw, Noise };
 
 // One voice of a sound: a wave (or noise) whose pitch glides from `hz` to
-// `toHz`, shaped by a linear attack, a hold and a decay to silence, then
-// filtered. Times are in seconds from the start of the sound.
+// `toHz` (in a straight line), shaped by a linear attack, a hold and a decay
+// to silence, then filtered. Times are in seconds from the start of the sound.
 struct SoundLayer {
     Wave wave = Wave::Sine;
     float hz = 440.0f;
@@ -20,7 +20,7 @@ struct SoundLayer {
     float at = 0.0f;
     float attack = 0.005f;
     float hold = 0.0f;
-    float decay = 0.1f;  // to a thousandth of full level (-60 dB)
+    float decay = 0.1f;  // to silence, along a cubic curve (quick at first, then a long tail)
     float gain = 1.0f;
     float lowpass = 0.0f;   // cut-off in Hz; 0: open
     float highpass = 0.0f;  // cut-off in Hz; 0: open

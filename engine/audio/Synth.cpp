@@ -33,26 +33,33 @@ std::uint32_t seedFor(const std::string& name, std::size_t layer) {
     return h ? h : 1u;
 }
 
-// Coefficient of a one-pole low-pass at `hz`.
-float onePole(float hz, int sampleRate) { return static_cast<float>(1.0 - std::exp(-kTau * hz / sampleRate)); }
+// Coefficient of a one-pole low-pass at `hz`: the usual 1 - e^(-wT), by its
+// close rational form, since std::sin is the only mathematical function the
+// synthesiser calls (each more would be kilobytes of the browser's download).
+float onePole(float hz, int sampleRate) {
+    const double w = kTau * hz / sampleRate;
+    return static_cast<float>(w / (1.0 + w));
+}
+
+// sin(x) and cos(x) from the one function.
+double cosine(double x) { return std::sin(0.25 * kTau - x); }
 
 // Adds one layer into `out` from its start sample on.
 void renderLayer(const SoundLayer& layer, bool loop, std::uint32_t seed, int sampleRate, std::vector<float>& out) {
-    const std::size_t start = static_cast<std::size_t>(std::lround(layer.at * sampleRate));
+    const std::size_t start = static_cast<std::size_t>(layer.at * sampleRate + 0.5f);
     if (start >= out.size()) return;
     const std::size_t count = out.size() - start;
     const double rate = sampleRate;
     const double layerSeconds = std::max(layer.seconds(), 1.0f / sampleRate);
-    const double glide = layer.toHz > 0.0f ? std::pow(layer.toHz / layer.hz, 1.0 / (layerSeconds * rate)) : 1.0;
+    const double glide = layer.toHz > 0.0f ? (layer.toHz - layer.hz) / (layerSeconds * rate) : 0.0;
     const double attackSamples = layer.attack * rate;
     const double holdEnd = (layer.attack + layer.hold) * rate;
-    // Falls to a thousandth over the decay.
-    const double decayStep = layer.decay > 0.0f ? std::pow(0.001, 1.0 / (layer.decay * rate)) : 0.0;
+    const double decaySamples = layer.decay * rate;
     const std::size_t end = loop ? count : std::min(count, static_cast<std::size_t>(std::ceil(layerSeconds * rate)));
     const float low = layer.lowpass > 0.0f ? onePole(layer.lowpass, sampleRate) : 1.0f;
     const float high = layer.highpass > 0.0f ? onePole(layer.highpass, sampleRate) : 0.0f;
     Noise noise{seed};
-    double phase = 0.0, hz = layer.hz, decayLevel = 1.0;
+    double phase = 0.0, hz = layer.hz;
     float lowState = 0.0f, highState = 0.0f;
     for (std::size_t i = 0; i < end; ++i) {
         float envelope = 1.0f;
@@ -60,8 +67,8 @@ void renderLayer(const SoundLayer& layer, bool loop, std::uint32_t seed, int sam
             if (i < attackSamples) {
                 envelope = static_cast<float>(i / attackSamples);
             } else if (i >= holdEnd) {
-                envelope = static_cast<float>(decayLevel);
-                decayLevel *= decayStep;
+                const double left = decaySamples > 0.0 ? std::max(0.0, 1.0 - (static_cast<double>(i) - holdEnd) / decaySamples) : 0.0;
+                envelope = static_cast<float>(left * left * left);
             }
         }
         float x = 0.0f;
@@ -74,7 +81,7 @@ void renderLayer(const SoundLayer& layer, bool loop, std::uint32_t seed, int sam
         }
         phase += hz / rate;
         phase -= std::floor(phase);
-        hz *= glide;
+        hz += glide;
         lowState += low * (x - lowState);
         x = lowState;
         if (high > 0.0f) {
@@ -82,7 +89,7 @@ void renderLayer(const SoundLayer& layer, bool loop, std::uint32_t seed, int sam
             x -= highState;
         }
         if (layer.tremoloDepth > 0.0f) {
-            const double wobble = 0.5 * (1.0 - std::cos(kTau * layer.tremoloHz * static_cast<double>(i) / rate));
+            const double wobble = 0.5 * (1.0 - cosine(kTau * layer.tremoloHz * static_cast<double>(i) / rate));
             x *= static_cast<float>(1.0 - layer.tremoloDepth * wobble);
         }
         out[start + i] += x * envelope * layer.gain;
@@ -95,7 +102,7 @@ void closeLoop(std::vector<float>& samples, std::size_t length) {
     const std::size_t seam = samples.size() - length;
     for (std::size_t i = 0; i < seam; ++i) {
         const double w = (static_cast<double>(i) + 0.5) / static_cast<double>(seam);
-        const double in = std::sin(0.25 * kTau * w), out = std::cos(0.25 * kTau * w);
+        const double in = std::sin(0.25 * kTau * w), out = cosine(0.25 * kTau * w);
         samples[i] = static_cast<float>(samples[i] * in + samples[length + i] * out);
     }
     samples.resize(length);

@@ -1,7 +1,6 @@
 // MemoryPlatform.cpp: the hand-stepped clock, the stored text and the standard-error log.
 #include "engine/platform/MemoryPlatform.h"
 
-#include "engine/audio/SoundRecipe.h"
 #include "engine/platform/UtcTimestamp.h"
 
 #include <iostream>
@@ -26,7 +25,7 @@ bool MemoryPlatform::writeSettingsText(std::string_view text, std::string& error
     return true;
 }
 
-void MemoryPlatform::prepareSounds(const SoundBank& bank) {
+void MemoryPlatform::prepareSounds(SoundBank bank) {
     soundNames_.clear();
     for (const SoundRecipe& recipe : bank.sounds) soundNames_.push_back(recipe.name);
 }

@@ -47,7 +47,7 @@ public:
         int id = -1;
         float pitch = 1.0f;
     };
-    void prepareSounds(const SoundBank& bank) override;
+    void prepareSounds(SoundBank bank) override;
     void playSound(int id, float pitch) override { keptSounds_[soundsPlayed_++ % kKeptSounds] = {id, pitch}; }
     void setAmbience(int id) override { ambience_ = id; }
     // Oldest first.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Log.h"
+#include "engine/audio/SoundRecipe.h"
 #include "engine/services/Haptics.h"
 
 #include <functional>
@@ -10,8 +11,6 @@
 #include <string_view>
 
 namespace engine {
-
-struct SoundBank;
 
 // The engine never calls the system itself: clocks, storage, analytics, rumble
 // and messages for people all pass through here, so a new front end (the
@@ -60,7 +59,7 @@ public:
     // The recipes of every sound the game may ask for, handed over once before
     // the first request; when and where the platform makes its samples is its
     // own choice (they must not hold up a frame). A sound's id is its index.
-    virtual void prepareSounds(const SoundBank& bank) { (void)bank; }
+    virtual void prepareSounds(SoundBank bank) { (void)bank; }
     virtual void playSound(int id, float pitch) {
         (void)id;
         (void)pitch;
