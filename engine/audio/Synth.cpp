@@ -60,6 +60,11 @@ void renderLayer(const SoundLayer& layer, bool loop, std::uint32_t seed, int sam
     const float high = layer.highpass > 0.0f ? onePole(layer.highpass, sampleRate) : 0.0f;
     Noise noise{seed};
     double phase = 0.0, hz = layer.hz;
+    // The tremolo's cosine turns by a fixed angle each sample: a rotation
+    // costs two multiplications where std::sin would cost a call (and the
+    // ambience is seconds of samples).
+    const double turn = kTau * layer.tremoloHz / rate, turnCos = cosine(turn), turnSin = std::sin(turn);
+    double tremoloCos = 1.0, tremoloSin = 0.0;
     float lowState = 0.0f, highState = 0.0f;
     for (std::size_t i = 0; i < end; ++i) {
         float envelope = 1.0f;
@@ -89,8 +94,10 @@ void renderLayer(const SoundLayer& layer, bool loop, std::uint32_t seed, int sam
             x -= highState;
         }
         if (layer.tremoloDepth > 0.0f) {
-            const double wobble = 0.5 * (1.0 - cosine(kTau * layer.tremoloHz * static_cast<double>(i) / rate));
-            x *= static_cast<float>(1.0 - layer.tremoloDepth * wobble);
+            x *= static_cast<float>(1.0 - layer.tremoloDepth * 0.5 * (1.0 - tremoloCos));
+            const double c = tremoloCos * turnCos - tremoloSin * turnSin;
+            tremoloSin = tremoloSin * turnCos + tremoloCos * turnSin;
+            tremoloCos = c;
         }
         out[start + i] += x * envelope * layer.gain;
     }
