@@ -1,6 +1,7 @@
 // SoundBench.cpp: making every shipped sound from its recipe (the desktop does it once, off the game thread; the browser one sound at a time, at its first use), and a block of the desktop's mix.
 #include "bench/Headline.h"
 
+#include "Scripts/BuiltInSounds.h"
 #include "app/common/GameApp.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/SoundRecipe.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-engine::SoundBank shippedBank() {
-    std::string error;
-    return engine::readSoundBank(raftline::embeddedSoundRecipes(), error).value_or(engine::SoundBank{});
-}
+engine::SoundBank shippedBank() { return raftline::builtInSoundBank(); }
 
 void synthesiseEverySound(benchmark::State& state) {
     const engine::SoundBank bank = shippedBank();

@@ -4,8 +4,7 @@
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/EmbeddedScenes.h"
-#include "Scripts/EmbeddedSounds.h"
-#include "engine/audio/SoundRecipe.h"
+#include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
 #include "Scripts/GameComponents.h"
 #include "engine/motion/MotionComponents.h"
@@ -40,13 +39,6 @@ std::vector<engine::DataFile> embeddedSceneFiles() {
         files.push_back({f->path, std::string(reinterpret_cast<const char*>(f->data), f->size)});
     }
     return files;
-}
-
-std::string embeddedSoundRecipes() {
-    for (const EmbeddedFile* f = kEmbeddedSounds; f->path; ++f) {
-        if (std::string_view(f->path) == "Sounds.json") return std::string(reinterpret_cast<const char*>(f->data), f->size);
-    }
-    return {};
 }
 
 GameApp::GameApp(Options options, engine::Platform& platform)
@@ -103,19 +95,13 @@ bool GameApp::init(std::string& error) {
     return world_.loadSceneNow(0);
 }
 
-// A bank that cannot be read leaves the game silent, never stopped: sound is
-// a nicety, and the recipes are data a designer edits.
+// The recipes were checked when the game was built (a refused one stops the build).
 void GameApp::prepareSounds() {
-    std::string error;
-    std::optional<engine::SoundBank> bank = engine::readSoundBank(embeddedSoundRecipes(), error);
-    if (!bank) {
-        engine::logWarning("the sound recipes cannot be read (" + error + "); playing without sound");
-        return;
-    }
+    engine::SoundBank bank = builtInSoundBank();
     std::vector<std::string> names;
-    for (const engine::SoundRecipe& recipe : bank->sounds) names.push_back(recipe.name);
+    for (const engine::SoundRecipe& recipe : bank.sounds) names.push_back(recipe.name);
     world_.sound().setNames(std::move(names));
-    platform_.prepareSounds(std::move(*bank));
+    platform_.prepareSounds(std::move(bank));
 }
 
 void GameApp::startAutoplay() {

@@ -86,7 +86,4 @@ void registerAllComponents(engine::ComponentRegistry& registry);
 // The built-in copy of Scenes/, as the scene library reads it.
 std::vector<engine::DataFile> embeddedSceneFiles();
 
-// The built-in copy of Sounds/Sounds.json: the recipes of every sound.
-std::string embeddedSoundRecipes();
-
 }  // namespace raftline

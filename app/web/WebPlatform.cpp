@@ -66,54 +66,46 @@ EM_JS(void, vibrate, (int milliseconds), {
 // key; it falls silent while the page is hidden, as the game pauses. The loop
 // fades in and out rather than thump.
 EM_JS(void, soundStart, (), {
-    var s = Module.sound = {clips: [], asked: 0, loop: -1, looping: null, context: null};
-    s.add = function(id, samples, rate) { s.clips[id] = {samples: samples, rate: rate}; };
-    s.source = function(id, to) {
-        var clip = s.clips[id], c = s.context, source = c.createBufferSource();
-        if (!clip.buffer) {
-            clip.buffer = c.createBuffer(1, clip.samples.length, clip.rate);
-            clip.buffer.getChannelData(0).set(clip.samples);
-        }
-        source.buffer = clip.buffer;
-        source.connect(to || c.destination);
-        return source;
+    var s = Module.sound = {clips: [], asked: 0, loop: -1};
+    var source = function(id, to) {
+        var clip = s.clips[id], c = s.context, node = c.createBufferSource();
+        if (!clip.buffer) clip.buffer = c.createBuffer(1, clip.data.length, clip.rate), clip.buffer.getChannelData(0).set(clip.data);
+        node.buffer = clip.buffer;
+        node.connect(to || c.destination);
+        return node;
     };
     s.play = function(id, pitch) {
-        ++s.asked;
-        if (!s.context) return;
-        var source = s.source(id);
-        source.playbackRate.value = pitch;
-        source.start();
+        if (++s.asked && s.context) {
+            var node = source(id);
+            node.playbackRate.value = pitch;
+            node.start();
+        }
     };
-    s.setLoop = function(id) { s.loop = id; s.followLoop(); };
-    s.followLoop = function() {
+    s.setLoop = function(id) {
         var c = s.context, old = s.looping;
-        if (!c || (old && old.id === s.loop)) return;
-        if (old) old.fader.gain.setTargetAtTime(0, c.currentTime, 0.1), old.stop(c.currentTime + 1);
-        s.looping = null;
-        if (s.loop < 0) return;
-        var fader = c.createGain(), source = s.source(s.loop, fader);
+        s.loop = id;
+        if (!c || (old && old.id == id)) return;
+        if (old) old.fader.gain.setTargetAtTime(0, c.currentTime, 0.1), old.stop(c.currentTime + 1), s.looping = 0;
+        if (id < 0) return;
+        var fader = c.createGain(), node = s.looping = source(id, fader);
         fader.connect(c.destination);
         fader.gain.value = 0;
         fader.gain.setTargetAtTime(1, c.currentTime, 0.2);
-        source.loop = true;
-        source.id = s.loop;
-        source.fader = fader;
-        source.start();
-        s.looping = source;
+        node.loop = true;
+        node.id = id;
+        node.fader = fader;
+        node.start();
     };
     var wake = function() {
-        var Context = window.AudioContext || window.webkitAudioContext;
-        if (!s.context && Context) s.context = new Context();
-        if (s.context && !document.hidden) s.context.resume(), s.followLoop();
+        var C = window.AudioContext || window.webkitAudioContext;
+        if (!s.context && C) s.context = new C();
+        if (s.context && !document.hidden) s.context.resume(), s.setLoop(s.loop);
     };
     ['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function(type) { addEventListener(type, wake, true); });
-    document.addEventListener('visibilitychange', function() {
-        if (s.context) document.hidden ? s.context.suspend() : s.context.resume();
-    });
+    document.addEventListener('visibilitychange', function() { s.context && (document.hidden ? s.context.suspend() : s.context.resume()); });
 });
 EM_JS(void, soundAdd, (int id, const float* samples, int length, int rate), {
-    Module.sound.add(id, HEAPF32.slice(samples >> 2, (samples >> 2) + length), rate);
+    Module.sound.clips[id] = {data: HEAPF32.slice(samples >> 2, (samples >> 2) + length), rate: rate};
 });
 EM_JS(void, soundPlay, (int id, float pitch), { Module.sound.play(id, pitch); });
 EM_JS(void, soundLoop, (int id), { Module.sound.setLoop(id); });
@@ -167,16 +159,17 @@ void WebPlatform::playHaptic(engine::HapticPreset preset) {
 }
 
 void WebPlatform::prepareSounds(engine::SoundBank bank) {
-    handedOver_.assign(bank.sounds.size(), false);
+    handedOver_ = 0;
     sounds_ = std::move(bank);
 }
 
 bool WebPlatform::handOver(int id) {
-    if (id < 0 || static_cast<std::size_t>(id) >= handedOver_.size()) return false;
-    if (!handedOver_[static_cast<std::size_t>(id)]) {
+    if (id < 0 || id >= static_cast<int>(sounds_.sounds.size())) return false;
+    const std::uint64_t bit = std::uint64_t{1} << (id % 64);
+    if (!(handedOver_ & bit) || id >= 64) {
         const std::vector<float> samples = engine::synthesise(sounds_.sounds[static_cast<std::size_t>(id)], sounds_.sampleRate);
         soundAdd(id, samples.data(), static_cast<int>(samples.size()), sounds_.sampleRate);
-        handedOver_[static_cast<std::size_t>(id)] = true;
+        handedOver_ |= bit;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/SoundRecipe.h"
 #include "engine/platform/Platform.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ private:
     // False when the id names no sound.
     bool handOver(int id);
     engine::SoundBank sounds_;
-    std::vector<bool> handedOver_;
+    // Bit `id` set once the page has that sound (a bank of more than 64 is
+    // made again at each use past the 64th: far more sounds than a game has).
+    std::uint64_t handedOver_ = 0;
 };
 
 }  // namespace raftline::web

@@ -82,7 +82,7 @@ int SoundBank::indexOf(std::string_view name) const {
     return -1;
 }
 
-std::optional<SoundBank> readSoundBank(std::string_view text, std::string& error) {
+std::optional<SoundBank> readSoundBank(const std::string& text, std::string& error) {
     try {
         const Json doc = Json::parse(text);
         if (!doc.is_object()) throw Refusal{"expected an object"};

@@ -28,6 +28,7 @@ struct SoundLayer {
     float tremoloDepth = 0.0f;  // 0 to 1
 
     float seconds() const { return attack + hold + decay; }
+    bool operator==(const SoundLayer&) const = default;
 };
 
 // A looping sound ignores its layers' envelopes: it sounds for `seconds` and
@@ -40,6 +41,7 @@ struct SoundRecipe {
     std::vector<SoundLayer> layers;
 
     float length() const;
+    bool operator==(const SoundRecipe&) const = default;
 };
 
 struct SoundBank {
@@ -51,6 +53,8 @@ struct SoundBank {
 
 // Reads {"sampleRate": 22050, "sounds": {"tap": {"gain": 0.5, "layers": [{"wave": "sine", ...}]}, ...}}.
 // Nullopt with `error` naming the sound and field when the text is not such a bank.
-std::optional<SoundBank> readSoundBank(std::string_view text, std::string& error);
+// (A std::string, as the scene reader's files are: each kind of input would
+// bring a parser of its own into the browser's download.)
+std::optional<SoundBank> readSoundBank(const std::string& text, std::string& error);
 
 }  // namespace engine

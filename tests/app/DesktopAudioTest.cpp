@@ -1,4 +1,5 @@
 // DesktopAudioTest.cpp: the desktop's sound with SDL's dummy device and with none at all; headless never opens one.
+#include "Scripts/BuiltInSounds.h"
 #include "app/common/GameApp.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "app/desktop/SdlAudio.h"
@@ -13,12 +14,7 @@
 
 namespace {
 
-engine::SoundBank shippedBank() {
-    std::string error;
-    auto bank = engine::readSoundBank(raftline::embeddedSoundRecipes(), error);
-    EXPECT_TRUE(bank) << error;
-    return bank.value_or(engine::SoundBank{});
-}
+engine::SoundBank shippedBank() { return raftline::builtInSoundBank(); }
 
 // SDL reads the driver's name when its audio starts; each case sets its own.
 class AudioDriver {

@@ -1,4 +1,5 @@
 // SoundCueTest.cpp: each moment of play sounds once, in its own frame, with the recording platform; the Sound setting silences it.
+#include "Scripts/BuiltInSounds.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/audio/SoundRecipe.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 using raftline::SoundManager;
 using testing_support::GameRun;
@@ -19,12 +22,7 @@ using testing_support::RaftSpec;
 
 namespace {
 
-engine::SoundBank shippedBank() {
-    std::string error;
-    const auto bank = engine::readSoundBank(raftline::embeddedSoundRecipes(), error);
-    EXPECT_TRUE(bank) << error;
-    return bank.value_or(engine::SoundBank{});
-}
+engine::SoundBank shippedBank() { return raftline::builtInSoundBank(); }
 
 // What one frame traced and what the platform was asked to play in it.
 struct Frame {
@@ -157,6 +155,19 @@ TEST(SoundRecipes, TheShippedBankNamesEveryCueAndTheWater) {
     const int water = bank.indexOf(SoundManager::kAmbienceName);
     ASSERT_GE(water, 0);
     EXPECT_TRUE(bank.sounds[static_cast<std::size_t>(water)].loop);
+}
+
+TEST(SoundRecipes, TheBuiltInTableIsTheRecipeFileAsTheReaderReadsIt) {
+    std::ifstream in(std::string(RAFTLINE_SOURCE_DIR) + "/Sounds/Sounds.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    const auto read = engine::readSoundBank(text.str(), error);
+    ASSERT_TRUE(read) << error;
+    const engine::SoundBank built = shippedBank();
+    EXPECT_EQ(built.sampleRate, read->sampleRate);
+    ASSERT_EQ(built.sounds.size(), read->sounds.size());
+    for (std::size_t i = 0; i < built.sounds.size(); ++i) EXPECT_EQ(built.sounds[i], read->sounds[i]) << read->sounds[i].name;
 }
 
 TEST(SoundCues, EveryMomentOfAWonLevelSoundsOnceInItsOwnFrame) {

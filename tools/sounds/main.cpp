@@ -1,5 +1,5 @@
 // main.cpp: raftline-sounds, every sound of a recipe file rendered to a WAV file for auditioning.
-#include "app/common/GameApp.h"
+#include "Scripts/BuiltInSounds.h"
 #include "engine/audio/SoundRecipe.h"
 #include "engine/audio/Synth.h"
 
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,13 +56,13 @@ int main(int argc, char** argv) {
     std::string outDir = ".";
     int loops = 3;
     std::vector<std::string> names;
-    cli.add_option("--recipes", recipes, "the recipe file (default: the game's built-in Sounds/Sounds.json)");
+    cli.add_option("--recipes", recipes, "the recipe file (default: the sounds built into the game)");
     cli.add_option("--out", outDir, "the folder for the WAV files (default: here)");
     cli.add_option("--loops", loops, "how many times a looping sound is written over (default: 3)")->check(CLI::Range(1, 100));
     cli.add_option("names", names, "the sounds to render (default: all)");
     CLI11_PARSE(cli, argc, argv);
 
-    std::string text = raftline::embeddedSoundRecipes();
+    std::optional<engine::SoundBank> bank = raftline::builtInSoundBank();
     if (!recipes.empty()) {
         std::ifstream in(recipes, std::ios::binary);
         if (!in) {
@@ -70,13 +71,12 @@ int main(int argc, char** argv) {
         }
         std::stringstream buffer;
         buffer << in.rdbuf();
-        text = buffer.str();
-    }
-    std::string error;
-    const auto bank = engine::readSoundBank(text, error);
-    if (!bank) {
-        std::fprintf(stderr, "raftline-sounds: %s: %s\n", recipes.empty() ? "Sounds.json" : recipes.c_str(), error.c_str());
-        return 1;
+        std::string error;
+        bank = engine::readSoundBank(buffer.str(), error);
+        if (!bank) {
+            std::fprintf(stderr, "raftline-sounds: %s: %s\n", recipes.c_str(), error.c_str());
+            return 1;
+        }
     }
     for (const std::string& name : names) {
         if (bank->indexOf(name) < 0) {
