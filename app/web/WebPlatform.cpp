@@ -97,8 +97,7 @@ EM_JS(void, soundStart, (), {
         node.start();
     };
     var wake = function() {
-        var C = window.AudioContext || window.webkitAudioContext;
-        if (!s.context && C) s.context = new C();
+        if (!s.context && window.AudioContext) s.context = new AudioContext();
         if (s.context && !document.hidden) s.context.resume(), s.setLoop(s.loop);
     };
     ['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function(type) { addEventListener(type, wake, true); });
