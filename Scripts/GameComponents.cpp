@@ -13,6 +13,7 @@
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/GameSetUpManager.h"
+#include "Scripts/Managers/SoundManager.h"
 #include "Scripts/Managers/VibrationManager.h"
 #include "Scripts/UI/CutoutMaskUI.h"
 #include "Scripts/UI/DevMenu.h"
@@ -26,6 +27,7 @@ namespace raftline {
 void registerGameComponents(engine::ComponentRegistry& registry) {
     registry.add<GameSetUpManager>("GameSetUpManager");
     registry.add<VibrationManager>("VibrationManager");
+    registry.add<SoundManager>("SoundManager");
     registry.add<GameManager>("GameManager")
         .field("ResultWonUI", &GameManager::ResultWonUI)
         .field("ResultLostUI", &GameManager::ResultLostUI)

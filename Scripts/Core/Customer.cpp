@@ -4,6 +4,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/EffectTint.h"
+#include "Scripts/Managers/SoundManager.h"
 #include "engine/core/World.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/render/Animator.h"
@@ -70,6 +71,7 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
         ColorEnableVFX->setParent(nullptr);
         TintEffectAndChildren(ColorEnableVFX, shown);
     }
+    SoundManager::PlayCue(SoundManager::Cue::Reveal);
 }
 
 void Customer::ForceDisabled() {

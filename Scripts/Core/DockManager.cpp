@@ -11,6 +11,7 @@
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameManager.h"
+#include "Scripts/Managers/SoundManager.h"
 #include "Scripts/Managers/VibrationManager.h"
 #include "engine/core/World.h"
 #include "engine/motion/SpinEffect.h"
@@ -227,6 +228,7 @@ void DockManager::DockingCompletion(Raft& raft) {
     raft.isDocked = true;
     addAnimation(-1);
     world().trace().emit("docked", {{"raft", raftObject.name()}, {"dock", raftObject.parent() ? raftObject.parent()->name() : ""}});
+    SoundManager::PlayCue(SoundManager::Cue::Dock);
     if (isCustomerHandled) {
         setCustomerHandled(false);
         InitiateCustomerCollection();
@@ -320,6 +322,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
         .onComplete([this, record] { LandingStep(record); });
     world().trace().emit("board", {{"customer", tempCx->name()}, {"raft", raft->gameObject().name()}, {"seat", seat},
                                    {"dock", index}});
+    SoundManager::PlayBoardingCue(seat);
 
     if (!raft->isSpaceAvilable()) {
         auto departure = std::make_shared<DepartureRecord>();
@@ -389,6 +392,7 @@ void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departur
         .ease(engine::Ease::InBack)
         .onComplete([this, &raftObject] { DepartureCompletion(raftObject); });
     world().trace().emit("depart", {{"raft", raftObject.name()}, {"dock", boarding.tempIndex}});
+    SoundManager::PlayCue(SoundManager::Cue::Depart);
 }
 
 void DockManager::DepartureCompletion(engine::GameObject& raftObject) {

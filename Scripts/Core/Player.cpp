@@ -3,6 +3,7 @@
 
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Managers/SoundManager.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
@@ -36,6 +37,7 @@ void Player::DetectPlayerClick() {
         return;
     }
     world().trace().emit("tap", {{"raft", raft->gameObject().name()}});
+    SoundManager::PlayCue(SoundManager::Cue::Tap);
     dockManager->SetRaftToDoc(&raft->gameObject());
 }
 

@@ -6,6 +6,7 @@
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameSetUpManager.h"
+#include "Scripts/Managers/SoundManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
@@ -129,9 +130,11 @@ void GameManager::GameFinished(bool hasWon) {
     if (stressStage) fields["stage"] = stressStage->stageName;
     if (hasWon) {
         world().trace().emit("won", fields);
+        SoundManager::PlayCue(SoundManager::Cue::Won);
         ShowResultScreen(ResultWonUI, "won");
     } else {
         world().trace().emit("lost", fields);
+        SoundManager::PlayCue(SoundManager::Cue::Lost);
         world().tweens().delayedCall(gameObject(), kLossScreenDelay, [this] { ShowResultScreen(ResultLostUI, "lost"); });
     }
 }

@@ -4,6 +4,7 @@
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/EmbeddedScenes.h"
+#include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
 #include "Scripts/GameComponents.h"
 #include "engine/motion/MotionComponents.h"
@@ -47,10 +48,12 @@ GameApp::GameApp(Options options, engine::Platform& platform)
         [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, message); });
     world_.analytics().setPlatform(&platform_);
     world_.haptics().setPlatform(&platform_);
+    world_.sound().setPlatform(&platform_);
 }
 
 GameApp::~GameApp() {
     if (recorder_.isOpen()) recorder_.end(world_.frameCount());
+    world_.sound().setPlatform(nullptr);
     world_.haptics().setPlatform(nullptr);
     world_.analytics().setPlatform(nullptr);
     engine::setLogSink(std::move(previousLogSink_));
@@ -72,6 +75,7 @@ bool GameApp::init(std::string& error) {
     }
     if (!library_.load(files, error)) return false;
     world_.setSceneList(library_.sceneList());
+    prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
     if (options_.level) world_.settings().setInt("Level", *options_.level);
@@ -89,6 +93,15 @@ bool GameApp::init(std::string& error) {
         return false;
     }
     return world_.loadSceneNow(0);
+}
+
+// The recipes were checked when the game was built (a refused one stops the build).
+void GameApp::prepareSounds() {
+    engine::SoundBank bank = builtInSoundBank();
+    std::vector<std::string> names;
+    for (const engine::SoundRecipe& recipe : bank.sounds) names.push_back(recipe.name);
+    world_.sound().setNames(std::move(names));
+    platform_.prepareSounds(std::move(bank));
 }
 
 void GameApp::startAutoplay() {

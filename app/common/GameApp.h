@@ -59,6 +59,7 @@ public:
     engine::Platform& platform() { return platform_; }
 
 private:
+    void prepareSounds();
     void startAutoplay();
     bool startReplay(std::string& error);
     bool startRecording(std::string& error);

@@ -3,6 +3,7 @@
 
 #include "app/desktop/AtomicFile.h"
 #include "app/desktop/LatestTextWriter.h"
+#include "app/desktop/SdlAudio.h"
 #include "app/desktop/SdlHaptics.h"
 #include "engine/platform/UtcTimestamp.h"
 
@@ -114,6 +115,27 @@ bool DesktopPlatform::rumbleAvailable() const { return rumble_ && rumble_->avail
 
 void DesktopPlatform::playHaptic(engine::HapticPreset preset) {
     if (rumble_) rumble_->play(preset);
+}
+
+void DesktopPlatform::openAudio() {
+    if (audio_ || !sounds_) return;
+    audio_ = std::make_unique<SdlAudio>(*sounds_, [this](std::string_view message) {
+        log(engine::LogLevel::Warning, message);
+    });
+    audio_->setAmbience(ambience_);
+}
+
+void DesktopPlatform::closeAudio() { audio_.reset(); }
+
+bool DesktopPlatform::audioPlaying() const { return audio_ && audio_->playing(); }
+
+void DesktopPlatform::playSound(int id, float pitch) {
+    if (audio_) audio_->play(id, pitch);
+}
+
+void DesktopPlatform::setAmbience(int id) {
+    ambience_ = id;
+    if (audio_) audio_->setAmbience(id);
 }
 
 void DesktopPlatform::log(engine::LogLevel level, std::string_view message) {

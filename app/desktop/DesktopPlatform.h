@@ -1,6 +1,7 @@
 // DesktopPlatform.h: the platform on a desktop: files in the data folder, SDL rumble, standard error, the steady clock.
 #pragma once
 
+#include "engine/audio/SoundRecipe.h"
 #include "engine/platform/Platform.h"
 
 #include <chrono>
@@ -9,10 +10,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace raftline::desktop {
 
 class LatestTextWriter;
+class SdlAudio;
 class SdlHaptics;
 
 // Settings live in <dataDir>/settings.txt, replaced whole on every write
@@ -60,6 +63,16 @@ public:
     bool rumbleAvailable() const;
     void playHaptic(engine::HapticPreset preset) override;
 
+    // Sound, likewise, only where someone listens: until openAudio() (and
+    // after closeAudio()) sounds are counted by the game but not heard, so a
+    // headless run never touches an audio device.
+    void prepareSounds(engine::SoundBank bank) override { sounds_ = std::move(bank); }
+    void openAudio();
+    void closeAudio();
+    bool audioPlaying() const;
+    void playSound(int id, float pitch) override;
+    void setAmbience(int id) override;
+
     void log(engine::LogLevel level, std::string_view message) override;
 
     std::filesystem::path settingsPath() const;
@@ -71,6 +84,9 @@ private:
     std::ofstream analytics_;
     bool analyticsRefused_ = false;  // the log could not be opened: do not retry on every report
     std::unique_ptr<SdlHaptics> rumble_;
+    std::optional<engine::SoundBank> sounds_;
+    int ambience_ = -1;
+    std::unique_ptr<SdlAudio> audio_;
     const FileReplacer replaceFile_;
     // One write at a time: the writer thread's and a direct writeSettingsText
     // would otherwise share this process's temporary file.

@@ -109,6 +109,7 @@ int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& plat
                 raftline::desktop::GlWindow& window, render::Renderer& renderer, Uint64 startedAt) {
     raftline::desktop::FrontEnd frontEnd(app, window, renderer);
     platform.openRumble();
+    platform.openAudio();
     double last = platform.monotonicSeconds();
     bool running = true;
     while (running) {
@@ -124,6 +125,7 @@ int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& plat
         const int perSecond = raftline::desktop::framesPerSecond(app.world().targetFrameRate(), window.refreshRate());
         waitUntil(platform, frameStart + 1.0 / perSecond, !frontEnd.pacing().resting());
     }
+    platform.closeAudio();
     platform.closeRumble();
     return 0;
 }

@@ -1,6 +1,7 @@
 // WebPlatform.cpp: the browser calls behind the platform, through small JavaScript functions.
 #include "app/web/WebPlatform.h"
 
+#include "engine/audio/Synth.h"
 #include "engine/platform/UtcTimestamp.h"
 
 #include <emscripten.h>
@@ -59,12 +60,62 @@ EM_JS(void, vibrate, (int milliseconds), {
     if (navigator.vibrate) navigator.vibrate(milliseconds);
 });
 
+// The page's player: it keeps its own copy of each sound's samples and plays
+// them by number through Web Audio. Browsers keep a page silent until its
+// player does something, so the audio starts at the first touch, click or
+// key; it falls silent while the page is hidden, as the game pauses. The loop
+// fades in and out rather than thump.
+EM_JS(void, soundStart, (), {
+    var s = Module.sound = {clips: [], asked: 0, loop: -1};
+    var source = function(id, to) {
+        var clip = s.clips[id], c = s.context, node = c.createBufferSource();
+        if (!clip.buffer) clip.buffer = c.createBuffer(1, clip.data.length, clip.rate), clip.buffer.getChannelData(0).set(clip.data);
+        node.buffer = clip.buffer;
+        node.connect(to || c.destination);
+        return node;
+    };
+    s.play = function(id, pitch) {
+        if (++s.asked && s.context) {
+            var node = source(id);
+            node.playbackRate.value = pitch;
+            node.start();
+        }
+    };
+    s.setLoop = function(id) {
+        var c = s.context, old = s.looping;
+        s.loop = id;
+        if (!c || (old && old.id == id)) return;
+        if (old) old.fader.gain.setTargetAtTime(0, c.currentTime, 0.1), old.stop(c.currentTime + 1), s.looping = 0;
+        if (id < 0) return;
+        var fader = c.createGain(), node = s.looping = source(id, fader);
+        fader.connect(c.destination);
+        fader.gain.value = 0;
+        fader.gain.setTargetAtTime(1, c.currentTime, 0.2);
+        node.loop = true;
+        node.id = id;
+        node.fader = fader;
+        node.start();
+    };
+    var wake = function() {
+        if (!s.context && window.AudioContext) s.context = new AudioContext();
+        if (s.context && !document.hidden) s.context.resume(), s.setLoop(s.loop);
+    };
+    ['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function(type) { addEventListener(type, wake, true); });
+    document.addEventListener('visibilitychange', function() { s.context && (document.hidden ? s.context.suspend() : s.context.resume()); });
+});
+EM_JS(void, soundAdd, (int id, const float* samples, int length, int rate), {
+    Module.sound.clips[id] = {data: HEAPF32.slice(samples >> 2, (samples >> 2) + length), rate: rate};
+});
+EM_JS(void, soundPlay, (int id, float pitch), { Module.sound.play(id, pitch); });
+EM_JS(void, soundLoop, (int id), { Module.sound.setLoop(id); });
+
 // A soft impact: a short, light pulse.
 constexpr int kSoftImpactMilliseconds = 12;
 
 }  // namespace
 
 WebPlatform::WebPlatform() : storageAvailable_(storageWorks() != 0) {
+    soundStart();
     if (!storageAvailable_) {
         log(engine::LogLevel::Warning, "this browser refuses local storage; progress is kept only until the page closes");
     }
@@ -104,6 +155,30 @@ void WebPlatform::appendAnalyticsLine(std::string_view jsonLine) {
 
 void WebPlatform::playHaptic(engine::HapticPreset preset) {
     if (preset == engine::HapticPreset::SoftImpact) vibrate(kSoftImpactMilliseconds);
+}
+
+void WebPlatform::prepareSounds(engine::SoundBank bank) {
+    handedOver_ = 0;
+    sounds_ = std::move(bank);
+}
+
+bool WebPlatform::handOver(int id) {
+    if (id < 0 || id >= static_cast<int>(sounds_.sounds.size())) return false;
+    const std::uint64_t bit = std::uint64_t{1} << (id % 64);
+    if (!(handedOver_ & bit) || id >= 64) {
+        const std::vector<float> samples = engine::synthesise(sounds_.sounds[static_cast<std::size_t>(id)], sounds_.sampleRate);
+        soundAdd(id, samples.data(), static_cast<int>(samples.size()), sounds_.sampleRate);
+        handedOver_ |= bit;
+    }
+    return true;
+}
+
+void WebPlatform::playSound(int id, float pitch) {
+    if (handOver(id)) soundPlay(id, pitch);
+}
+
+void WebPlatform::setAmbience(int id) {
+    if (id < 0 || handOver(id)) soundLoop(id);
 }
 
 void WebPlatform::log(engine::LogLevel level, std::string_view message) {

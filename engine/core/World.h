@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
+#include "engine/services/Sound.h"
 
 #include <cstdint>
 #include <functional>
@@ -111,6 +112,7 @@ public:
     RoutineScheduler& routines() { return routines_; }
     PhysicsWorld& physics() { return physics_; }
     Haptics& haptics() { return haptics_; }
+    Sound& sound() { return sound_; }
     Analytics& analytics() { return analytics_; }
 
     // Developer tools (the level menu) are shown only when the front end asks.
@@ -234,6 +236,7 @@ private:
     RoutineScheduler routines_;
     PhysicsWorld physics_;
     Haptics haptics_;
+    Sound sound_;
     Analytics analytics_{trace_};
 };
 

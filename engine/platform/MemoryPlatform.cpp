@@ -25,6 +25,18 @@ bool MemoryPlatform::writeSettingsText(std::string_view text, std::string& error
     return true;
 }
 
+void MemoryPlatform::prepareSounds(SoundBank bank) {
+    soundNames_.clear();
+    for (const SoundRecipe& recipe : bank.sounds) soundNames_.push_back(recipe.name);
+}
+
+std::vector<MemoryPlatform::PlayedSound> MemoryPlatform::playedSounds() const {
+    std::vector<PlayedSound> out;
+    const std::size_t first = soundsPlayed_ > kKeptSounds ? soundsPlayed_ - kKeptSounds : 0;
+    for (std::size_t i = first; i < soundsPlayed_; ++i) out.push_back(keptSounds_[i % kKeptSounds]);
+    return out;
+}
+
 void MemoryPlatform::log(LogLevel level, std::string_view message) {
     std::cerr << "raftline: " << (level == LogLevel::Warning ? "warning" : "error") << ": " << message << '\n';
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <string>
 #include <cstddef>
 #include <vector>
 
@@ -39,6 +40,23 @@ public:
     void playHaptic(HapticPreset preset) override { ++haptics_[static_cast<std::size_t>(preset)]; }
     int hapticCount(HapticPreset preset) const { return haptics_[static_cast<std::size_t>(preset)]; }
 
+    // Heard by nobody: the latest requests are kept, in order, for tests to
+    // read; a long run (thousands of levels) keeps no more than these.
+    static constexpr std::size_t kKeptSounds = 256;
+    struct PlayedSound {
+        int id = -1;
+        float pitch = 1.0f;
+    };
+    void prepareSounds(SoundBank bank) override;
+    void playSound(int id, float pitch) override { keptSounds_[soundsPlayed_++ % kKeptSounds] = {id, pitch}; }
+    void setAmbience(int id) override { ambience_ = id; }
+    // Oldest first.
+    std::vector<PlayedSound> playedSounds() const;
+    std::size_t soundsPlayed() const { return soundsPlayed_; }
+    int ambience() const { return ambience_; }
+    // The names of the sounds prepared, by id.
+    const std::vector<std::string>& soundNames() const { return soundNames_; }
+
     // Standard error, as the engine's default sink writes it.
     void log(LogLevel level, std::string_view message) override;
 
@@ -49,6 +67,10 @@ private:
     bool writesFail_ = false;
     std::vector<std::string> analytics_;
     std::array<int, static_cast<std::size_t>(HapticPreset::Count)> haptics_{};
+    std::array<PlayedSound, kKeptSounds> keptSounds_{};
+    std::size_t soundsPlayed_ = 0;
+    std::vector<std::string> soundNames_;
+    int ambience_ = -1;
 };
 
 }  // namespace engine

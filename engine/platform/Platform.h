@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Log.h"
+#include "engine/audio/SoundRecipe.h"
 #include "engine/services/Haptics.h"
 
 #include <functional>
@@ -53,6 +54,18 @@ public:
     virtual void appendAnalyticsLine(std::string_view jsonLine) = 0;
 
     virtual void playHaptic(HapticPreset preset) = 0;
+
+    // Sound is optional: a platform with no speaker keeps these silent defaults.
+    // The recipes of every sound the game may ask for, handed over once before
+    // the first request; when and where the platform makes its samples is its
+    // own choice (they must not hold up a frame). A sound's id is its index.
+    virtual void prepareSounds(SoundBank bank) { (void)bank; }
+    virtual void playSound(int id, float pitch) {
+        (void)id;
+        (void)pitch;
+    }
+    // The one sound that loops from now on (the water); -1 for silence.
+    virtual void setAmbience(int id) { (void)id; }
 
     virtual void log(LogLevel level, std::string_view message) = 0;
 };

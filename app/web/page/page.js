@@ -25,6 +25,11 @@ window.raftline = {
     if (!Module.calledRun || !Module._raftline_state) return { scene: '', result: 'loading' };
     return JSON.parse(Module.UTF8ToString(Module._raftline_state()));
   },
+  // How many sounds the game has asked for, and whether the page's audio runs.
+  sound: function () {
+    var s = Module.sound || { asked: 0 };
+    return { asked: s.asked, audio: s.context ? s.context.state : 'none' };
+  },
 };
 
 // Once loaded, the game plays offline: a service worker keeps the page's files.
