@@ -26,7 +26,49 @@ void AabbTree::remove(int proxy) {
     proxies_[proxy].nextFree = freeList_;
     freeList_ = proxy;
     --leafCount_;
-    stale_ = true;
+    // A tap sends one raft away and then re-tests all the others: building
+    // the tree afresh for each leaf that leaves would cost n log n per tap,
+    // where taking the leaf out of its node costs the tree's height.
+    if (stale_ || leafCount_ == 0) {
+        stale_ = true;
+        return;
+    }
+    // Moves waiting to be refitted find their leaves by leafSlot_, which the
+    // drop keeps current, and skip this one.
+    const std::int32_t slot = leafSlot_[static_cast<std::size_t>(proxy)];
+    leafSlot_[static_cast<std::size_t>(proxy)] = -1;
+    dropLane(slot);
+    ++refitsSinceBuild_;
+}
+
+// Moves the node's last lane into the slot's place. A node left without lanes
+// leaves its parent the same way; one that keeps some has the boxes above it
+// shrunk to what is left.
+void AabbTree::dropLane(std::int32_t slot) {
+    for (;;) {
+        const std::int32_t index = slot / 4;
+        const int lane = slot % 4;
+        Node& n = nodes_[index];
+        const int last = n.count - 1;
+        if (lane != last) {
+            const std::int32_t moved = n.child[last];
+            n.child[lane] = moved;
+            setLane(n, lane, Aabb{{n.minX[last], n.minY[last], n.minZ[last]}, {n.maxX[last], n.maxY[last], n.maxZ[last]}});
+            if (moved < 0) {
+                leafSlot_[static_cast<std::size_t>(~moved)] = index * 4 + lane;
+            } else {
+                parentSlot_[moved] = index * 4 + lane;
+            }
+        }
+        n.count = last;
+        if (n.count > 0 || parentSlot_[index] < 0) break;
+        slot = parentSlot_[index];
+    }
+    for (std::int32_t index = slot / 4; nodes_[index].count > 0 && parentSlot_[index] >= 0;) {
+        const std::int32_t above = parentSlot_[index];
+        setLane(nodes_[above / 4], above % 4, boundsOf(nodes_[index]));
+        index = above / 4;
+    }
 }
 
 bool AabbTree::move(int proxy, const Aabb& bounds, const Vec3& displacement) {
@@ -69,6 +111,7 @@ void AabbTree::refresh() const {
         return;
     }
     for (int proxy : pendingRefits_) {
+        if (!proxies_[proxy].live) continue;
         std::int32_t slot = leafSlot_[static_cast<std::size_t>(proxy)];
         Aabb box = proxies_[proxy].box;
         while (slot >= 0) {

@@ -16,9 +16,10 @@ namespace engine {
 // O(log4 n) nodes plus the leaves it meets.
 //
 // The tree is built top down by surface-area cost (binned, O(n log n)) at the
-// first cast after colliders joined or left. Moves only refit the boxes above
-// the moved leaf, until so many have moved since the build (rafts far from
-// where the tree grouped them) that building afresh pays.
+// first cast after colliders joined. Moves only refit the boxes above the
+// moved leaf, and a collider that leaves only takes its leaf out, until so many
+// have moved or left since the build (rafts far from where the tree grouped
+// them) that building afresh pays.
 class AabbTree {
 public:
     static constexpr float kPadding = 0.05f;
@@ -67,6 +68,7 @@ private:
 
     void refresh() const;
     void rebuild() const;
+    void dropLane(std::int32_t slot);
     std::int32_t build(int* leaves, int count, std::int32_t parentSlot) const;
     static void setLane(Node& node, int lane, const Aabb& box);
     static Aabb boundsOf(const Node& node);

@@ -24,6 +24,7 @@ void PhysicsWorld::add(Collider& collider) {
     body.transform = &collider.transform();
     place(body);
     body.proxy = tree_.insert(body.bounds, index);
+    body.gridProxy = grid_.insert(body.bounds, index);
     collider.body_ = index;
 }
 
@@ -31,6 +32,7 @@ void PhysicsWorld::remove(Collider& collider) {
     if (collider.body_ < 0) return;
     Body& body = bodies_[collider.body_];
     tree_.remove(body.proxy);
+    grid_.remove(body.gridProxy);
     freeBodies_.push_back(collider.body_);
     body = Body{};
     collider.body_ = -1;
@@ -41,6 +43,7 @@ void PhysicsWorld::repose(Collider& collider) {
     Body& body = bodies_[collider.body_];
     place(body);
     tree_.move(body.proxy, body.bounds);
+    grid_.move(body.gridProxy, body.bounds);
 }
 
 // Copies the collider's current placement into the query world.
@@ -66,6 +69,7 @@ void PhysicsWorld::syncTransforms() {
         const Vec3 before = body.bounds.center();
         place(body);
         tree_.move(body.proxy, body.bounds, body.bounds.center() - before);
+        grid_.move(body.gridProxy, body.bounds);
     }
 }
 
@@ -82,9 +86,10 @@ bool PhysicsWorld::accepts(const Body& body, LayerMask mask) const {
 
 template <class ShapeTest>
 const PhysicsWorld::Body* PhysicsWorld::nearestAlong(const RaySegment& path, const Vec3& grow, float maxDistance,
-                                                     LayerMask mask, ShapeTest&& test, CastContact& best) const {
+                                                     LayerMask mask, bool gridFirst, ShapeTest&& test,
+                                                     CastContact& best) const {
     const Body* nearest = nullptr;
-    tree_.cast(path, grow, maxDistance, [&](int index, float bestSoFar) {
+    auto visit = [&](int index, float bestSoFar) {
         const Body& body = bodies_[index];
         // A box is cheaper to test than its object's layer is to fetch, and only a
         // hit needs the filter; a mesh is the other way round.
@@ -95,7 +100,8 @@ const PhysicsWorld::Body* PhysicsWorld::nearestAlong(const RaySegment& path, con
         nearest = &body;
         best = contact;
         return contact.distance;
-    });
+    };
+    if (!gridFirst || !grid_.cast(path, grow, maxDistance, visit)) tree_.cast(path, grow, maxDistance, visit);
     return nearest;
 }
 
@@ -106,7 +112,7 @@ std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& 
     const RaySegment ray(origin, direction / length);
     CastContact best;
     const Body* nearest = nearestAlong(
-        ray, Vec3(0.0f), maxDistance, mask,
+        ray, Vec3(0.0f), maxDistance, mask, false,
         [&](const Body& body, float bestSoFar, CastContact& contact) {
             return body.isMesh ? body.mesh->rayCast(ray, bestSoFar, queriesHitBackfaces_, contact)
                                : rayCastBox(ray, bestSoFar, body.box, contact);
@@ -124,7 +130,7 @@ std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& 
     const RaySegment path(center, sweep.direction);
     CastContact best;
     const Body* nearest = nearestAlong(
-        path, sweep.halfExtents, maxDistance, mask,
+        path, sweep.halfExtents, maxDistance, mask, gridCasts_,
         [&](const Body& body, float bestSoFar, CastContact& contact) {
             if (body.collider == ignored) return CastOutcome::Miss;
             return body.isMesh ? body.mesh->sweepBox(sweep, bestSoFar, queriesHitBackfaces_, contact)

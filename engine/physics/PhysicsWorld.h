@@ -3,6 +3,7 @@
 
 #include "engine/core/LayerMask.h"
 #include "engine/physics/AabbTree.h"
+#include "engine/physics/ColliderGrid.h"
 #include "engine/physics/Geometry.h"
 #include "engine/physics/Ray.h"
 
@@ -41,7 +42,10 @@ struct RaycastHit {
 // the ray or box already touches where the cast starts. A hit on a trigger
 // collider counts when queriesHitTriggers() is on (the default). Mesh colliders
 // are met from the front of their triangles only, unless queriesHitBackfaces().
-// A broad-phase tree keeps each cast to the colliders near its path.
+// Two broad phases keep each cast to the colliders near its path: a grid over
+// the ground for casts that stay over a few of its cells (a cover cast, the
+// game's busiest, costs the same however big the cluster), a tree for the
+// rest (a ray from the camera).
 class PhysicsWorld {
 public:
     PhysicsWorld() = default;
@@ -73,8 +77,15 @@ public:
     bool queriesHitBackfaces() const { return queriesHitBackfaces_; }
     void setQueriesHitBackfaces(bool hit) { queriesHitBackfaces_ = hit; }
 
+    // Whether box casts that stay over a few cells ask the grid (the default);
+    // off, every cast walks the tree, which answers the same, only slower in a
+    // big cluster.
+    bool gridCasts() const { return gridCasts_; }
+    void setGridCasts(bool on) { gridCasts_ = on; }
+
     int colliderCount() const { return tree_.leafCount(); }
     const AabbTree& broadPhase() const { return tree_; }
+    const ColliderGrid& grid() const { return grid_; }
 
 private:
     friend class Collider;
@@ -84,6 +95,7 @@ private:
         const Transform* transform = nullptr;
         std::uint64_t stamp = 0;
         int proxy = -1;
+        int gridProxy = -1;
         bool isMesh = false;
         Obb box;                              // boxes, in world space
         BoxAxes axes;                         // boxes: what sweeps against them need
@@ -98,16 +110,19 @@ private:
     bool accepts(const Body& body, LayerMask mask) const;
     // The body whose shape test reports the nearest hit along `path` (the tree
     // grown by `grow`), with that hit in `best`; nullptr when none is hit.
-    // `test(body, bestSoFar, contact)` runs the exact cast for one body.
+    // `test(body, bestSoFar, contact)` runs the exact cast for one body. With
+    // `gridFirst`, the grid is asked before the tree.
     template <class ShapeTest>
     const Body* nearestAlong(const RaySegment& path, const Vec3& grow, float maxDistance, LayerMask mask,
-                             ShapeTest&& test, CastContact& best) const;
+                             bool gridFirst, ShapeTest&& test, CastContact& best) const;
 
     std::vector<Body> bodies_;
     std::vector<int> freeBodies_;
     AabbTree tree_;
+    ColliderGrid grid_;
     bool queriesHitTriggers_ = true;
     bool queriesHitBackfaces_ = false;
+    bool gridCasts_ = true;
 };
 
 }  // namespace engine
