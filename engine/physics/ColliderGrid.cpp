@@ -36,6 +36,7 @@ int ColliderGrid::insert(const Aabb& bounds, int userData) {
         userData_.push_back(-1);
         isLive_.push_back(0);
         filed_.emplace_back();
+        filedGround_.emplace_back();
         wide_.push_back(0);
         seen_.push_back(0);
     } else {
@@ -47,6 +48,7 @@ int ColliderGrid::insert(const Aabb& bounds, int userData) {
     userData_[i] = userData;
     isLive_[i] = 1;
     filed_[i] = CellRange{};
+    filedGround_[i] = Ground{};
     wide_[i] = 0;
     ++live_;
     if (laidOut_) file(proxy);
@@ -65,8 +67,10 @@ void ColliderGrid::remove(int proxy) {
 
 void ColliderGrid::move(int proxy, const Aabb& bounds) {
     const auto i = static_cast<std::size_t>(proxy);
-    boxes_[i] = withMargin(bounds);
+    const Aabb& box = boxes_[i] = withMargin(bounds);
     if (!laidOut_) return;
+    const Ground& g = filedGround_[i];
+    if (g.x0 <= box.min.x && g.z0 <= box.min.z && box.max.x <= g.x1 && box.max.z <= g.z1) return;
     bool wide = false;
     const CellRange now = rangeOf(boxes_[i], wide);
     if (wide ? wide_[i] != 0 : (wide_[i] == 0 && filed_[i].contains(now))) return;
@@ -114,11 +118,20 @@ void ColliderGrid::file(int proxy) const {
     if (wide) {
         wide_[i] = 1;
         filed_[i] = CellRange{};
+        filedGround_[i] = Ground{};
         wideProxies_.push_back(proxy);
         return;
     }
     wide_[i] = 0;
     filed_[i] = r;
+    // A hair inside the cells' edges, so that rounding where a box meets an
+    // edge always takes the full check.
+    const float inset = 1e-3f * cellSize_;
+    Ground& g = filedGround_[i];
+    g.x0 = r.x0 == 0 ? -kInfinity : originX_ + static_cast<float>(r.x0) * cellSize_ + inset;
+    g.z0 = r.z0 == 0 ? -kInfinity : originZ_ + static_cast<float>(r.z0) * cellSize_ + inset;
+    g.x1 = r.x1 == columns_ - 1 ? kInfinity : originX_ + static_cast<float>(r.x1 + 1) * cellSize_ - inset;
+    g.z1 = r.z1 == rows_ - 1 ? kInfinity : originZ_ + static_cast<float>(r.z1 + 1) * cellSize_ - inset;
     for (int z = r.z0; z <= r.z1; ++z) {
         for (int x = r.x0; x <= r.x1; ++x) cells_[static_cast<std::size_t>(z * columns_ + x)].push_back(proxy);
     }
@@ -135,6 +148,7 @@ void ColliderGrid::unfile(int proxy) const {
     if (wide_[i]) {
         drop(wideProxies_);
         wide_[i] = 0;
+        filedGround_[i] = Ground{};
         return;
     }
     const CellRange r = filed_[i];
@@ -142,6 +156,7 @@ void ColliderGrid::unfile(int proxy) const {
         for (int x = r.x0; x <= r.x1; ++x) drop(cells_[static_cast<std::size_t>(z * columns_ + x)]);
     }
     filed_[i] = CellRange{};
+    filedGround_[i] = Ground{};
 }
 
 void ColliderGrid::layOut() const {

@@ -81,7 +81,14 @@ private:
     int live_ = 0;
     std::vector<int> freeProxies_;
 
-    mutable std::vector<CellRange> filed_;      // per proxy; empty while wide or unfiled
+    // Per proxy, while filed under cells: those cells, and the ground they
+    // cover a hair inside its edges (without end at the grid's border), which
+    // a move checks the box against before working out any cell.
+    struct Ground {
+        float x0 = 0.0f, z0 = 0.0f, x1 = -1.0f, z1 = -1.0f;
+    };
+    mutable std::vector<CellRange> filed_;      // empty while wide or unfiled
+    mutable std::vector<Ground> filedGround_;
     mutable std::vector<std::uint8_t> wide_;    // per proxy: in wideProxies_
     mutable std::vector<std::vector<int>> cells_;  // columns_ x rows_, row-major
     mutable std::vector<int> wideProxies_;

@@ -241,7 +241,9 @@ TEST(PhysicsGrid, FindsWhatTheTreeFindsOnRandomScenes) {
                 }
             }
             EXPECT_GT(answered, asked / 2);
-            if (!k.lost) EXPECT_TRUE(scene.treeIsValid()) << "(a NaN box is inside no box)";
+            if (!k.lost) {
+                EXPECT_TRUE(scene.treeIsValid());  // (a NaN box is inside no box)
+            }
         }
     }
 }
