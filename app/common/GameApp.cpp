@@ -6,6 +6,7 @@
 #include "Scripts/EmbeddedScenes.h"
 #include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "Scripts/GameComponents.h"
 #include "engine/motion/MotionComponents.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -17,9 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <cstdlib>
 
 namespace raftline {
@@ -135,14 +134,12 @@ void GameApp::startAutoplay() {
 // A replay takes the place of the command line: the record says which level,
 // which shuffle, whether the built-in player played, and what was traced.
 bool GameApp::startReplay(std::string& error) {
-    std::ifstream in(options_.replay, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!engine::readTextFile(options_.replay, text)) {
         error = options_.replay + ": cannot read the record";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    replay_ = RunRecord::parse(text.str(), error);
+    replay_ = RunRecord::parse(text, error);
     if (!replay_) {
         error = options_.replay + ": " + error;
         return false;

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
+#include <string_view>
 
 namespace raftline {
 
@@ -39,10 +39,32 @@ const char* keyName(engine::Key key) {
     return "Enter";
 }
 
+// A line's words, split at white space, one at a time (a stream's >> without
+// the stream: streams bring the locale machinery into the browser's download).
+class Words {
+public:
+    explicit Words(std::string_view line) : rest_(line) {}
+    bool next(std::string& word) {
+        std::size_t start = 0;
+        while (start < rest_.size() && isSpace(rest_[start])) ++start;
+        std::size_t stop = start;
+        while (stop < rest_.size() && !isSpace(rest_[stop])) ++stop;
+        word.assign(rest_.substr(start, stop - start));
+        rest_.remove_prefix(stop);
+        return stop > start;
+    }
+    // What is left of the line, as it stands.
+    std::string_view rest() const { return rest_; }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+    std::string_view rest_;
+};
+
 template <class T>
-bool readNumber(std::istringstream& in, T& out) {
+bool readNumber(Words& in, T& out) {
     std::string word;
-    if (!(in >> word)) return false;
+    if (!in.next(word)) return false;
     if constexpr (std::is_floating_point_v<T>) {
         char* end = nullptr;
         const double value = std::strtod(word.c_str(), &end);
@@ -59,12 +81,14 @@ bool readNumber(std::istringstream& in, T& out) {
 
 std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& error) {
     RunRecord record;
-    std::istringstream lines(text);
-    std::string line;
+    std::string_view lines(text);
     int number = 0;
     bool sawHeader = false, sawSeed = false;
     std::int64_t lastFrame = 0;
-    while (std::getline(lines, line)) {
+    while (!lines.empty()) {
+        const std::size_t newline = lines.find('\n');
+        const std::string line(lines.substr(0, newline));
+        lines.remove_prefix(newline == std::string_view::npos ? lines.size() : newline + 1);
         ++number;
         if (line.empty()) continue;
         const auto fail = [&](const std::string& what) {
@@ -76,9 +100,9 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             sawHeader = true;
             continue;
         }
-        std::istringstream in(line);
+        Words in(line);
         std::string word;
-        in >> word;
+        in.next(word);
         std::int64_t frame = 0;
         const bool framed = word == "dt" || word == "size" || word == "down" || word == "up" || word == "move" ||
                             word == "text" || word == "key";
@@ -90,21 +114,21 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             if (!readNumber(in, record.seed)) return fail("expected seed N");
             sawSeed = true;
         } else if (word == "stage") {
-            if (!(in >> record.stage)) return fail("expected stage NAME");
+            if (!in.next(record.stage)) return fail("expected stage NAME");
         } else if (word == "level") {
             if (!readNumber(in, record.level)) return fail("expected level N");
         } else if (word == "autoplay") {
             int levels = 0;
             if (!readNumber(in, levels) || levels < 1) return fail("expected autoplay K");
             record.autoplayLevels = levels;
-            for (std::string word; in >> word;) {
+            for (std::string word; in.next(word);) {
                 if (word == "greedy" && !record.autoplayGreedy) record.autoplayGreedy = true;
                 else if (word == "onward" && !record.autoplayOnward) record.autoplayOnward = true;
                 else return fail("expected autoplay K, then greedy or onward or both");
             }
         } else if (word == "trace") {
             std::string level;
-            in >> level;
+            in.next(level);
             if (level == "off") record.trace = engine::TraceLevel::Off;
             else if (level == "events") record.trace = engine::TraceLevel::Events;
             else if (level == "debug") record.trace = engine::TraceLevel::Debug;
@@ -125,14 +149,13 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             if (!readNumber(in, e.position.x) || !readNumber(in, e.position.y)) return fail("expected " + word + " FRAME X Y");
             record.events.push_back({frame, e});
         } else if (word == "text") {
-            std::string rest;
-            std::getline(in, rest);
+            const std::string rest(in.rest());
             const nlohmann::json value = nlohmann::json::parse(rest, nullptr, false);
             if (!value.is_string()) return fail("expected text FRAME \"...\"");
             record.events.push_back({frame, {engine::InputEvent::Kind::Text, {0.0f, 0.0f}, value.get<std::string>(), engine::Key::Enter}});
         } else if (word == "key") {
             std::string name;
-            in >> name;
+            in.next(name);
             engine::InputEvent e{engine::InputEvent::Kind::Key, {0.0f, 0.0f}, {}, engine::Key::Enter};
             if (name == "Backspace") e.key = engine::Key::Backspace;
             else if (name == "Enter") e.key = engine::Key::Enter;
@@ -159,7 +182,7 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
 }
 
 bool RunRecorder::open(const std::string& path, const RunRecord& header, std::string& error) {
-    out_.open(path, std::ios::binary | std::ios::trunc);
+    out_.reset(std::fopen(path.c_str(), "wb"));
     if (!out_) {
         error = "cannot write the record " + path;
         return false;
@@ -202,9 +225,10 @@ void RunRecorder::event(std::int64_t frame, const engine::InputEvent& e) {
 void RunRecorder::end(std::int64_t frame) { line("end " + std::to_string(frame)); }
 
 void RunRecorder::line(const std::string& text) {
-    if (!out_.is_open()) return;
-    out_ << text << '\n';
-    out_.flush();
+    if (!out_) return;
+    std::fwrite(text.data(), 1, text.size(), out_.get());
+    std::fputc('\n', out_.get());
+    std::fflush(out_.get());
 }
 
 }  // namespace raftline

@@ -6,7 +6,8 @@
 #include "engine/input/Input.h"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,12 +71,16 @@ public:
     void size(std::int64_t frame, const engine::Vec2& pixels);
     void event(std::int64_t frame, const engine::InputEvent& event);
     void end(std::int64_t frame);
-    bool isOpen() const { return out_.is_open(); }
+    bool isOpen() const { return out_ != nullptr; }
 
 private:
     void line(const std::string& text);
 
-    std::ofstream out_;
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    // stdio, not a file stream: streams bring the locale machinery into the browser's download.
+    std::unique_ptr<std::FILE, Closer> out_;
     std::optional<float> lastStep_;
     std::optional<engine::Vec2> lastSize_;
 };

@@ -3,7 +3,8 @@
 
 #include "engine/platform/UtcTimestamp.h"
 
-#include <iostream>
+#include <cstdio>
+#include <string>
 
 namespace engine {
 
@@ -38,7 +39,9 @@ std::vector<MemoryPlatform::PlayedSound> MemoryPlatform::playedSounds() const {
 }
 
 void MemoryPlatform::log(LogLevel level, std::string_view message) {
-    std::cerr << "raftline: " << (level == LogLevel::Warning ? "warning" : "error") << ": " << message << '\n';
+    const std::string line = std::string("raftline: ") + (level == LogLevel::Warning ? "warning" : "error") + ": " +
+                             std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace engine

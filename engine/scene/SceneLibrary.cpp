@@ -1,6 +1,8 @@
 // SceneLibrary.cpp: reading and checking scene data, and building objects from it.
 #include "engine/scene/SceneLibrary.h"
 
+#include "engine/core/TextFile.h"
+
 
 #include "engine/core/Log.h"
 #include "engine/scene/JsonNesting.h"
@@ -11,9 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace engine {
 
@@ -514,10 +514,12 @@ bool SceneLibrary::readFolder(const std::string& folder, std::vector<DataFile>& 
                     std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB, but it holds " + std::to_string(size) + " bytes";
             return false;
         }
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        files.push_back({fs::relative(it->path(), folder).generic_string(), text.str()});
+        std::string text;
+        if (!readTextFile(it->path().string(), text)) {
+            error = fs::relative(it->path(), folder).generic_string() + ": cannot be read";
+            return false;
+        }
+        files.push_back({fs::relative(it->path(), folder).generic_string(), std::move(text)});
     }
     if (ec) {
         error = folder + ": " + ec.message();
