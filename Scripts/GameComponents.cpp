@@ -17,6 +17,8 @@
 #include "Scripts/UI/CutoutMaskUI.h"
 #include "Scripts/UI/DevMenu.h"
 #include "Scripts/UI/Hand.h"
+#include "Scripts/UI/SettingToggle.h"
+#include "Scripts/UI/SettingsPanel.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -79,6 +81,16 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("customerSpawnerColorDisabled", &CustomerPredefinedSpawner::customerSpawnerColorDisabled)
         .rule(&LevelDataRules::FixedQueueFillsSeats);
     registry.add<DevMenu>("DevMenu").field("panel", &DevMenu::panel);
+    registry.add<SettingsPanel>("SettingsPanel")
+        .field("panel", &SettingsPanel::panel)
+        .method("Open", &SettingsPanel::Open)
+        .method("Close", &SettingsPanel::Close);
+    registry.add<SettingToggle>("SettingToggle")
+        .field("key", &SettingToggle::key)
+        .field("stateText", &SettingToggle::stateText)
+        .field("onColor", &SettingToggle::onColor)
+        .field("offColor", &SettingToggle::offColor)
+        .method("Flip", &SettingToggle::Flip);
     registry.add<Hand>("Hand").field("uiElement", &Hand::uiElement);
     auto cutout = registry.add<CutoutMaskUI>("CutoutMaskUI");
     engine::Image::declareFields(cutout);

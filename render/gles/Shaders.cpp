@@ -307,6 +307,42 @@ in vec4 vColor;
 in vec4 vShape;
 out vec4 fragColor;
 
+float box(vec2 p, vec2 b) {
+    vec2 q = abs(p) - b;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
+}
+
+// A piece's mark (engine::SymbolShape) as a distance, in the quad's -1..1 square.
+float symbol(vec2 p, int s) {
+    if (s == 0) return length(p) - 0.78;
+    if (s == 1) return box(p, vec2(0.66));
+    if (s == 2) {
+        p.y += 0.2;
+        p.x = abs(p.x) - 0.85;
+        p.y += 0.49;
+        if (p.x + 1.732 * p.y > 0.0) p = vec2(p.x - 1.732 * p.y, -1.732 * p.x - p.y) * 0.5;
+        p.x -= clamp(p.x, -1.7, 0.0);
+        return -length(p) * sign(p.y);
+    }
+    if (s == 3) return (abs(p.x) + abs(p.y) - 0.8) * 0.7071;
+    if (s == 4) return min(box(p, vec2(0.82, 0.27)), box(p, vec2(0.27, 0.82)));
+    if (s == 5) {
+        vec2 k1 = vec2(0.809, -0.588), k2 = vec2(-0.809, -0.588);
+        p.x = abs(p.x);
+        p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+        p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+        p.x = abs(p.x);
+        p.y -= 0.84;
+        vec2 ba = 0.42 * vec2(0.588, 0.809) - vec2(0.0, 1.0);
+        float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, 0.84);
+        return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+    }
+    p = vec2(abs(p.x), p.y + 0.75) / 1.45;
+    float d = p.y + p.x > 1.0 ? length(p - vec2(0.25, 0.75)) - 0.3536
+        : sqrt(min(dot(p - vec2(0.0, 1.0), p - vec2(0.0, 1.0)), dot(p - 0.5 * max(p.x + p.y, 0.0), p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
+    return d * 1.45;
+}
+
 void main() {
     int mode = int(vShape.x + 0.5);
     vec4 color = vColor;
@@ -340,6 +376,13 @@ void main() {
             float lip = smoothstep(-extent.y + r * 0.45, -extent.y + r * 0.35, vUv.y);
             color.rgb *= mix(0.92, 1.06, up) * (1.0 - 0.18 * lip);
         }
+    } else if (mode == 4) {
+        // The shape in the quad's colour inside a dark rim, which keeps it
+        // readable on a raft or a figure of any colour.
+        float d = symbol(vUv, int(vShape.y + 0.5));
+        float aa = max(fwidth(d), 1e-4);
+        color.rgb = mix(vec3(0.05, 0.09, 0.16), vColor.rgb, clamp(0.5 - d / aa, 0.0, 1.0));
+        coverage = clamp(0.5 - (d - 0.14) / aa, 0.0, 1.0);
     }
     if (coverage <= 0.002) discard;
     color.a *= coverage;
