@@ -377,11 +377,11 @@ void main() {
             color.rgb *= mix(0.92, 1.06, up) * (1.0 - 0.18 * lip);
         }
     } else if (mode == 4) {
-        // The shape in the quad's colour inside a dark rim, which keeps it
-        // readable on a raft or a figure of any colour.
+        // A dark shape in a rim of the quad's colour: readable on a raft or a
+        // figure of any colour, and never taken for a raft's white seats.
         float d = symbol(vUv, int(vShape.y + 0.5));
         float aa = max(fwidth(d), 1e-4);
-        color.rgb = mix(vec3(0.05, 0.09, 0.16), vColor.rgb, clamp(0.5 - d / aa, 0.0, 1.0));
+        color.rgb = mix(vColor.rgb, vec3(0.06, 0.1, 0.18), clamp(0.5 - d / aa, 0.0, 1.0));
         coverage = clamp(0.5 - (d - 0.14) / aa, 0.0, 1.0);
     }
     if (coverage <= 0.002) discard;
