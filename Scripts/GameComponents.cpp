@@ -17,7 +17,6 @@
 #include "Scripts/UI/CutoutMaskUI.h"
 #include "Scripts/UI/DevMenu.h"
 #include "Scripts/UI/Hand.h"
-#include "Scripts/UI/SettingToggle.h"
 #include "Scripts/UI/SettingsPanel.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -83,14 +82,14 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registry.add<DevMenu>("DevMenu").field("panel", &DevMenu::panel);
     registry.add<SettingsPanel>("SettingsPanel")
         .field("panel", &SettingsPanel::panel)
+        .field("soundToggle", &SettingsPanel::soundToggle)
+        .field("hapticsToggle", &SettingsPanel::hapticsToggle)
+        .field("symbolsToggle", &SettingsPanel::symbolsToggle)
         .method("Open", &SettingsPanel::Open)
-        .method("Close", &SettingsPanel::Close);
-    registry.add<SettingToggle>("SettingToggle")
-        .field("key", &SettingToggle::key)
-        .field("stateText", &SettingToggle::stateText)
-        .field("onColor", &SettingToggle::onColor)
-        .field("offColor", &SettingToggle::offColor)
-        .method("Flip", &SettingToggle::Flip);
+        .method("Close", &SettingsPanel::Close)
+        .method("FlipSound", &SettingsPanel::FlipSound)
+        .method("FlipHaptics", &SettingsPanel::FlipHaptics)
+        .method("FlipSymbols", &SettingsPanel::FlipSymbols);
     registry.add<Hand>("Hand").field("uiElement", &Hand::uiElement);
     auto cutout = registry.add<CutoutMaskUI>("CutoutMaskUI");
     engine::Image::declareFields(cutout);

@@ -40,7 +40,6 @@ void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<SymbolMark>("SymbolMark")
         .field("offset", &SymbolMark::offset_)
         .field("size", &SymbolMark::size_)
-        .field("faceCamera", &SymbolMark::faceCamera_)
         .field("standOff", &SymbolMark::standOff_);
 
     registry.add<Animator>("Animator").field("bools", &Animator::boolNames_).field("ints", &Animator::intData_);

@@ -29,9 +29,10 @@ inline constexpr int kSymbolShapeCount = 7;
 // whether it shows at all are set by the game while it plays. A mark with no
 // shape is never drawn, whatever its visibility.
 //
-// Flat, a mark lies in its object's XZ plane facing up (the top of a raft),
-// turning with it. Facing the camera, it stands at its point pushed standOff
-// world units towards the eye (the front of a figure), upright on screen.
+// With no stand-off a mark lies in its object's XZ plane facing up (the top of
+// a raft), turning with it. With one it faces the camera, upright on screen,
+// pushed that far (in the object's units) from its point towards the eye: in
+// front of a figure whose middle it marks, and drawn over that same middle.
 class SymbolMark final : public Component {
 public:
     SymbolShape shape() const { return shape_; }
@@ -44,7 +45,7 @@ public:
     const Vec3& offset() const { return offset_; }
     // The width of the shape, in the object's own units.
     float size() const { return size_; }
-    bool facesCamera() const { return faceCamera_; }
+    bool facesCamera() const { return standOff_ > 0.0f; }
     float standOff() const { return standOff_; }
 
 private:
@@ -54,7 +55,6 @@ private:
     bool visible_ = false;
     Vec3 offset_{0.0f};
     float size_ = 0.5f;
-    bool faceCamera_ = false;
     float standOff_ = 0.0f;
 };
 

@@ -316,31 +316,29 @@ float box(vec2 p, vec2 b) {
 float symbol(vec2 p, int s) {
     if (s == 0) return length(p) - 0.78;
     if (s == 1) return box(p, vec2(0.66));
+    if (s == 3) return (abs(p.x) + abs(p.y) - 0.8) * 0.7071;
+    if (s == 4) return min(box(p, vec2(0.82, 0.27)), box(p, vec2(0.27, 0.82)));
+    p.x = abs(p.x);
     if (s == 2) {
-        p.y += 0.2;
-        p.x = abs(p.x) - 0.85;
-        p.y += 0.49;
+        p += vec2(-0.85, 0.69);
         if (p.x + 1.732 * p.y > 0.0) p = vec2(p.x - 1.732 * p.y, -1.732 * p.x - p.y) * 0.5;
         p.x -= clamp(p.x, -1.7, 0.0);
         return -length(p) * sign(p.y);
     }
-    if (s == 3) return (abs(p.x) + abs(p.y) - 0.8) * 0.7071;
-    if (s == 4) return min(box(p, vec2(0.82, 0.27)), box(p, vec2(0.27, 0.82)));
     if (s == 5) {
-        vec2 k1 = vec2(0.809, -0.588), k2 = vec2(-0.809, -0.588);
-        p.x = abs(p.x);
-        p -= 2.0 * max(dot(k1, p), 0.0) * k1;
-        p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+        vec2 k = vec2(0.809, -0.588);
+        p -= 2.0 * max(dot(k, p), 0.0) * k;
+        k.x = -k.x;
+        p -= 2.0 * max(dot(k, p), 0.0) * k;
         p.x = abs(p.x);
         p.y -= 0.84;
-        vec2 ba = 0.42 * vec2(0.588, 0.809) - vec2(0.0, 1.0);
-        float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, 0.84);
-        return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+        vec2 ba = vec2(0.247, -0.66);
+        return length(p - ba * clamp(dot(p, ba) / dot(ba, ba), 0.0, 0.84)) * sign(p.y * ba.x - p.x * ba.y);
     }
-    p = vec2(abs(p.x), p.y + 0.75) / 1.45;
-    float d = p.y + p.x > 1.0 ? length(p - vec2(0.25, 0.75)) - 0.3536
-        : sqrt(min(dot(p - vec2(0.0, 1.0), p - vec2(0.0, 1.0)), dot(p - 0.5 * max(p.x + p.y, 0.0), p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
-    return d * 1.45;
+    p = vec2(p.x, p.y + 0.75) / 1.45;
+    vec2 h = p - 0.5 * max(p.x + p.y, 0.0);
+    p.y -= 1.0;
+    return 1.45 * (p.y + p.x > 0.0 ? length(p - vec2(0.25, -0.25)) - 0.3536 : sqrt(min(dot(p, p), dot(h, h))) * sign(p.x - p.y - 1.0));
 }
 
 void main() {

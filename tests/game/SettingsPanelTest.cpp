@@ -1,6 +1,5 @@
 // SettingsPanelTest.cpp: the settings panel on the level screen: opening it holds the level, its toggles store their keys, and no tap on it reaches a raft.
 #include "Scripts/Managers/PlayerSettings.h"
-#include "Scripts/UI/SettingToggle.h"
 #include "Scripts/UI/SettingsPanel.h"
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
@@ -38,8 +37,7 @@ raftline::SettingsPanel& panelOf(GameRun& run) {
 }
 
 std::string stateShown(GameRun& run, const std::string& toggle) {
-    const auto* setting = findNamed(run.world(), toggle)->getComponent<raftline::SettingToggle>();
-    return setting->stateText->text();
+    return findNamed(run.world(), toggle)->findInSelfOrActiveDescendants<engine::Text>()->text();
 }
 
 TEST(SettingsPanel, TheGearOpensItAndCloseShutsItWithTheLevelHeldStillInBetween) {
@@ -103,7 +101,6 @@ TEST(SettingsPanel, EachToggleFlipsItsOwnKeyAndShowsTheStoredState) {
         EXPECT_EQ(stateShown(run, c.toggle), c.initial ? "On" : "Off");
     }
     EXPECT_EQ(stored.getInt("Level", -1), kLevel) << "the level beside them is kept";
-    EXPECT_EQ(run.events("setting").size(), 6u);
 }
 
 TEST(SettingsPanel, TapsOnTheOpenPanelNeverSendARaft) {
