@@ -1,10 +1,12 @@
 // ColorChanger.cpp: applying, fading, dimming and greying a piece's colour.
 #include "Scripts/ColorChanger.h"
 
+#include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/Log.h"
-
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SymbolMark.h"
 
 namespace raftline {
 
@@ -46,6 +48,7 @@ void ColorChanger::fadeTo(const engine::Color& shown) {
 }
 
 void ColorChanger::awake() {
+    symbol = gameObject().findInSelfOrActiveDescendants<engine::SymbolMark>();
     // A number past the palette is a designer's slip: the piece keeps the colour
     // it is given, and the designer hears of it.
     if (selectedColor >= kPaletteSize) {
@@ -62,6 +65,8 @@ void ColorChanger::ChangeColor(bool withAnimation) {
     } else {
         showAtOnce(color);
     }
+    showsAColour = true;
+    RefreshSymbol();
 }
 
 void ColorChanger::ChooseRandomColorBetween(std::int32_t val) {
@@ -79,8 +84,20 @@ engine::Color ColorChanger::GetChoseColor() {
 
 void ColorChanger::MakeItDullForDisabled() {
     showAtOnce({color.r * kDimFactor, color.g * kDimFactor, color.b * kDimFactor, color.a});
+    showsAColour = true;
+    RefreshSymbol();
 }
 
-void ColorChanger::ForceColorToDisabled() { showAtOnce({kDisabledGrey, kDisabledGrey, kDisabledGrey, 1.0f}); }
+void ColorChanger::ForceColorToDisabled() {
+    showAtOnce({kDisabledGrey, kDisabledGrey, kDisabledGrey, 1.0f});
+    showsAColour = false;
+    RefreshSymbol();
+}
+
+void ColorChanger::RefreshSymbol() {
+    if (!symbol) return;
+    symbol->setShape(SymbolShapeFor(color));
+    symbol->setVisible(showsAColour && settings::isOn(world(), settings::kSymbols));
+}
 
 }  // namespace raftline

@@ -12,6 +12,7 @@ namespace engine {
 class MeshRenderer;
 class SkinnedMeshRenderer;
 class SpriteRenderer;
+class SymbolMark;
 }  // namespace engine
 
 namespace raftline {
@@ -19,6 +20,11 @@ namespace raftline {
 // The piece's colour (`color`) is its identity in play; the dimmed and grey looks
 // change only what the renderers show, so a later ChangeColor brings it back.
 // Every change goes to each renderer's own material instance.
+//
+// A piece may carry a symbol mark (on itself or an active descendant): with
+// the symbols option on, it shows the mark of `color` whenever the piece shows
+// a colour, its own or dimmed, and none while it shows the grey, which hides
+// the colour from every player alike.
 class ColorChanger final : public engine::Component {
 public:
     std::vector<engine::MeshRenderer*> ColorChangeElements;
@@ -37,6 +43,8 @@ public:
     engine::Color GetChoseColor();
     void MakeItDullForDisabled();
     void ForceColorToDisabled();
+    // Brings the mark in line with the piece's look and the symbols option.
+    void RefreshSymbol();
 
     static constexpr int kPaletteSize = 8;
     static const std::array<engine::Color, kPaletteSize>& Palette();
@@ -56,6 +64,8 @@ private:
 
     // The one fixed palette, not a copy: every raft and customer carries a ColorChanger.
     const std::array<engine::Color, kPaletteSize>& possibleColorList;
+    engine::SymbolMark* symbol = nullptr;
+    bool showsAColour = false;
 };
 
 }  // namespace raftline

@@ -18,6 +18,7 @@
 #include "Scripts/UI/CutoutMaskUI.h"
 #include "Scripts/UI/DevMenu.h"
 #include "Scripts/UI/Hand.h"
+#include "Scripts/UI/SettingsPanel.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -81,6 +82,16 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("customerSpawnerColorDisabled", &CustomerPredefinedSpawner::customerSpawnerColorDisabled)
         .rule(&LevelDataRules::FixedQueueFillsSeats);
     registry.add<DevMenu>("DevMenu").field("panel", &DevMenu::panel);
+    registry.add<SettingsPanel>("SettingsPanel")
+        .field("panel", &SettingsPanel::panel)
+        .field("soundToggle", &SettingsPanel::soundToggle)
+        .field("hapticsToggle", &SettingsPanel::hapticsToggle)
+        .field("symbolsToggle", &SettingsPanel::symbolsToggle)
+        .method("Open", &SettingsPanel::Open)
+        .method("Close", &SettingsPanel::Close)
+        .method("FlipSound", &SettingsPanel::FlipSound)
+        .method("FlipHaptics", &SettingsPanel::FlipHaptics)
+        .method("FlipSymbols", &SettingsPanel::FlipSymbols);
     registry.add<Hand>("Hand").field("uiElement", &Hand::uiElement);
     auto cutout = registry.add<CutoutMaskUI>("CutoutMaskUI");
     engine::Image::declareFields(cutout);

@@ -38,11 +38,12 @@ struct QuadVertex {
     float uv[2];
     std::uint8_t color[4];
     // x: mode (QuadMode); for shapes y, z: half size and w: corner radius, in
-    // the quad's own units; for text y: outline width in distance-field units.
+    // the quad's own units; for text y: outline width in distance-field units;
+    // for symbols y: the engine::SymbolShape, with uv running -1..1 across the quad.
     float shape[4];
 };
 
-enum class QuadMode : int { Solid = 0, Text = 1, Shape = 2, Ring = 3 };
+enum class QuadMode : int { Solid = 0, Text = 1, Shape = 2, Ring = 3, Symbol = 4 };
 
 // The stencil state a run of interface quads is drawn with, from the material
 // the graphic asks for.

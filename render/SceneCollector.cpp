@@ -9,6 +9,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SymbolMark.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "render/Particles.h"
@@ -134,6 +135,8 @@ SceneCollector::Kind SceneCollector::kindOf(engine::Component& component) {
         kind = Kind::Canvas;
     } else if (dynamic_cast<engine::SplinePath*>(&component)) {
         kind = Kind::SplinePath;
+    } else if (dynamic_cast<engine::SymbolMark*>(&component)) {
+        kind = Kind::SymbolMark;
     }
     kinds_.emplace_back(type, kind);
     return kind;
@@ -291,6 +294,11 @@ void SceneCollector::visit(engine::GameObject& object, const engine::Mat4* pose,
                     walkwaySeen_ = true;
                 }
                 break;
+            case Kind::SymbolMark: {
+                const auto& mark = static_cast<const engine::SymbolMark&>(component);
+                if (mark.drawn()) addSymbol(mark, pose);
+                break;
+            }
         }
     }
     if (filter) {
@@ -359,6 +367,32 @@ void SceneCollector::addMesh(engine::Renderer& renderer, engine::MeshFilter& fil
         shadow.style[3] = b.extents.x * 1.1f + 0.35f;
         out_->shadows.push_back(shadow);
     }
+}
+
+void SceneCollector::addSymbol(const engine::SymbolMark& mark, const engine::Mat4* pose) {
+    const engine::Mat4& w = mark.transform().localToWorldMatrix();
+    const engine::Mat4 m = pose ? *pose * w : w;
+    engine::Vec3 centre(m * engine::Vec4(mark.offset(), 1.0f));
+    const float half = mark.size() * 0.5f;
+    engine::Vec3 across, along;
+    if (mark.facesCamera()) {
+        if (!out_->camera.valid) return;
+        const float scale = glm::length(engine::Vec3(m[1]));
+        const engine::Vec3 toEye = out_->camera.position - centre;
+        const float distance = glm::length(toEye);
+        if (distance > 0.0f) centre += toEye * (mark.standOff() * scale / distance);
+        across = out_->camera.right * (half * scale);
+        along = out_->camera.up * (half * scale);
+    } else {
+        across = engine::Vec3(m * engine::Vec4(half, 0.0f, 0.0f, 0.0f));
+        along = engine::Vec3(m * engine::Vec4(0.0f, 0.0f, half, 0.0f));
+    }
+    const engine::Vec3 corners[4] = {centre - across - along, centre + across - along, centre + across + along,
+                                     centre - across + along};
+    const engine::Vec2 uvs[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    QuadWriter(out_->worldSprites, nullptr)
+        .quad(corners, uvs, engine::Color{1.0f, 1.0f, 1.0f, 1.0f}, QuadMode::Symbol,
+              {static_cast<float>(mark.shape()), 0.0f, 0.0f}, StencilState{});
 }
 
 void SceneCollector::addWater(const engine::Renderer& renderer, const engine::MeshFilter& filter, float waveHeight) {

@@ -17,6 +17,7 @@ class Component;
 class GameObject;
 class MeshFilter;
 class Renderer;
+class SymbolMark;
 class World;
 }  // namespace engine
 
@@ -66,6 +67,7 @@ private:
         Animator,
         Canvas,
         SplinePath,
+        SymbolMark,
     };
     struct PendingCanvas {
         engine::Canvas* canvas;
@@ -75,6 +77,7 @@ private:
     Kind kindOf(engine::Component& component);
     void visit(engine::GameObject& object, const engine::Mat4* pose, bool underFigure, float figurePhase);
     void addMesh(engine::Renderer& renderer, engine::MeshFilter& filter, const engine::Mat4* pose);
+    void addSymbol(const engine::SymbolMark& mark, const engine::Mat4* pose);
     void addWater(const engine::Renderer& renderer, const engine::MeshFilter& filter, float waveHeight);
     void collectInterface(engine::Canvas& canvas);
     void visitInterface(engine::GameObject& object, int maskDepth);

@@ -14,6 +14,8 @@ void Player::start() { dockManager = gameObject().getComponent<DockManager>(); }
 
 void Player::update() {
     if (!world().input().pointerWentDown()) return;
+    // A paused game sends nothing, wherever the panel that paused it lies.
+    if (world().paused()) return;
     if (IsUIClicked()) return;
     DetectPlayerClick();
 }

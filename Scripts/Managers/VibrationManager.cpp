@@ -1,6 +1,7 @@
 // VibrationManager.cpp: the soft-impact preset.
 #include "Scripts/Managers/VibrationManager.h"
 
+#include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/World.h"
 
 namespace raftline {
@@ -13,6 +14,10 @@ void VibrationManager::onDestroy() {
     if (instance_ == this) instance_ = nullptr;
 }
 
-void VibrationManager::PlayVibration() { world().haptics().play(engine::HapticPreset::SoftImpact); }
+void VibrationManager::PlayVibration() {
+    // Read at each play: the player may switch haptics off in the middle of a level.
+    if (!settings::isOn(world(), settings::kHaptics)) return;
+    world().haptics().play(engine::HapticPreset::SoftImpact);
+}
 
 }  // namespace raftline

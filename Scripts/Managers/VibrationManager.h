@@ -12,6 +12,7 @@ public:
     static VibrationManager* Instance() { return instance_; }
     static void SetInstance(VibrationManager* instance) { instance_ = instance; }
 
+    // Nothing while the player has switched haptics off.
     void PlayVibration();
 
 protected:

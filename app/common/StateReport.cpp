@@ -8,8 +8,11 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/GameManager.h"
+#include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +41,20 @@ nlohmann::json raftEntry(engine::World& world, const Raft& raft, const char* sta
         }
     }
     return entry;
+}
+
+// Every button a finger could press now, by its object's name: the middle of
+// its rectangle, on the page.
+void collectButtons(engine::GameObject& object, nlohmann::json& out,
+                    const std::function<engine::Vec2(const engine::Vec2&)>& toPage) {
+    if (!object.activeInHierarchy()) return;
+    const engine::Button* button = object.getComponent<engine::Button>();
+    const engine::RectTransform* rect = object.getComponent<engine::RectTransform>();
+    if (button && rect && button->interactable() && button->enabled()) {
+        const engine::Vec2 page = toPage(engine::Vec2(rect->worldPointAt({0.5f, 0.5f})));
+        out[object.name()] = {page.x, page.y};
+    }
+    for (int i = 0; i < object.childCount(); ++i) collectButtons(*object.child(i), out, toPage);
 }
 
 const char* resultOf(const GameManager& game) {
@@ -89,6 +106,14 @@ nlohmann::json reportState(engine::World& world, const std::function<engine::Vec
         }
     }
     state["departed"] = departed;
+
+    nlohmann::json& buttons = state["buttons"] = nlohmann::json::object();
+    if (toPage && world.activeScene()) {
+        for (int i = 0; i < world.activeScene()->rootCount(); ++i) collectButtons(*world.activeScene()->root(i), buttons, toPage);
+    }
+    nlohmann::json& options = state["settings"];
+    options["paused"] = world.paused();
+    for (const PlayerSetting* setting : settings::kAll) options[setting->key] = settings::isOn(world, *setting);
 
     if (engine::GameObject* queue = docks->customerParentObject) {
         for (int i = 0; i < queue->childCount(); ++i) {

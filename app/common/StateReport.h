@@ -18,10 +18,13 @@ namespace raftline {
 //             "selectable", "screen": [x, y] or null, "page": [x, y] or null}],
 //  "docks": [{"raft": name or null}],
 //  "queue": [{"colour": key or null while hidden, "hidden"}],
-//  "departed", "inFlight", "boarding"}
+//  "departed", "inFlight", "boarding",
+//  "buttons": {name of a pressable button's object: its middle [x, y] on the page},
+//  "settings": {"paused", "Sound", "Haptics", "Symbols"}}
 // Colours are colourKey()s. "screen" is a point a finger could tap, in the
 // game's pixels (origin bottom left); "page" is the same point mapped by
-// `toPage`, when given (the browser passes page coordinates). Reading the
+// `toPage`, when given (the browser passes page coordinates; without it no
+// buttons are listed). Reading the
 // report changes nothing in the game.
 nlohmann::json reportState(engine::World& world, const std::function<engine::Vec2(const engine::Vec2&)>& toPage = {});
 

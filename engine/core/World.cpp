@@ -16,7 +16,7 @@ World::World()
     activeScene_->world_ = this;
     persistent_->world_ = this;
     trace_.setClock([this] { return time_; });
-    routines_.setClock([this] { return time_; }, [this] { return frameCount_; });
+    routines_.setClock([this] { return playTime(); }, [this] { return frameCount_; });
 }
 
 World::~World() {
@@ -25,15 +25,19 @@ World::~World() {
 }
 
 void World::frame(float deltaSeconds) {
-    deltaTime_ = deltaSeconds;
+    const bool paused = paused_;
+    deltaTime_ = paused ? 0.0f : deltaSeconds;
     time_ += deltaSeconds;
+    if (paused) pausedSeconds_ += deltaSeconds;
     ++frameCount_;
     input_.beginFrame();
     physics_.syncTransforms();
     runPendingStarts();
     runUpdates();
-    routines_.resume(time_);
-    tweens_.advance(deltaSeconds);
+    if (!paused) {
+        routines_.resume(playTime());
+        tweens_.advance(deltaSeconds);
+    }
     performPendingLoad();
     deleteRemovedComponents();
 }
@@ -154,6 +158,8 @@ bool World::loadSceneNow(int buildIndex) {
     }
     loading_ = true;
     if (activeScene_) unloadScene(std::move(activeScene_));
+    // Whatever paused the game went with the old scene.
+    paused_ = false;
     activeScene_ = std::make_unique<Scene>(entry->name, buildIndex);
     activeScene_->world_ = this;
     ++sceneLoadCount_;

@@ -59,7 +59,18 @@ public:
     void frame(float deltaSeconds);
 
     double time() const { return time_; }
+    // The frame's time as the game sees it: 0 while paused.
     float deltaTime() const { return deltaTime_; }
+    // Seconds of time() spent unpaused: the clock routines wait on.
+    double playTime() const { return time_ - pausedSeconds_; }
+
+    // While paused the game holds still: routines do not resume, tweens and
+    // delayed calls do not advance and deltaTime() is 0, so a wait or a motion
+    // takes up after the pause where it stood before it. Components still
+    // update, so the interface answers the pointer, and time() (the front
+    // end's clock, the traces' stamps) keeps counting. A scene load ends a pause.
+    void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
     std::int64_t frameCount() const { return frameCount_; }
 
     // --- scenes ---
@@ -188,6 +199,8 @@ private:
     bool loading_ = false;
 
     double time_ = 0.0;
+    double pausedSeconds_ = 0.0;
+    bool paused_ = false;
     float deltaTime_ = 0.0f;
     std::int64_t frameCount_ = 0;
     std::int64_t sceneLoadCount_ = 0;

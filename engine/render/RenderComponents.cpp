@@ -6,6 +6,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SymbolMark.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/PlacedComponent.h"
 #include "engine/scene/SceneDataReport.h"
@@ -35,6 +36,11 @@ void registerRenderComponents(ComponentRegistry& registry) {
         .field("duration", &ParticleEffect::duration_)
         .field("loop", &ParticleEffect::loop_)
         .field("playOnAwake", &ParticleEffect::playOnAwake_);
+
+    registry.add<SymbolMark>("SymbolMark")
+        .field("offset", &SymbolMark::offset_)
+        .field("size", &SymbolMark::size_)
+        .field("standOff", &SymbolMark::standOff_);
 
     registry.add<Animator>("Animator").field("bools", &Animator::boolNames_).field("ints", &Animator::intData_);
 

@@ -10,6 +10,7 @@ class ComponentRegistry;
 // SpriteRenderer {"sprite", "color" (the sprite's tint), "size",
 //                 "materialColor", "floats", "ints"};
 // ParticleEffect {"startColor", "duration", "loop", "playOnAwake"};
+// SymbolMark {"offset", "size", "standOff"} (shape and visibility are the game's);
 // Animator {"bools" (names), "ints" (name to value)};
 // Camera {"orthographic", "fieldOfView", "orthographicSize", "nearClipPlane", "farClipPlane"}.
 void registerRenderComponents(ComponentRegistry& registry);

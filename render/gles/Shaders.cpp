@@ -318,6 +318,40 @@ in vec4 vColor;
 in vec4 vShape;
 out vec4 fragColor;
 
+float box(vec2 p, vec2 b) {
+    vec2 q = abs(p) - b;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
+}
+
+// A piece's mark (engine::SymbolShape) as a distance, in the quad's -1..1 square.
+float symbol(vec2 p, int s) {
+    if (s == 0) return length(p) - 0.78;
+    if (s == 1) return box(p, vec2(0.66));
+    if (s == 3) return (abs(p.x) + abs(p.y) - 0.8) * 0.7071;
+    if (s == 4) return min(box(p, vec2(0.82, 0.27)), box(p, vec2(0.27, 0.82)));
+    p.x = abs(p.x);
+    if (s == 2) {
+        p += vec2(-0.85, 0.69);
+        if (p.x + 1.732 * p.y > 0.0) p = vec2(p.x - 1.732 * p.y, -1.732 * p.x - p.y) * 0.5;
+        p.x -= clamp(p.x, -1.7, 0.0);
+        return -length(p) * sign(p.y);
+    }
+    if (s == 5) {
+        vec2 k = vec2(0.809, -0.588);
+        p -= 2.0 * max(dot(k, p), 0.0) * k;
+        k.x = -k.x;
+        p -= 2.0 * max(dot(k, p), 0.0) * k;
+        p.x = abs(p.x);
+        p.y -= 0.84;
+        vec2 ba = vec2(0.247, -0.66);
+        return length(p - ba * clamp(dot(p, ba) / dot(ba, ba), 0.0, 0.84)) * sign(p.y * ba.x - p.x * ba.y);
+    }
+    p = vec2(p.x, p.y + 0.75) / 1.45;
+    vec2 h = p - 0.5 * max(p.x + p.y, 0.0);
+    p.y -= 1.0;
+    return 1.45 * (p.y + p.x > 0.0 ? length(p - vec2(0.25, -0.25)) - 0.3536 : sqrt(min(dot(p, p), dot(h, h))) * sign(p.x - p.y - 1.0));
+}
+
 void main() {
     int mode = int(vShape.x + 0.5);
     vec4 color = vColor;
@@ -351,6 +385,13 @@ void main() {
             float lip = smoothstep(-extent.y + r * 0.45, -extent.y + r * 0.35, vUv.y);
             color.rgb *= mix(0.92, 1.06, up) * (1.0 - 0.18 * lip);
         }
+    } else if (mode == 4) {
+        // A dark shape in a rim of the quad's colour: readable on a raft or a
+        // figure of any colour, and never taken for a raft's white seats.
+        float d = symbol(vUv, int(vShape.y + 0.5));
+        float aa = max(fwidth(d), 1e-4);
+        color.rgb = mix(vColor.rgb, vec3(0.06, 0.1, 0.18), clamp(0.5 - d / aa, 0.0, 1.0));
+        coverage = clamp(0.5 - (d - 0.14) / aa, 0.0, 1.0);
     }
     if (coverage <= 0.002) discard;
     color.a *= coverage;

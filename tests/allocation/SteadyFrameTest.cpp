@@ -2,6 +2,10 @@
 #include "tests/allocation/CountingNew.h"
 #include "tests/allocation/SteadyFrames.h"
 
+#include "Scripts/Managers/PlayerSettings.h"
+#include "Scripts/UI/SettingsPanel.h"
+#include "engine/core/World.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,6 +14,21 @@ TEST(SteadyFrame, LevelOneStandingIdleAllocatesNothingOverSixtyFrames) {
     const allocation_count::SteadyFrames watched = allocation_count::watchSteadyFrames(allocation_count::soFar, 60);
     ASSERT_EQ(watched.error, "");
     // The frames must really be steady, or the count says nothing.
+    ASSERT_EQ(watched.scenesLoaded, 0);
+    ASSERT_EQ(watched.objectsCreated, 0);
+    ASSERT_LE(watched.tweensStarted, 0);
+    ASSERT_LE(watched.routinesStarted, 0);
+    EXPECT_EQ(watched.allocations, 0);
+}
+
+TEST(SteadyFrame, TheSettingsPanelOpenOverALevelWithMarksOnAllocatesNothing) {
+    const allocation_count::SteadyFrames watched =
+        allocation_count::watchSteadyFrames(allocation_count::soFar, 60, 10.0, [](raftline::GameApp& app) {
+            engine::World& world = app.world();
+            raftline::settings::setOn(world, raftline::settings::kSymbols, true);
+            world.findFirstActiveInScene<raftline::SettingsPanel>()->Open();
+        });
+    ASSERT_EQ(watched.error, "");
     ASSERT_EQ(watched.scenesLoaded, 0);
     ASSERT_EQ(watched.objectsCreated, 0);
     ASSERT_LE(watched.tweensStarted, 0);

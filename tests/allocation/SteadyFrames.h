@@ -5,6 +5,7 @@
 #include "engine/platform/MemoryPlatform.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace allocation_count {
@@ -22,8 +23,11 @@ struct SteadyFrames {
 
 // Plays level 1 headless as shipped (no trace, nobody tapping) for `idleSeconds`,
 // then counts the allocations of the next `frames` frames with the program's own
-// counter of operator new calls.
-inline SteadyFrames watchSteadyFrames(std::int64_t (*allocationsSoFar)(), int frames, double idleSeconds = 10.0) {
+// counter of operator new calls. `settle`, when given, changes the idle level
+// just before the frames are watched (and a second later, so its own first
+// frames are not counted).
+inline SteadyFrames watchSteadyFrames(std::int64_t (*allocationsSoFar)(), int frames, double idleSeconds = 10.0,
+                                      const std::function<void(raftline::GameApp&)>& settle = {}) {
     SteadyFrames out;
     engine::MemoryPlatform platform;
     raftline::Options options;
@@ -34,6 +38,11 @@ inline SteadyFrames watchSteadyFrames(std::int64_t (*allocationsSoFar)(), int fr
     if (!app.init(out.error)) return out;
     engine::World& world = app.world();
     while (world.time() < idleSeconds) app.frame(raftline::GameApp::kFixedStep);
+    if (settle) {
+        settle(app);
+        const double settled = world.time() + 1.0;
+        while (world.time() < settled) app.frame(raftline::GameApp::kFixedStep);
+    }
 
     const int tweens = world.tweens().activeCount();
     const int routines = world.routines().runningCount();

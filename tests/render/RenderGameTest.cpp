@@ -1,9 +1,12 @@
-// RenderGameTest.cpp: the real game's scenes drawn offscreen: covered looks, GL errors, batching, a landscape window, a tutorial's overlay.
+// RenderGameTest.cpp: the real game's scenes drawn offscreen: covered looks, GL errors, batching, a landscape window, a tutorial's overlay, the colour-blind marks in grey.
 #include "tests/render/RenderSupport.h"
 
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/ColourSymbols.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Managers/PlayerSettings.h"
 #include "Scripts/UI/CutoutMaskUI.h"
+#include "engine/render/SymbolMark.h"
 #include "engine/ui/Canvas.h"
 #include "render/ScreenFit.h"
 #include "tests/support/GameRun.h"
@@ -225,3 +228,45 @@ TEST_F(RenderGame, LevelOneTutorialDarkensTheScreenOutsideItsHoleAndLeavesTheHol
 }
 
 }  // namespace
+
+// Palette green and red come out nearly the same grey: with the marks on, the
+// grey pixels where the marks sit differ between the two rafts; with them off,
+// they hardly do.
+TEST_F(RenderGame, InGreyTheMarksTellApartTwoRaftsThatTheirColoursDoNot) {
+    using raftline::ColorChanger;
+    constexpr int kGreen = 1, kRed = 5;
+    ASSERT_NEAR(Rgb::of(ColorChanger::Palette()[kGreen]).luma(), Rgb::of(ColorChanger::Palette()[kRed]).luma(), 0.01f);
+    // The mean difference of grey, 0..1, over the two marks' squares, pixel for pixel.
+    auto greyDifference = [&](bool symbols) {
+        testing_support::Harbour harbour(1, {{"Raft3", kGreen, {-1.6f, 0.0f, 9.0f}}, {"Raft3", kRed, {1.6f, 0.0f, 9.0f}}},
+                                         std::nullopt);
+        raftline::settings::setOn(harbour.world, raftline::settings::kSymbols, symbols);
+        raftline::RefreshAllSymbols(harbour.world);
+        harbour.untilPlayable();
+        Target target(540, 960);
+        draw(harbour.world, target, {0, 0, 540, 960});
+        engine::Vec2 centres[2];
+        for (int i = 0; i < 2; ++i) {
+            const auto* mark = harbour.raft(i).gameObject().getComponent<engine::SymbolMark>();
+            const engine::Vec3 at(mark->transform().localToWorldMatrix() * engine::Vec4(mark->offset(), 1.0f));
+            centres[i] = project(harbour.world, at);
+        }
+        constexpr int kHalf = 7;
+        float sum = 0.0f;
+        int count = 0;
+        for (int dy = -kHalf; dy <= kHalf; ++dy) {
+            for (int dx = -kHalf; dx <= kHalf; ++dx) {
+                const Rgb a = target.at(static_cast<int>(centres[0].x) + dx, static_cast<int>(centres[0].y) + dy);
+                const Rgb b = target.at(static_cast<int>(centres[1].x) + dx, static_cast<int>(centres[1].y) + dy);
+                sum += std::abs(a.luma() - b.luma());
+                ++count;
+            }
+        }
+        return sum / static_cast<float>(count);
+    };
+    const float without = greyDifference(false);
+    const float with = greyDifference(true);
+    EXPECT_LT(without, 0.04f) << "the two rafts' greys were to look alike";
+    EXPECT_GT(with, 0.1f);
+    EXPECT_GT(with, 4.0f * without) << "without marks " << without << ", with " << with;
+}
