@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(SteadyFrame, LevelOneStandingIdleAllocatesNothingOverSixtyFrames) {
-    const allocation_count::SteadyFrames watched = allocation_count::watchSteadyFrames(allocation_count::soFar, 60);
+void expectSteadyAndAllocationFree(const allocation_count::SteadyFrames& watched) {
     ASSERT_EQ(watched.error, "");
     // The frames must really be steady, or the count says nothing.
     ASSERT_EQ(watched.scenesLoaded, 0);
@@ -21,6 +20,10 @@ TEST(SteadyFrame, LevelOneStandingIdleAllocatesNothingOverSixtyFrames) {
     EXPECT_EQ(watched.allocations, 0);
 }
 
+TEST(SteadyFrame, LevelOneStandingIdleAllocatesNothingOverSixtyFrames) {
+    expectSteadyAndAllocationFree(allocation_count::watchSteadyFrames(allocation_count::soFar, 60));
+}
+
 TEST(SteadyFrame, TheSettingsPanelOpenOverALevelWithMarksOnAllocatesNothing) {
     const allocation_count::SteadyFrames watched =
         allocation_count::watchSteadyFrames(allocation_count::soFar, 60, 10.0, [](raftline::GameApp& app) {
@@ -28,12 +31,7 @@ TEST(SteadyFrame, TheSettingsPanelOpenOverALevelWithMarksOnAllocatesNothing) {
             raftline::settings::setOn(world, raftline::settings::kSymbols, true);
             world.findFirstActiveInScene<raftline::SettingsPanel>()->Open();
         });
-    ASSERT_EQ(watched.error, "");
-    ASSERT_EQ(watched.scenesLoaded, 0);
-    ASSERT_EQ(watched.objectsCreated, 0);
-    ASSERT_LE(watched.tweensStarted, 0);
-    ASSERT_LE(watched.routinesStarted, 0);
-    EXPECT_EQ(watched.allocations, 0);
+    expectSteadyAndAllocationFree(watched);
 }
 
 }  // namespace

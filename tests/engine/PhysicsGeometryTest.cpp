@@ -3,6 +3,7 @@
 #include "engine/physics/Geometry.h"
 #include "engine/physics/TriangleMesh.h"
 #include "engine/render/Mesh.h"
+#include "tests/support/Dice.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -21,18 +22,10 @@ using engine::CastOutcome;
 using engine::Obb;
 using engine::Vec3;
 
-// Randomised tests print their seed; set RAFTLINE_SEED to replay one.
-unsigned testSeed() {
-    const char* fixed = std::getenv("RAFTLINE_SEED");
-    const unsigned seed = fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
-    std::printf("seed %u\n", seed);
-    return seed;
-}
+using testing_support::testSeed;
 
-struct Dice {
-    std::mt19937 rng;
-    explicit Dice(unsigned seed) : rng(seed) {}
-    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+struct Dice : testing_support::Dice {
+    using testing_support::Dice::Dice;
     Vec3 point(float spread) { return {uniform(-spread, spread), uniform(-spread, spread), uniform(-spread, spread)}; }
     Vec3 direction() {
         Vec3 d;

@@ -5,6 +5,8 @@
 #include "engine/physics/ColliderGrid.h"
 #include "engine/render/MeshFilter.h"
 
+#include "tests/support/Dice.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,19 +23,10 @@ namespace {
 using engine::Aabb;
 using engine::Vec3;
 
-// Randomised tests print their seed; set RAFTLINE_SEED to replay one.
-unsigned testSeed() {
-    const char* fixed = std::getenv("RAFTLINE_SEED");
-    const unsigned seed = fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
-    std::printf("seed %u\n", seed);
-    return seed;
-}
+using testing_support::testSeed;
 
-struct Dice {
-    std::mt19937 rng;
-    explicit Dice(unsigned seed) : rng(seed) {}
-    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
-    int below(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+struct Dice : testing_support::Dice {
+    using testing_support::Dice::Dice;
     Vec3 point(float spread, float height) { return {uniform(-spread, spread), uniform(-height, height), uniform(-spread, spread)}; }
 };
 
