@@ -15,10 +15,17 @@ constexpr Uint16 kCallbackFrames = 512;
 
 }  // namespace
 
-SdlAudio::SdlAudio(engine::SoundBank bank, Report noDevice)
-    : opener_([this, bank = std::move(bank), noDevice = std::move(noDevice)]() mutable {
-          openDevice(std::move(bank), std::move(noDevice));
-      }) {}
+SdlAudio::SdlAudio(engine::SoundBank bank, Report noDevice) : bank_(std::move(bank)), noDevice_(std::move(noDevice)) {
+    opener_ = SDL_CreateThread(&SdlAudio::runOpener, "raftline audio", this);
+    // Without a thread to spare, open here: the game waits a few milliseconds once.
+    if (!opener_) openDevice(std::move(bank_), std::move(noDevice_));
+}
+
+int SdlAudio::runOpener(void* self) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    audio->openDevice(std::move(audio->bank_), std::move(audio->noDevice_));
+    return 0;
+}
 
 SdlAudio::~SdlAudio() {
     waitUntilSettled();
@@ -27,7 +34,9 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::waitUntilSettled() {
-    if (opener_.joinable()) opener_.join();
+    if (!opener_) return;
+    SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
 }
 
 void SdlAudio::openDevice(engine::SoundBank bank, Report noDevice) {

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <functional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace raftline::desktop {
@@ -38,6 +37,7 @@ public:
 
 private:
     void openDevice(engine::SoundBank bank, Report noDevice);
+    static int runOpener(void* self);
     static void fill(void* self, Uint8* stream, int bytes);
 
     engine::Mixer mixer_{48000, 2};
@@ -45,7 +45,12 @@ private:
     SDL_AudioDeviceID device_ = 0;
     bool subsystem_ = false;
     std::atomic<bool> playing_{false};
-    std::thread opener_;  // declared last: it starts once the rest is in place
+    // What the opening thread takes over.
+    engine::SoundBank bank_;
+    Report noDevice_;
+    // An SDL thread, not a std::thread: SDL keeps its error text per thread
+    // and frees it only for threads it made itself.
+    SDL_Thread* opener_ = nullptr;  // declared last: it starts once the rest is in place
 };
 
 }  // namespace raftline::desktop
