@@ -277,7 +277,9 @@ T* World::findFirstActiveInScene() const {
         const std::type_info* type = &typeid(T);
         auto kept = std::find_if(foundLandmarks_.begin(), foundLandmarks_.end(),
                                  [type](const FoundLandmark& f) { return f.type == type; });
-        if (kept == foundLandmarks_.end()) kept = foundLandmarks_.insert(kept, FoundLandmark{type, nullptr, ~landmarkVersion_});
+        if (kept == foundLandmarks_.end()) {
+            kept = foundLandmarks_.insert(kept, FoundLandmark{type, nullptr, ~landmarkVersion_});
+        }
         if (kept->version != landmarkVersion_) {
             kept->found = walkForFirstActive<T>();
             kept->version = landmarkVersion_;
