@@ -50,6 +50,7 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class LandmarkComponent;
 
     // Brings the awake/onEnable/onDisable calls in line with the current state.
     void syncLifecycle();
@@ -61,6 +62,7 @@ private:
     bool started_ = false;
     bool removed_ = false;
     bool mayUpdate_ = true;  // false once the class is known to have no update
+    bool landmark_ = false;  // a LandmarkComponent: counted by the objects above it
 };
 
 }  // namespace engine

@@ -66,6 +66,7 @@ void GameObject::setActiveInHierarchy(bool active) {
     // The whole subtree changes state first, so that lookups made from the
     // awake/onEnable/onDisable calls below already see the new state.
     world().hierarchyChanged();
+    if (holdsLandmarks()) world().landmarksChanged();
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{this};
     while (!stack.empty()) {
@@ -95,7 +96,11 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
     world().hierarchyChanged();
-    if (parent_) parent_->countUpdaters(-updatersBelow_);
+    if (holdsLandmarks()) world().landmarksChanged();
+    if (parent_) {
+        parent_->countUpdaters(-updatersBelow_);
+        parent_->countLandmarks(-landmarksBelow_);
+    }
 
     if (parent_) {
         auto& siblings = parent_->children_;
@@ -108,6 +113,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     if (newParent) {
         newParent->children_.push_back(this);
         newParent->countUpdaters(updatersBelow_);
+        newParent->countLandmarks(landmarksBelow_);
     } else {
         scene_->addRoot(this);
     }
@@ -120,6 +126,15 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
         transform_.setPosition(worldPosition);
     }
     refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
+}
+
+void GameObject::countLandmarks(int delta) {
+    // A count at the top is no longer exact, and everything above it is at the
+    // top too: it, and they, stay there.
+    for (GameObject* o = this; o && o->landmarksBelow_ != kManyLandmarks; o = o->parent_) {
+        const int count = o->landmarksBelow_ + delta;
+        o->landmarksBelow_ = static_cast<std::uint16_t>(std::min<int>(count, kManyLandmarks));
+    }
 }
 
 void GameObject::deferBuild(std::unique_ptr<DeferredBuild> build) {
@@ -155,6 +170,10 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     component->mayUpdate_ = world().classMayUpdate(*component);
     if (component->mayUpdate_) countUpdaters(1);
     world().hierarchyChanged();
+    if (component->landmark_) {
+        countLandmarks(1);
+        world().landmarksChanged();
+    }
     components_.push_back(std::move(component));
     Component& added = *components_.back();
     if (!world().lifecycleSuspended()) added.syncLifecycle();
@@ -169,6 +188,10 @@ void GameObject::removeComponent(Component& component) {
     components_.erase(it);
     world().hierarchyChanged();
     if (owned->mayUpdate_) countUpdaters(-1);
+    if (owned->landmark_) {
+        countLandmarks(-1);
+        world().landmarksChanged();
+    }
     owned->removed_ = true;
     if (owned->enableNotified_) {
         owned->enableNotified_ = false;

@@ -91,6 +91,12 @@ public:
     // describes, inactive) can skip it rather than build it.
     bool isBuildDeferred() const { return deferred_ != nullptr; }
 
+    // Whether a LandmarkComponent lies on this object or below it. Walks over
+    // the scene for landmarks, or for what only lies under one, skip the
+    // subtrees where this is false. (Once very many have lain below, it stays
+    // true: see landmarksBelow_.)
+    bool holdsLandmarks() const { return landmarksBelow_ != 0; }
+
     // --- components ---
     template <class T, class... Args>
     T& addComponent(Args&&... args);
@@ -134,6 +140,7 @@ private:
     void countUpdaters(int delta) {
         for (GameObject* o = this; o; o = o->parent_) o->updatersBelow_ += delta;
     }
+    void countLandmarks(int delta);
 
     // A large stage holds hundreds of thousands of objects: the members are
     // sized so that nothing is padding, and what can be shared or kept by the
@@ -150,8 +157,13 @@ private:
     // world's update list skips the subtrees that hold none.
     int updatersBelow_ = 0;
     std::uint8_t layer_ = 0;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
+    bool activeSelf_ : 1 = true;
+    bool activeInHierarchy_ : 1 = true;
+    // Landmark components on this object and below it. Sixteen bits fit in
+    // what would otherwise be padding; a count that reaches the top stays
+    // there for good, which only costs the walks a look below.
+    std::uint16_t landmarksBelow_ = 0;
+    static constexpr std::uint16_t kManyLandmarks = 0xFFFF;
     Transform transform_;
     // Set while the contents are still to be built; building is invisible to the
     // game, so the const accessors may do it.

@@ -164,6 +164,7 @@ bool World::loadSceneNow(int buildIndex) {
     activeScene_->world_ = this;
     ++sceneLoadCount_;
     hierarchyChanged();
+    landmarksChanged();
 
     suspendLifecycle();
     std::string error;
@@ -186,6 +187,7 @@ void World::unloadScene(std::unique_ptr<Scene> scene) {
     routines_.stopScene(*scene);
     physics_.stopScene(*scene);
     hierarchyChanged();
+    landmarksChanged();
 
     std::vector<GameObject*> all;
     for (GameObject* root : scene->roots_) collectSubtree(*root, all);
@@ -256,8 +258,10 @@ void World::discardSubtree(GameObject& root) {
     hierarchyChanged();
     std::vector<GameObject*> all;
     collectSubtree(root, all);
+    if (root.holdsLandmarks()) landmarksChanged();
     if (root.parent_) {
         root.parent_->countUpdaters(-root.updatersBelow_);
+        root.parent_->countLandmarks(-root.landmarksBelow_);
         auto& siblings = root.parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
     } else {
@@ -292,6 +296,7 @@ void World::keepAcrossLoads(GameObject& root) {
     }
     if (root.scene_ == persistent_.get()) return;
     hierarchyChanged();
+    if (root.holdsLandmarks()) landmarksChanged();
     root.scene_->removeRoot(&root);
     moveSubtreeToScene(root, *persistent_);
     persistent_->addRoot(&root);

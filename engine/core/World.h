@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
+#include "engine/core/LandmarkComponent.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
@@ -14,11 +15,13 @@
 #include "engine/services/Haptics.h"
 #include "engine/services/Sound.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -103,6 +106,8 @@ public:
     // --- scene-wide lookups ---
     // The first component of type T (enabled or not) on an object that is active in
     // the hierarchy, in scene order: the active scene, then objects kept across loads.
+    // For a LandmarkComponent the walk passes over subtrees that hold none, and
+    // the answer is kept until a landmark is added, removed, moved or (de)activated.
     template <class T>
     T* findFirstActiveInScene() const;
     bool anyActiveWithTag(std::string_view tag) const;
@@ -165,6 +170,9 @@ private:
         updateListStale_ = true;
         ++hierarchyVersion_;
     }
+    // A landmark was added, removed, moved or (de)activated, or a scene came or
+    // went: the kept landmark lookups are stale.
+    void landmarksChanged() { ++landmarkVersion_; }
     void rebuildUpdateList();
     void collectUpdaters(GameObject& object);
     // Reached from Component::update, which only classes without an update of
@@ -191,6 +199,8 @@ private:
 
     template <class T>
     static T* findActiveInTree(GameObject& object);
+    template <class T>
+    T* walkForFirstActive() const;
 
     std::vector<SceneListEntry> sceneList_;
     std::unique_ptr<Scene> activeScene_;
@@ -219,6 +229,14 @@ private:
     // more call to Component::update.
     std::unordered_set<const std::type_info*> classesWithoutUpdate_;
     std::uint64_t hierarchyVersion_ = 0;
+    std::uint64_t landmarkVersion_ = 0;
+    // The landmark lookups' answers (nullptr included) as of landmarkVersion_.
+    struct FoundLandmark {
+        const std::type_info* type;
+        Component* found;
+        std::uint64_t version;
+    };
+    mutable std::vector<FoundLandmark> foundLandmarks_;
     // The updaters that are due this frame, taken when the pass begins.
     std::vector<Component*> updateOrder_;
     std::vector<std::unique_ptr<Component>> removed_;
@@ -256,6 +274,9 @@ private:
 template <class T>
 T* World::findActiveInTree(GameObject& object) {
     if (!object.activeInHierarchy()) return nullptr;
+    if constexpr (std::is_base_of_v<LandmarkComponent, T>) {
+        if (!object.holdsLandmarks()) return nullptr;
+    }
     if (T* own = object.getComponent<T>()) return own;
     for (int i = 0; i < object.childCount(); ++i) {
         if (T* found = findActiveInTree<T>(*object.child(i))) return found;
@@ -265,6 +286,25 @@ T* World::findActiveInTree(GameObject& object) {
 
 template <class T>
 T* World::findFirstActiveInScene() const {
+    if constexpr (std::is_base_of_v<LandmarkComponent, T>) {
+        const std::type_info* type = &typeid(T);
+        auto kept = std::find_if(foundLandmarks_.begin(), foundLandmarks_.end(),
+                                 [type](const FoundLandmark& f) { return f.type == type; });
+        if (kept == foundLandmarks_.end()) {
+            kept = foundLandmarks_.insert(kept, FoundLandmark{type, nullptr, ~landmarkVersion_});
+        }
+        if (kept->version != landmarkVersion_) {
+            kept->found = walkForFirstActive<T>();
+            kept->version = landmarkVersion_;
+        }
+        return static_cast<T*>(kept->found);
+    } else {
+        return walkForFirstActive<T>();
+    }
+}
+
+template <class T>
+T* World::walkForFirstActive() const {
     for (const Scene* scene : {activeScene_.get(), persistent_.get()}) {
         if (!scene) continue;
         for (GameObject* root : scene->roots_) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/LandmarkComponent.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ void registerUiComponents(ComponentRegistry& registry);
 // space, so a screen twice as wide and half as high keeps the scale at 0.5);
 // without one it is 1. Rectangles anchored to the canvas's edges then follow
 // every portrait aspect ratio.
-class Canvas final : public Component {
+class Canvas final : public LandmarkComponent {
 public:
     float scaleFactor() const;
     // The canvas's size in its own units.

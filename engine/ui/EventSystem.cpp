@@ -21,9 +21,12 @@ struct Candidate {
 
 }  // namespace
 
-// Graphics count on the nearest enabled canvas at or above them.
+// Graphics count on the nearest enabled canvas at or above them. Outside every
+// canvas only the way down to one matters, and a canvas is a landmark: the
+// rafts and customers, which hold none, are passed over unread.
 void EventSystem::collectGraphics(GameObject& object, Canvas* canvas) const {
     if (!object.activeInHierarchy()) return;
+    if (!canvas && !object.holdsLandmarks()) return;
     if (Canvas* own = object.getComponent<Canvas>()) {
         canvases_.push_back({own, own->enabled()});
         if (own->enabled()) canvas = own;

@@ -1,7 +1,7 @@
 // EventSystem.h: which user-interface element the pointer is over, and clicks and focus.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/core/LandmarkComponent.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -26,7 +26,7 @@ class World;
 // control (a Selectable on the topmost graphic's object or above it) and a
 // release over the same control click it. It also hands typed text to the
 // focused text field.
-class EventSystem final : public Component {
+class EventSystem final : public LandmarkComponent {
 public:
     // Whether the pointer is over an element that takes pointer events.
     bool isPointerOverElement() const;

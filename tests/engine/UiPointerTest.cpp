@@ -189,6 +189,80 @@ TEST(UiPointer, EachChangeBetweenQueriesReachesTheNextAnswer) {
     EXPECT_EQ(top(), &image);
 }
 
+// The graphics are looked for only along the way down to a canvas: a canvas
+// wherever it ends up, however it got there, must still be found, and what
+// lies outside every canvas never.
+TEST(UiPointer, CanvasesAnywhereInTheSceneAreFound) {
+    struct Case {
+        const char* what;
+        std::function<engine::GameObject*(Overlay&, engine::GameObject& deep)> build;  // the element expected on top
+    };
+    // Each stage also holds a cluster of plain objects, the deepest of them `deep`.
+    const Case cases[] = {
+        {"a canvas added deep inside the cluster",
+         [](Overlay& o, engine::GameObject& deep) {
+             engine::GameObject& inner = o.world.createObject("Inner", &deep);
+             engine::GameObject& image = o.centred("Badge", &inner);
+             inner.addComponent<engine::Canvas>().setSortingOrder(3);
+             return &image;
+         }},
+        {"a canvas moved into the cluster",
+         [](Overlay& o, engine::GameObject& deep) {
+             engine::GameObject& popup = o.world.createObject("Popup");
+             popup.addComponent<engine::Canvas>().setSortingOrder(3);
+             engine::GameObject& image = o.centred("Badge", &popup);
+             o.pointAt(kCentre);  // the canvas was seen where it was first
+             popup.setParent(&deep, false);
+             return &image;
+         }},
+        {"an image moved out of every canvas into the cluster",
+         [](Overlay& o, engine::GameObject& deep) {
+             o.centred("Backdrop");
+             engine::GameObject& stray = o.centred("Stray");
+             o.pointAt(kCentre);
+             stray.setParent(&deep, false);
+             return o.canvasObject->child(0);
+         }},
+        {"a canvas whose subtree was inactive when it was added",
+         [](Overlay& o, engine::GameObject& deep) {
+             deep.setActive(false);
+             deep.addComponent<engine::Canvas>().setSortingOrder(3);
+             engine::GameObject& image = o.centred("Badge", &deep);
+             o.pointAt(kCentre);
+             deep.setActive(true);
+             return &image;
+         }},
+        {"an image under a disabled canvas inside an enabled one in the cluster",
+         [](Overlay& o, engine::GameObject& deep) {
+             deep.addComponent<engine::Canvas>().setSortingOrder(3);
+             engine::GameObject& inner = o.world.createObject("Inner", &deep);
+             inner.addComponent<engine::Canvas>().setEnabled(false);
+             return &o.centred("Badge", &inner);
+         }},
+        {"the main canvas moved under the cluster, and the cluster's canvas removed",
+         [](Overlay& o, engine::GameObject& deep) {
+             auto& extra = deep.addComponent<engine::Canvas>();
+             engine::GameObject& panel = o.centred("Panel");
+             o.pointAt(kCentre);
+             o.canvasObject->setParent(&deep, false);
+             deep.removeComponent(extra);
+             return &panel;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Overlay o;
+        engine::GameObject* deep = &o.world.createObject("Cluster");
+        for (int depth = 0; depth < 3; ++depth) {
+            o.world.createObject("Plain", deep);
+            deep = &o.world.createObject("Raft", deep);
+        }
+        engine::GameObject* expected = c.build(o, *deep);
+        o.pointAt(kCentre);
+        EXPECT_EQ(o.events->elementAt(kCentre), expected ? expected->getComponent<engine::Graphic>() : nullptr);
+    }
+}
+
 TEST(UiPointer, ScaledOrTurnedElementsAreHitWhereTheyAreDrawn) {
     Overlay o;
     engine::GameObject& panel = o.centred("Panel");
