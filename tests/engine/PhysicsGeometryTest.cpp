@@ -182,21 +182,29 @@ struct WorldTriangles {
         }
     }
 
+    // The nearest hits, first of all the nearest itself, and with it any within
+    // a hair of it: a cast that grazes two neighbouring triangles near their
+    // shared edge meets both a hair apart, and rounding alone decides which of
+    // them the arithmetic finds inside. A tree that culls by where the
+    // triangles are may pass by the one whose computed hit lies a rounding
+    // error outside it; either is a right answer.
     template <class Test>
     CastOutcome cast(Test test, std::vector<CastContact>& nearest) const {
+        constexpr float kHair = 5e-4f;
         nearest.clear();
+        std::vector<CastContact> hits;
         float best = 20.0f;
         for (std::size_t i = 0; i < corners.size(); i += 3) {
             CastContact c;
             const CastOutcome outcome = test(corners[i], corners[i + 1], corners[i + 2], c);
-            if (outcome == CastOutcome::StartsInside) {
-                nearest.clear();
-                return outcome;
-            }
-            if (outcome != CastOutcome::Hit || c.distance > best) continue;
-            if (c.distance < best) nearest.clear();
-            best = c.distance;
-            nearest.push_back(c);
+            if (outcome == CastOutcome::StartsInside) return outcome;
+            if (outcome != CastOutcome::Hit || c.distance > best + kHair) continue;
+            best = std::min(best, c.distance);
+            hits.push_back(c);
+        }
+        std::sort(hits.begin(), hits.end(), [](const CastContact& a, const CastContact& b) { return a.distance < b.distance; });
+        for (const CastContact& c : hits) {
+            if (c.distance <= best + kHair) nearest.push_back(c);
         }
         return nearest.empty() ? CastOutcome::Miss : CastOutcome::Hit;
     }
