@@ -208,9 +208,11 @@ void GameApp::frame(float deltaSeconds) {
 #ifndef NDEBUG
     // Debug builds stop at the first frame that breaks a rule of the level, with
     // the rule named: far easier to read than the wrong behaviour it leads to.
-    const std::vector<std::string>& breaks = invariants_.run(world_);
-    for (const std::string& broken : breaks) engine::logError("level invariant broken at t=" + std::to_string(world_.time()) + ": " + broken);
-    if (!breaks.empty()) std::abort();
+    if (stopsAtBrokenRules_) {
+        const std::vector<std::string>& breaks = invariants_.run(world_);
+        for (const std::string& broken : breaks) engine::logError("level invariant broken at t=" + std::to_string(world_.time()) + ": " + broken);
+        if (!breaks.empty()) std::abort();
+    }
 #endif
 }
 

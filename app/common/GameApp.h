@@ -50,6 +50,10 @@ public:
 
     // Advances the game by `deltaSeconds` of real time, at most kLongestFrame.
     void frame(float deltaSeconds);
+    // Debug builds stop the process at the first frame that breaks a rule of
+    // the level, the rule named. A test harness that checks the same rules
+    // after every frame turns this off, so a break is its failure, not a crash.
+    void setStopsAtBrokenRules(bool stops) { stopsAtBrokenRules_ = stops; }
     // True once --seconds of game time have passed, autoplay has played its
     // levels, or a replay has reached the end of its record.
     bool finished() const;
@@ -78,6 +82,7 @@ private:
     std::size_t replayEvent_ = 0, replayStep_ = 0, replaySize_ = 0;
     float replayDelta_ = kFixedStep;
     LevelInvariantCheck invariants_;  // debug builds check the level after every frame
+    bool stopsAtBrokenRules_ = true;
 };
 
 // Every component type that scene data may name: the engine's and the game's.

@@ -1,6 +1,7 @@
 // CommandLineTest.cpp: the options of raftline, parsed directly and through the real binary.
 #include "app/common/Options.h"
 #include "tests/support/GameBinary.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +107,8 @@ TEST(Options, SeedsAndTimesAtTheirBoundsAreTaken) {
 }
 
 TEST(GameBinary, HeadlessRunPrintsTheSceneLoads) {
-    const RunResult r = runGame("--headless --seconds 1 --trace --data-dir " +
-                                (std::filesystem::temp_directory_path() / "raftline-cli-test").string());
+    const testing_support::TempFolder data("cli-test");
+    const RunResult r = runGame("--headless --seconds 1 --trace --data-dir " + data.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find(R"({"t":0.0,"event":"scene_loaded","index":0,"name":"Startup"})"), std::string::npos) << r.output;
 }
@@ -119,13 +120,11 @@ TEST(GameBinary, BadOptionExitsWithCodeTwo) {
 }
 
 TEST(GameBinary, BadSceneFolderIsRefusedWithTheFileAndPath) {
-    const auto folder = std::filesystem::temp_directory_path() / "raftline-bad-scenes";
-    std::filesystem::create_directories(folder);
+    const testing_support::TempFolder folder("bad-scenes");
     std::FILE* f = std::fopen((folder / "build.json").c_str(), "w");
     std::fputs(R"({"scenes": ["Nowhere"]})", f);
     std::fclose(f);
     const RunResult r = runGame("--headless --seconds 0 --scenes " + folder.string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("build.json: scenes[0]: expected the name of a scene"), std::string::npos) << r.output;
-    std::filesystem::remove_all(folder);
 }

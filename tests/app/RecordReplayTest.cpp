@@ -4,6 +4,7 @@
 #include "app/common/Autoplay.h"
 #include "app/common/RunRecord.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,8 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
 
 // A run on a stress stage replays on that stage, not on the level stored beside it.
 TEST(RecordReplay, ARecordedStressStageRunReplaysOnTheStage) {
-    const std::string path = (std::filesystem::temp_directory_path() / "raftline-stress-record.txt").string();
+    const testing_support::TempFolder folder("stress-record");
+    const std::string path = (folder / "record.txt").string();
     {
         engine::MemoryPlatform platform;
         raftline::Options options;

@@ -1,7 +1,10 @@
 // InvariantsTest.cpp: the level's invariant checker catches each kind of break.
+#include "Scripts/Core/Customer.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/Harbour.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using testing_support::Harbour;
@@ -46,4 +49,18 @@ TEST(LevelInvariants, HoldThroughAWholeAutoplayedLevel) {
     h.dockManager().SetRaftToDoc(h.rafts().child(0));
     h.dockManager().SetRaftToDoc(h.rafts().child(0));
     EXPECT_TRUE(h.runUntil([&] { return !h.events("won").empty(); }, 15.0));
+}
+
+// A rule broken in the whole game is a test's failure naming the rule, and the
+// run goes on: the harness checks after every frame, where a debug build of
+// the game on its own would stop the process.
+TEST(LevelInvariants, ABreakInAWholeGameIsAFailureNamingTheRule) {
+    testing_support::GameRun run(1);
+    run.untilLevelLoaded();
+    run.runFor(3.0);  // the queue stands
+    raftline::Customer* customer = run.world().findFirstActiveInScene<raftline::Customer>();
+    ASSERT_NE(customer, nullptr);
+    customer->gameObject().setParent(nullptr);
+    EXPECT_NONFATAL_FAILURE(run.step(), "is neither queued nor seated");
+    EXPECT_NONFATAL_FAILURE(run.step(), "is neither queued nor seated");
 }

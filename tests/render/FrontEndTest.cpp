@@ -7,6 +7,7 @@
 #include "render/ScreenFit.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GameBinary.h"
+#include "tests/support/TempFolder.h"
 
 #include <array>
 #include <cstdio>
@@ -116,10 +117,8 @@ std::pair<int, int> pngSize(const std::filesystem::path& file) {
 
 TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeAtTheRequestedMoment) {
     RAFTLINE_REQUIRE_GL();
-    const auto dir = std::filesystem::temp_directory_path() / "raftline-screenshot-test";
-    std::filesystem::create_directories(dir);
+    const testing_support::TempFolder dir("screenshot-test");
     const auto file = dir / "level.png";
-    std::filesystem::remove(file);
     const RunResult r = runGame("--screenshot " + file.string() + " --at 2.5 --size 270x480 --level 1 --data-dir " +
                                 dir.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -131,9 +130,7 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeAtTheRequestedMoment) {
 // Runs one screenshot command at 270 x 480 in a fresh data folder of its own
 // and returns the PNG's bytes; `output` receives what the game printed.
 std::string screenshotBytes(const std::string& name, const std::string& args, std::string* output = nullptr) {
-    const auto dir = std::filesystem::temp_directory_path() / "raftline-screenshot-runs" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testing_support::TempFolder dir("screenshot-" + name);
     const auto file = dir / "shot.png";
     const RunResult r = runGame("--screenshot " + file.string() + " --size 270x480 " + args + " --data-dir " +
                                 (dir / "data").string());
@@ -205,7 +202,7 @@ TEST(ScreenshotCommand, OptionsAreCheckedAndMistakesExitWithCodeTwo) {
 }
 
 TEST(ScreenshotCommand, WithoutADisplayTheGamePlaysItselfAndSaysSoOnce) {
-    const auto dir = std::filesystem::temp_directory_path() / "raftline-nodisplay-test";
+    const testing_support::TempFolder dir("nodisplay-test");
     // The game's own environment, with every sign of a display taken away.
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(RAFTLINE_BINARY) +
                                 " --seed 1 --level 1 --levels 2 --data-dir " + dir.string() + " 2>&1";

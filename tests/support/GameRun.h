@@ -26,6 +26,8 @@ public:
     explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {})
         : platform_(platformFor(options)), app_(withLevel(options, level), *platform_) {
         app_.world().trace().setSink([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
+        // step() checks the level's rules itself and reports a break as a failure, naming the rule.
+        app_.setStopsAtBrokenRules(false);
         std::string error;
         ok_ = app_.init(error);
         EXPECT_TRUE(ok_) << error;
