@@ -13,6 +13,7 @@
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "Scripts/Managers/VibrationManager.h"
+#include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/motion/SpinEffect.h"
 #include "engine/physics/Collider.h"
@@ -44,7 +45,6 @@ constexpr float kFirstWait = 0.05f;           // test -> boarding step
 constexpr float kSecondWait = 0.09f;          // boarding step -> next test
 constexpr float kDepartureAfterLanding = 0.225f;
 constexpr float kDockJumpSeconds = 0.375f;
-constexpr float kDegreesPerRadian = 57.29578f;
 
 
 Raft* raftInDock(engine::GameObject* dock) { return dock ? dock->findInSelfOrActiveDescendants<Raft>() : nullptr; }
@@ -261,7 +261,7 @@ void DockManager::UpdateCustomerRemainingCount(std::int32_t forceSetNumber) {
 
 engine::Vec3 DockManager::GetRotationAngles(const engine::Vec3& fromPosition, const engine::Vec3& toPosition) const {
     const engine::Vec3 d = toPosition - fromPosition;
-    return {std::atan2(d.z, d.y) * kDegreesPerRadian, 0.0f, -std::atan2(d.x, d.z) * kDegreesPerRadian};
+    return {std::atan2(d.z, d.y) * engine::kRadToDeg, 0.0f, -std::atan2(d.x, d.z) * engine::kRadToDeg};
 }
 
 // --- boarding ---

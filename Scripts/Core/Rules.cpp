@@ -21,10 +21,14 @@ bool colourDifferenceWithinBuffer(const engine::Color& a, const engine::Color& b
 
 bool coloursMatch(const engine::Color& a, const engine::Color& b) { return colourDifferenceWithinBuffer(a, b, kColourBuffer); }
 
+// Palette colours 4 and 7 match each other: one class, named by the first.
+constexpr int kFirstCyan = 4;
+constexpr int kSecondCyan = 7;
+
 int paletteClass(const engine::Color& colour) {
     const auto& palette = ColorChanger::Palette();
     for (int i = 0; i < ColorChanger::kPaletteSize; ++i) {
-        if (coloursMatch(palette[static_cast<std::size_t>(i)], colour)) return i == 7 ? 4 : i;
+        if (coloursMatch(palette[static_cast<std::size_t>(i)], colour)) return i == kSecondCyan ? kFirstCyan : i;
     }
     return -1;
 }

@@ -41,17 +41,21 @@ struct SceneListEntry {
     SceneBuilder build;
 };
 
-// One frame, on one thread, in this order:
+// The frame steps: the one list, which comments and docs elsewhere cite by
+// number. One frame, on one thread, in this order:
 //   1. input is sampled;
-//   2. start runs for components that are enabled on active objects and have not
+//   2. colliders take the poses of their transforms;
+//   3. start runs for components that are enabled on active objects and have not
 //      started (those created during the previous frame included);
-//   3. update runs for enabled components on active objects, in scene order
+//   4. update runs for enabled components on active objects, in scene order
 //      (depth first, sibling order; the active scene, then objects kept across loads);
-//   4. routines whose wait has elapsed resume, in the order they were started;
-//   5. tweens and delayed calls advance by the frame's time;
-//   6. a scene load requested during the frame happens;
-//   7. components removed during the frame are deleted.
-// The front end owns the clock and passes each frame's duration in.
+//   5. routines whose wait has elapsed resume, in the order they were started;
+//   6. tweens and delayed calls advance by the frame's time;
+//   7. a scene load requested during the frame happens;
+//   8. components removed during the frame are deleted.
+// While the world is paused, steps 5 and 6 wait and components see a frame
+// time of 0. Drawing is not a step: a front end draws after the frame, when it
+// draws at all. The front end owns the clock and passes each frame's duration in.
 class World {
 public:
     World();
@@ -83,7 +87,7 @@ public:
     // Loads a scene at once (boot); returns false when the index is unknown or the
     // scene cannot be built.
     bool loadSceneNow(int buildIndex);
-    // Loads a scene at the end of the current frame (step 6). A later request in
+    // Loads a scene at the end of the current frame (step 7). A later request in
     // the same frame replaces an earlier one; a request made while a load is
     // happening (from awake of the new scene) is served at the next frame's end.
     void requestLoadScene(int buildIndex) { pendingLoad_ = buildIndex; }

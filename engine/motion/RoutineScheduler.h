@@ -87,7 +87,7 @@ struct RoutineHandle {
     friend bool operator==(const RoutineHandle&, const RoutineHandle&) = default;
 };
 
-// Every running routine of the world, resumed in step 4 of the frame.
+// Every running routine of the world, resumed in step 5 of the frame.
 //
 // A routine belongs to the component that started it. start() runs its body at
 // once, within the call, up to its first wait (or its end). A wait made at world
@@ -129,7 +129,7 @@ public:
     bool isRunning(RoutineHandle handle) const;
     int runningCount() const { return liveCount_; }
 
-    // Resumes the routines whose wait has ended (World calls it, step 4).
+    // Resumes the routines whose wait has ended (World calls it, step 5).
     void resume(double now);
     // Stops every routine whose component belongs to the scene (World, before the scene's objects go).
     void stopScene(const Scene& scene);

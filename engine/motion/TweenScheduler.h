@@ -69,7 +69,7 @@ private:
 using TweenBuilder = TweenSetup<true>;
 using PunchBuilder = TweenSetup<false>;
 
-// Every tween and delayed call of the world, advanced in step 5 of the frame.
+// Every tween and delayed call of the world, advanced in step 6 of the frame.
 //
 // Targets and owners. A tween may be registered on a target key: the Transform
 // for the transform kinds, a renderer or material pointer (anything) for colour
@@ -82,7 +82,7 @@ using PunchBuilder = TweenSetup<false>;
 // Timing. A tween's clock starts at its first advance; the time past its delay
 // counts towards the tween, and its start value is read in the advance in which
 // the delay ends (a tween without delay: its first advance). A tween made while
-// the components update (step 3 of the frame) is advanced in step 5 of that
+// the components update (step 4 of the frame) is advanced in step 6 of that
 // same frame, by that frame's full time. A tween made while the scheduler
 // advances (from a completion or update callback) first advances in the next
 // update. Ending is decided on the accumulated time (kept in double precision),
@@ -176,7 +176,7 @@ public:
     int countOnTarget(const void* target) const;
     int activeCount() const { return liveCount_; }
 
-    // Advances every tween by the frame's time (World calls it, step 5).
+    // Advances every tween by the frame's time (World calls it, step 6).
     void advance(float deltaSeconds);
 
     // Grows the pool so that this many tweens can exist without allocating.

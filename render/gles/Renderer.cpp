@@ -17,6 +17,8 @@ namespace {
 // Outside the game's portrait viewport, and behind everything when no camera draws.
 constexpr float kLetterbox[3] = {0.07f, 0.11f, 0.18f};
 constexpr float kBackground[3] = {0.24f, 0.64f, 0.8f};
+// Outline widths are in pixels of a screen this high; other screens scale them.
+constexpr float kOutlineScreenHeight = 960.0f;
 constexpr int kWaterGrid = 96;  // cells along each side of the water sheet
 
 // Attribute locations, as the shaders declare them.
@@ -444,7 +446,7 @@ void Renderer::render(engine::World& world, const Viewport& viewport, int frameb
         glUseProgram(meshProgram_.id());
         glUniformMatrix4fv(meshU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform2f(meshU_.viewport, static_cast<float>(viewport.width), static_cast<float>(viewport.height));
-        glUniform1f(meshU_.pixelScale, static_cast<float>(viewport.height) / 960.0f);
+        glUniform1f(meshU_.pixelScale, static_cast<float>(viewport.height) / kOutlineScreenHeight);
         const engine::Vec3 light = lightDirection();
         glUniform3fv(meshU_.lightDir, 1, glm::value_ptr(light));
         glUniform3fv(meshU_.cameraPos, 1, glm::value_ptr(frame_.camera.position));

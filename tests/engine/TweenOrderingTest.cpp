@@ -103,7 +103,7 @@ TEST_F(TweenOrdering, TweenMadeDuringComponentUpdatesAdvancesInTheSameFrame) {
     probe.onUpdate = [&](testing_support::Probe& p) {
         if (p.updates == 1) tweens.value(owner, 0.0f, 1.0f, 1.0f, [&](float v) { value = v; }).ease(Ease::Linear);
     };
-    world.frame(engine::kFixedStep);  // start, then the first update makes the tween; step 5 advances it by this frame's time
+    world.frame(engine::kFixedStep);  // start, then the first update makes the tween; step 6 advances it by this frame's time
     EXPECT_FLOAT_EQ(value, engine::kFixedStep);
     world.frame(engine::kFixedStep);
     EXPECT_FLOAT_EQ(value, 2.0f * engine::kFixedStep);

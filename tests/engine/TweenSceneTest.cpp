@@ -68,7 +68,7 @@ TEST_F(TweenSceneUnload, ALoadRequestedDuringAFrameStopsTweensAfterTheyAdvanced)
     float lastValue = -1.0f;
     world.tweens().value(*raft, 0.0f, 1.0f, 1.0f, [&](float v) { lastValue = v; });
     world.requestLoadScene(1);
-    world.frame(engine::kFixedStep);  // step 5 advances the raft's tweens once, step 6 reloads
+    world.frame(engine::kFixedStep);  // step 6 advances the raft's tweens once, step 7 reloads
     EXPECT_GT(lastValue, 0.0f);
     const float atUnload = lastValue;
     for (int i = 0; i < 60; ++i) world.frame(engine::kFixedStep);
