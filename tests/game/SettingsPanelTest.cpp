@@ -4,15 +4,14 @@
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 namespace {
 
-namespace fs = std::filesystem;
 using testing_support::GameRun;
 using testing_support::findNamed;
 using testing_support::tapNamed;
@@ -148,21 +147,13 @@ TEST(SettingsPanel, HapticsOffStopsTheVibrationOfASentRaft) {
 
 class SettingsFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("raftline-settings-panel-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     raftline::Options options() const {
         raftline::Options o;
         o.dataDir = folder_.string();
         return o;
     }
 
-    fs::path folder_;
+    testing_support::TempFolder folder_{"settings-panel"};
 };
 
 TEST_F(SettingsFolder, TheOptionsChosenOnThePanelSurviveARestart) {

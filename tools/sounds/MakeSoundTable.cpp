@@ -4,6 +4,7 @@
 // browser's download far less than the text and a reader for it, and a
 // recipe the reader refuses stops the build with the reader's own message.
 #include "engine/audio/SoundRecipe.h"
+#include "engine/core/TextFile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -38,13 +39,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: raftline_sound_table RECIPES.json OUTPUT.cpp\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!engine::readTextFile(argv[1], text)) {
+        std::fprintf(stderr, "%s: cannot read the file\n", argv[1]);
+        return 1;
+    }
     std::string error;
-    const auto bank = engine::readSoundBank(text.str(), error);
-    if (!in || !bank) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], in ? error.c_str() : "cannot read the file");
+    const auto bank = engine::readSoundBank(text, error);
+    if (!bank) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
     std::ostringstream out;

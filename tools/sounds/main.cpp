@@ -2,6 +2,7 @@
 #include "Scripts/BuiltInSounds.h"
 #include "engine/audio/SoundRecipe.h"
 #include "engine/audio/Synth.h"
+#include "engine/core/TextFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,15 +64,13 @@ int main(int argc, char** argv) {
 
     std::optional<engine::SoundBank> bank = raftline::builtInSoundBank();
     if (!recipes.empty()) {
-        std::ifstream in(recipes, std::ios::binary);
-        if (!in) {
+        std::string text;
+        if (!engine::readTextFile(recipes, text)) {
             std::fprintf(stderr, "raftline-sounds: %s: cannot read the file\n", recipes.c_str());
             return 1;
         }
-        std::stringstream buffer;
-        buffer << in.rdbuf();
         std::string error;
-        bank = engine::readSoundBank(buffer.str(), error);
+        bank = engine::readSoundBank(text, error);
         if (!bank) {
             std::fprintf(stderr, "raftline-sounds: %s: %s\n", recipes.c_str(), error.c_str());
             return 1;
