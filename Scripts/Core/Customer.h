@@ -49,6 +49,8 @@ private:
     std::int32_t previousIndex = -1;
     engine::TweenHandle splineMovementTween;
     engine::Animator* animator = nullptr;
+    // "Disabled" here means hidden: the customer's colour is not shown until
+    // it is revealed. Read it through isHidden().
     bool isDisabled = false;
 };
 

@@ -31,7 +31,6 @@ struct DockManager::BoardingRecord {
     Raft* raft = nullptr;
     std::int32_t tempIndex = -1;
     float animationTime = 0.4f;
-    DockManager* owner = nullptr;
 };
 
 struct DockManager::DepartureRecord {
@@ -277,7 +276,6 @@ engine::Routine DockManager::BoardingRun() {
             co_return;
         }
         auto record = std::make_shared<BoardingRecord>();
-        record->owner = this;
         co_await engine::waitSeconds(kFirstWait);
         BoardingStep(record, index);
         co_await engine::waitSeconds(kSecondWait);

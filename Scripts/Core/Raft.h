@@ -53,6 +53,8 @@ protected:
 private:
     void BecomeSelectable();
 
+    // True once nothing covers the raft and it may be tapped; never false again.
+    // Read it through isEnabledToBeSelected().
     bool isEnabledFloater = false;
     bool isHiddenWhenDisabled = true;
 };
