@@ -6,7 +6,7 @@
 #include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "render/gles/Gl.h"
-#include "render/gles/Renderer.h"
+#include "render/gles/GlesRenderer.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -214,7 +214,7 @@ void bigLevelFrame(benchmark::State& state) {
         return;
     }
     BigLevel level;
-    render::Renderer renderer;
+    render::GlesRenderer renderer;
     std::string error;
     if (!renderer.init(error)) {
         state.SkipWithError(error.c_str());
@@ -246,7 +246,7 @@ void bigLevelWalk(benchmark::State& state) {
         return;
     }
     BigLevel level;
-    render::Renderer renderer;
+    render::GlesRenderer renderer;
     for (auto _ : state) {
         state.PauseTiming();
         level.step();

@@ -3,7 +3,7 @@
 
 namespace raftline::desktop {
 
-FrontEnd::FrontEnd(GameApp& app, GlWindow& window, render::Renderer& renderer)
+FrontEnd::FrontEnd(GameApp& app, GlWindow& window, render::GlesRenderer& renderer)
     : app_(app), window_(window), renderer_(renderer), pointer_(app.world().input()) {
     refreshLayout();
 }

@@ -6,7 +6,7 @@
 #include "app/common/ScreenPointer.h"
 #include "app/desktop/GlWindow.h"
 #include "render/gles/FramePacer.h"
-#include "render/gles/Renderer.h"
+#include "render/gles/GlesRenderer.h"
 
 #include <SDL.h>
 
@@ -20,7 +20,7 @@ namespace raftline::desktop {
 // and keys, a resize or a quit.
 class FrontEnd {
 public:
-    FrontEnd(GameApp& app, GlWindow& window, render::Renderer& renderer);
+    FrontEnd(GameApp& app, GlWindow& window, render::GlesRenderer& renderer);
 
     // Handles waiting events, steps the game by `deltaSeconds`, and draws and
     // presents unless the game is at rest and a frame is not yet due
@@ -42,7 +42,7 @@ private:
 
     GameApp& app_;
     GlWindow& window_;
-    render::Renderer& renderer_;
+    render::GlesRenderer& renderer_;
     render::FramePacer pacer_;
     ScreenPointer pointer_;
     RestPacing pacing_;

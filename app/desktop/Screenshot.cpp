@@ -5,7 +5,7 @@
 #include "app/common/ScreenPointer.h"
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/Png.h"
-#include "render/gles/Renderer.h"
+#include "render/gles/GlesRenderer.h"
 
 #include <SDL.h>
 
@@ -34,7 +34,7 @@ int runScreenshot(const Options& options, engine::Platform& platform) {
             SDL_Quit();
             return fail(error);
         }
-        render::Renderer renderer;
+        render::GlesRenderer renderer;
         if (!renderer.init(error)) {
             window.reset();
             SDL_Quit();
@@ -59,7 +59,7 @@ int runScreenshot(const Options& options, engine::Platform& platform) {
             }
             renderer.render(app.world(), viewport, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
             const render::Viewport all{0, 0, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y)};
-            if (!writePng(options.screenshot, all.width, all.height, render::Renderer::readPixels(all), error)) {
+            if (!writePng(options.screenshot, all.width, all.height, render::GlesRenderer::readPixels(all), error)) {
                 status = fail(error);
             }
         }

@@ -7,7 +7,7 @@
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/HeapReuse.h"
 #include "app/desktop/Screenshot.h"
-#include "render/gles/Renderer.h"
+#include "render/gles/GlesRenderer.h"
 
 #include <SDL.h>
 
@@ -106,7 +106,7 @@ void waitUntil(engine::Platform& clock, double deadline, bool spinLastMillisecon
 
 // The frame's time is the platform clock's; GameApp::frame caps a stalled one.
 int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& platform,
-                raftline::desktop::GlWindow& window, render::Renderer& renderer, Uint64 startedAt) {
+                raftline::desktop::GlWindow& window, render::GlesRenderer& renderer, Uint64 startedAt) {
     raftline::desktop::FrontEnd frontEnd(app, window, renderer);
     platform.openRumble();
     platform.openAudio();
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) return raftline::desktop::runScreenshot(options, platform);
 
     std::unique_ptr<raftline::desktop::GlWindow> window;
-    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<render::GlesRenderer> renderer;
     std::unique_ptr<raftline::GameApp> app;
     std::string error;
     if (!options.headless) {
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
             }
         }
         if (window) {
-            renderer = std::make_unique<render::Renderer>();
+            renderer = std::make_unique<render::GlesRenderer>();
             if (!renderer->init(error)) {
                 renderer.reset();
                 window.reset();

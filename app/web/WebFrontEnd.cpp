@@ -83,7 +83,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
 
 }  // namespace
 
-WebFrontEnd::WebFrontEnd(GameApp& app, render::Renderer& renderer, std::string canvasSelector)
+WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::string canvasSelector)
     : app_(app), renderer_(renderer), canvas_(std::move(canvasSelector)), pointer_(app.world().input()) {
     const char* canvas = canvas_.c_str();
     emscripten_set_mousedown_callback(canvas, this, EM_TRUE, onMouse);

@@ -4,7 +4,7 @@
 #include "app/common/GameApp.h"
 #include "app/common/RestPacing.h"
 #include "app/common/ScreenPointer.h"
-#include "render/gles/Renderer.h"
+#include "render/gles/GlesRenderer.h"
 
 #include <string>
 
@@ -22,7 +22,7 @@ namespace raftline::web {
 class WebFrontEnd {
 public:
     // `canvasSelector` names the canvas whose WebGL2 context is current.
-    WebFrontEnd(GameApp& app, render::Renderer& renderer, std::string canvasSelector);
+    WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::string canvasSelector);
     ~WebFrontEnd();
     WebFrontEnd(const WebFrontEnd&) = delete;
     WebFrontEnd& operator=(const WebFrontEnd&) = delete;
@@ -43,7 +43,7 @@ private:
     void fitCanvas();
 
     GameApp& app_;
-    render::Renderer& renderer_;
+    render::GlesRenderer& renderer_;
     std::string canvas_;
     ScreenPointer pointer_;
     RestPacing pacing_;

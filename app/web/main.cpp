@@ -3,7 +3,7 @@
 #include "app/common/QueryOptions.h"
 #include "app/web/WebFrontEnd.h"
 #include "app/web/WebPlatform.h"
-#include "render/gles/Renderer.h"
+#include "render/gles/GlesRenderer.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -19,7 +19,7 @@ constexpr const char* kCanvas = "#canvas";
 // Everything lives for the page's lifetime: the browser calls back into it.
 std::unique_ptr<raftline::web::WebPlatform> platform;
 std::unique_ptr<raftline::GameApp> app;
-std::unique_ptr<render::Renderer> renderer;
+std::unique_ptr<render::GlesRenderer> renderer;
 std::unique_ptr<raftline::web::WebFrontEnd> frontEnd;
 std::string lastState;
 
@@ -80,7 +80,7 @@ int main() {
         fail(error);
         return 1;
     }
-    renderer = std::make_unique<render::Renderer>();
+    renderer = std::make_unique<render::GlesRenderer>();
     if (!renderer->init(error)) {
         fail(error);
         return 1;

@@ -1,4 +1,4 @@
-// Shaders.cpp: shader sources. Attribute locations are fixed here and mirrored in Renderer.cpp.
+// Shaders.cpp: shader sources. Attribute locations are fixed here and mirrored in GlesRenderer.cpp.
 #include "render/gles/Shaders.h"
 
 namespace render::shaders {

@@ -25,7 +25,7 @@ using testing_support::runGame;
 struct DesktopOnLevel1 {
     std::string why;
     raftline::desktop::GlWindow& window = render_testing::GlContext::get(why)->window();
-    render::Renderer renderer;
+    render::GlesRenderer renderer;
     bool rendererReady = renderer.init(why);
     testing_support::GameRun run{1};
     raftline::desktop::FrontEnd frontEnd{run.app(), window, renderer};

@@ -32,7 +32,7 @@ protected:
         target.capture();
     }
 
-    render::Renderer renderer;
+    render::GlesRenderer renderer;
 };
 
 engine::Vec2 project(engine::World& world, const engine::Vec3& p) {

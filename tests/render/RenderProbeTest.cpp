@@ -14,7 +14,7 @@ using render_testing::Rgb;
 using render_testing::Target;
 
 // Draws the fixture into a fresh portrait target and reads it back.
-void draw(FixtureWorld& fixture, render::Renderer& renderer, Target& target) {
+void draw(FixtureWorld& fixture, render::GlesRenderer& renderer, Target& target) {
     ASSERT_TRUE(target.complete());
     renderer.render(fixture.world, {0, 0, target.width(), target.height()}, target.width(), target.height());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -28,7 +28,7 @@ protected:
         std::string error;
         ASSERT_TRUE(renderer.init(error)) << error;
     }
-    render::Renderer renderer;
+    render::GlesRenderer renderer;
 };
 
 // --- meshes ---

@@ -8,7 +8,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "render/gles/Gl.h"
-#include "render/gles/Renderer.h"
+#include "render/gles/GlesRenderer.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ public:
     int height() const { return height_; }
 
     // Reads the whole picture back (after drawing).
-    void capture() { pixels_ = render::Renderer::readPixels({0, 0, width_, height_}); }
+    void capture() { pixels_ = render::GlesRenderer::readPixels({0, 0, width_, height_}); }
     // A pixel of the captured picture, origin bottom left (the game's screen convention).
     Rgb at(int x, int y) const {
         x = std::clamp(x, 0, width_ - 1);

@@ -1,5 +1,5 @@
-// Renderer.cpp: GL resources, per-frame uploads and the passes.
-#include "render/gles/Renderer.h"
+// GlesRenderer.cpp: GL resources, per-frame uploads and the passes.
+#include "render/gles/GlesRenderer.h"
 
 #include "engine/core/World.h"
 #include "render/gles/Shaders.h"
@@ -58,9 +58,9 @@ engine::Vec3 lightDirection() { return glm::normalize(engine::Vec3(-0.35f, 1.0f,
 
 }  // namespace
 
-Renderer::Renderer() : collector_(meshes_) {}
+GlesRenderer::GlesRenderer() : collector_(meshes_) {}
 
-Renderer::~Renderer() {
+GlesRenderer::~GlesRenderer() {
     if (!ready_) return;
     for (const GpuMesh& m : gpuMeshes_) {
         glDeleteVertexArrays(1, &m.vao);
@@ -74,7 +74,7 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &atlasTexture_);
 }
 
-bool Renderer::init(std::string& error) {
+bool GlesRenderer::init(std::string& error) {
     if (!meshProgram_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
         !waterProgram_.build("water", shaders::kWaterVertex, shaders::kWaterFragment, error) ||
         !particleProgram_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error) ||
@@ -184,7 +184,7 @@ bool Renderer::init(std::string& error) {
     return true;
 }
 
-void Renderer::ensureQuadIndices(int quads) {
+void GlesRenderer::ensureQuadIndices(int quads) {
     if (quads <= quadIndexCapacity_) return;
     int capacity = std::max(quadIndexCapacity_, 256);
     while (capacity < quads) capacity *= 2;
@@ -201,7 +201,7 @@ void Renderer::ensureQuadIndices(int quads) {
     quadIndexCapacity_ = capacity;
 }
 
-void Renderer::pointQuadAttributes() {
+void GlesRenderer::pointQuadAttributes() {
     // The quad vertices move between the stream's buffers; the VAO follows.
     glBindVertexArray(quadVao_);
     glBindBuffer(GL_ARRAY_BUFFER, quadStream_.current());
@@ -216,7 +216,7 @@ void Renderer::pointQuadAttributes() {
     glVertexAttribPointer(kQuadShape, 4, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(QuadVertex, shape)));
 }
 
-void Renderer::uploadNewMeshes() {
+void GlesRenderer::uploadNewMeshes() {
     while (static_cast<int>(gpuMeshes_.size()) < meshes_.count()) {
         const engine::Mesh& mesh = meshes_.mesh(static_cast<int>(gpuMeshes_.size()));
         std::vector<float> interleaved;
@@ -251,7 +251,7 @@ void Renderer::uploadNewMeshes() {
     glBindVertexArray(0);
 }
 
-void Renderer::uploadInstances() {
+void GlesRenderer::uploadInstances() {
     instanceStaging_.clear();
     opaqueBatches_.clear();
     transparentBatches_.clear();
@@ -272,7 +272,7 @@ void Renderer::uploadInstances() {
     instanceStream_.upload(instanceStaging_.data(), instanceStaging_.size() * sizeof(MeshInstance));
 }
 
-void Renderer::drawMeshBatches(const std::vector<Batch>& batches, bool outline) {
+void GlesRenderer::drawMeshBatches(const std::vector<Batch>& batches, bool outline) {
     glUniform1i(meshU_.outline, outline ? 1 : 0);
     const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
     glBindBuffer(GL_ARRAY_BUFFER, instanceStream_.current());
@@ -294,7 +294,7 @@ void Renderer::drawMeshBatches(const std::vector<Batch>& batches, bool outline) 
     }
 }
 
-void Renderer::drawWater(const engine::Mat4& viewProj) {
+void GlesRenderer::drawWater(const engine::Mat4& viewProj) {
     if (frame_.water.empty()) return;
     glUseProgram(waterProgram_.id());
     glUniformMatrix4fv(waterU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -312,7 +312,7 @@ void Renderer::drawWater(const engine::Mat4& viewProj) {
     }
 }
 
-void Renderer::drawParticles(const engine::Mat4& viewProj, int first, int count) {
+void GlesRenderer::drawParticles(const engine::Mat4& viewProj, int first, int count) {
     if (count <= 0) return;
     glUseProgram(particleProgram_.id());
     glUniformMatrix4fv(particleU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -329,11 +329,11 @@ void Renderer::drawParticles(const engine::Mat4& viewProj, int first, int count)
     countDraw();
 }
 
-bool Renderer::isSolidQuad(int quad) const {
+bool GlesRenderer::isSolidQuad(int quad) const {
     return quadStaging_[static_cast<std::size_t>(quad) * 4].shape[0] == static_cast<float>(QuadMode::Solid);
 }
 
-void Renderer::drawQuads(const engine::Mat4& matrix, int firstQuad, int quadCount) {
+void GlesRenderer::drawQuads(const engine::Mat4& matrix, int firstQuad, int quadCount) {
     const int end = firstQuad + quadCount;
     for (int start = firstQuad; start < end;) {
         const bool solid = isSolidQuad(start);
@@ -354,7 +354,7 @@ void Renderer::drawQuads(const engine::Mat4& matrix, int firstQuad, int quadCoun
     glUseProgram(quadProgram_.id());
 }
 
-void Renderer::applyStencil(const StencilState& s) {
+void GlesRenderer::applyStencil(const StencilState& s) {
     if (!s.test) {
         glDisable(GL_STENCIL_TEST);
     } else {
@@ -367,9 +367,9 @@ void Renderer::applyStencil(const StencilState& s) {
     glColorMask(c, c, c, GL_TRUE);
 }
 
-void Renderer::observe(engine::World& world) { collector_.collect(world, frame_); }
+void GlesRenderer::observe(engine::World& world) { collector_.collect(world, frame_); }
 
-void Renderer::render(engine::World& world, const Viewport& viewport, int framebufferWidth, int framebufferHeight) {
+void GlesRenderer::render(engine::World& world, const Viewport& viewport, int framebufferWidth, int framebufferHeight) {
     stats_ = FrameStats{};
     collector_.collect(world, frame_);
     if (!ready_) return;
@@ -509,7 +509,7 @@ void Renderer::render(engine::World& world, const Viewport& viewport, int frameb
     glStencilMask(0xFF);
 }
 
-std::vector<std::uint8_t> Renderer::readPixels(const Viewport& area) {
+std::vector<std::uint8_t> GlesRenderer::readPixels(const Viewport& area) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4);
     if (pixels.empty()) return pixels;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -1,4 +1,4 @@
-// Renderer.h: draws a world with OpenGL ES 3.0 (WebGL2-compatible): meshes, outlines, water, effects, text, interface.
+// GlesRenderer.h: draws a world with OpenGL ES 3.0 (WebGL2-compatible): meshes, outlines, water, effects, text, interface.
 #pragma once
 
 #include "render/FrameData.h"
@@ -34,12 +34,12 @@ struct FrameStats {
 // particles, world text (always on top, for legibility), then the interface
 // with its stencil masks. Everything outside the viewport is cleared to the
 // letterbox colour.
-class Renderer {
+class GlesRenderer {
 public:
-    Renderer();
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
-    ~Renderer();
+    GlesRenderer();
+    GlesRenderer(const GlesRenderer&) = delete;
+    GlesRenderer& operator=(const GlesRenderer&) = delete;
+    ~GlesRenderer();
 
     // Needs a current GL ES 3.0 context (with depth and stencil buffers).
     bool init(std::string& error);
