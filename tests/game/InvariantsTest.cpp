@@ -2,7 +2,6 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "tests/support/GameRun.h"
-#include "tests/support/Harbour.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
