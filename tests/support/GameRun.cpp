@@ -2,7 +2,6 @@
 #include "tests/support/GameRun.h"
 
 #include "app/desktop/DesktopPlatform.h"
-#include "Scripts/Core/LevelInvariants.h"
 #include "tests/support/BuiltInScenes.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +9,16 @@
 namespace testing_support {
 
 void TracedRun::captureTrace(engine::World& world) {
-    world.trace().setSink([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
+    world.trace().setSink([this](const std::string& line) {
+        trace.push_back(nlohmann::json::parse(line));
+        linesOfEvent_[trace.back().value("event", "")].push_back(trace.size() - 1);
+    });
 }
 
 void TracedRun::step(int frames) {
     for (int i = 0; i < frames; ++i) {
         advanceOneFrame();
-        for (const std::string& broken : raftline::FindLevelInvariantBreaks(steppedWorld())) {
+        for (const std::string& broken : rules_.run(steppedWorld())) {
             ADD_FAILURE() << "at t=" << now() << ": " << broken;
         }
     }
@@ -29,8 +31,8 @@ void TracedRun::runFor(double seconds) {
 
 std::vector<nlohmann::json> TracedRun::events(const std::string& name) const {
     std::vector<nlohmann::json> out;
-    for (const auto& line : trace) {
-        if (line.value("event", "") == name) out.push_back(line);
+    if (auto found = linesOfEvent_.find(name); found != linesOfEvent_.end()) {
+        for (std::size_t line : found->second) out.push_back(trace[line]);
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/GameManager.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace testing_support {
@@ -41,6 +43,7 @@ public:
     // Trace lines of one event, in order.
     std::vector<nlohmann::json> events(const std::string& name) const;
 
+    // Every line, in order; only the world's trace adds to it.
     std::vector<nlohmann::json> trace;
 
 protected:
@@ -52,6 +55,11 @@ private:
     virtual engine::World& steppedWorld() = 0;
     virtual void advanceOneFrame() = 0;
     double now() { return steppedWorld().time(); }
+
+    // Where each event's lines are in `trace`: tests ask after an event every
+    // frame (has the level ended?), and a long run's trace has thousands of lines.
+    std::unordered_map<std::string, std::vector<std::size_t>> linesOfEvent_;
+    raftline::LevelInvariantCheck rules_;
 };
 
 // The real game, headless, from start-up through boot to the level.
