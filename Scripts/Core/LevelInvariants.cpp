@@ -14,15 +14,6 @@ namespace raftline {
 
 namespace {
 
-template <class T>
-void collect(engine::GameObject& object, std::vector<T*>& out) {
-    if (object.isBuildDeferred()) return;  // unbuilt: see the walk below
-    for (int i = 0; i < object.componentCount(); ++i) {
-        if (T* c = engine::componentAs<T>(object.componentAt(i))) out.push_back(c);
-    }
-    for (int i = 0; i < object.childCount(); ++i) collect(*object.child(i), out);
-}
-
 // Both lists in one walk: after every frame of a debug build or a test, the
 // walk over the level is most of what the check costs.
 void collect(engine::GameObject& object, std::vector<Raft*>& rafts, std::vector<Customer*>& customers) {
@@ -38,6 +29,15 @@ void collect(engine::GameObject& object, std::vector<Raft*>& rafts, std::vector<
     }
     const int children = object.childCount();
     for (int i = 0; i < children; ++i) collect(*object.child(i), rafts, customers);
+}
+
+template <class T>
+void collect(engine::GameObject& object, std::vector<T*>& out) {
+    if (object.isBuildDeferred()) return;  // unbuilt: as above
+    for (int i = 0; i < object.componentCount(); ++i) {
+        if (T* c = engine::componentAs<T>(object.componentAt(i))) out.push_back(c);
+    }
+    for (int i = 0; i < object.childCount(); ++i) collect(*object.child(i), out);
 }
 
 void collectAll(engine::World& world, std::vector<Raft*>& rafts, std::vector<Customer*>& customers) {
