@@ -14,23 +14,37 @@ namespace raftline {
 
 namespace {
 
-template <class T>
-void collect(engine::GameObject& object, std::vector<T*>& out) {
+// Both lists in one walk: after every frame of a debug build or a test, the
+// walk over the level is most of what the check costs.
+void collect(engine::GameObject& object, std::vector<Raft*>& rafts, std::vector<Customer*>& customers) {
     // A subtree still unbuilt holds only what the data describes, inactive: no
     // customer, no raft that carries one. Building it to look would cost every
     // frame's check the whole level's stages.
     if (object.isBuildDeferred()) return;
+    const int components = object.componentCount();
+    for (int i = 0; i < components; ++i) {
+        engine::Component* component = object.componentAt(i);
+        if (Raft* raft = engine::componentAs<Raft>(component)) rafts.push_back(raft);
+        if (Customer* customer = engine::componentAs<Customer>(component)) customers.push_back(customer);
+    }
+    const int children = object.childCount();
+    for (int i = 0; i < children; ++i) collect(*object.child(i), rafts, customers);
+}
+
+template <class T>
+void collect(engine::GameObject& object, std::vector<T*>& out) {
+    if (object.isBuildDeferred()) return;  // unbuilt: as above
     for (int i = 0; i < object.componentCount(); ++i) {
         if (T* c = engine::componentAs<T>(object.componentAt(i))) out.push_back(c);
     }
     for (int i = 0; i < object.childCount(); ++i) collect(*object.child(i), out);
 }
 
-template <class T>
-void all(engine::World& world, std::vector<T*>& out) {
-    out.clear();
+void collectAll(engine::World& world, std::vector<Raft*>& rafts, std::vector<Customer*>& customers) {
+    rafts.clear();
+    customers.clear();
     if (engine::Scene* scene = world.activeScene()) {
-        for (int i = 0; i < scene->rootCount(); ++i) collect(*scene->root(i), out);
+        for (int i = 0; i < scene->rootCount(); ++i) collect(*scene->root(i), rafts, customers);
     }
 }
 
@@ -49,8 +63,7 @@ const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
     if (!docks) return breaks;  // not a level scene
 
     const std::vector<Raft*>& rafts = rafts_;
-    all(world, rafts_);
-    all(world, customers_);
+    collectAll(world, rafts_, customers_);
     // Looked up, not searched per customer: a stress stage has thousands of each.
     seatParents_.clear();
     for (const Raft* raft : rafts) seatParents_.push_back(raft->CxPositionParent);

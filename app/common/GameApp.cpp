@@ -63,17 +63,8 @@ bool GameApp::init(std::string& error) {
     world_.trace().setLevel(options_.trace);
     world_.setDeveloperMode(options_.dev);
 
-    std::vector<engine::DataFile> files;
-    if (sceneFiles_) {
-        files = std::move(*sceneFiles_);
-        sceneFiles_.reset();
-    } else if (options_.scenesDir.empty()) {
-        files = embeddedSceneFiles();
-    } else if (!engine::SceneLibrary::readFolder(options_.scenesDir, files, error)) {
-        return false;
-    }
-    if (!library_.load(files, error)) return false;
-    world_.setSceneList(library_.sceneList());
+    if (!readScenes(error)) return false;
+    world_.setSceneList(sharedLibrary_ ? sharedLibrary_->sceneList() : library_.sceneList());
     prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
@@ -92,6 +83,20 @@ bool GameApp::init(std::string& error) {
         return false;
     }
     return world_.loadSceneNow(0);
+}
+
+bool GameApp::readScenes(std::string& error) {
+    if (sharedLibrary_) return true;
+    std::vector<engine::DataFile> files;
+    if (sceneFiles_) {
+        files = std::move(*sceneFiles_);
+        sceneFiles_.reset();
+    } else if (options_.scenesDir.empty()) {
+        files = embeddedSceneFiles();
+    } else if (!engine::SceneLibrary::readFolder(options_.scenesDir, files, error)) {
+        return false;
+    }
+    return library_.load(files, error);
 }
 
 // The recipes were checked when the game was built (a refused one stops the build).

@@ -43,6 +43,10 @@ public:
     // Scene data handed over whole, never on disk (a fuzzer's folder, say): init()
     // reads it in place of the built-in copy or --scenes.
     void setSceneFiles(std::vector<engine::DataFile> files) { sceneFiles_ = std::move(files); }
+    // Scene data already read and checked, shared by many games in one process
+    // (a test suite starts hundreds, and checking the data is most of a start):
+    // init() builds from it and reads nothing. It must outlive the app.
+    void setSceneLibrary(const engine::SceneLibrary& library) { sharedLibrary_ = &library; }
 
     // Reads the scene data, opens the settings, and loads the start-up scene.
     // On failure `error` says why, in one message.
@@ -63,6 +67,7 @@ public:
     engine::Platform& platform() { return platform_; }
 
 private:
+    bool readScenes(std::string& error);
     void prepareSounds();
     void startAutoplay();
     bool startReplay(std::string& error);
@@ -75,6 +80,7 @@ private:
     engine::ComponentRegistry registry_;
     engine::SceneLibrary library_;
     std::optional<std::vector<engine::DataFile>> sceneFiles_;
+    const engine::SceneLibrary* sharedLibrary_ = nullptr;
     engine::World world_;
     std::unique_ptr<Autoplay> autoplay_;
     RunRecorder recorder_;

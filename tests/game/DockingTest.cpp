@@ -3,18 +3,18 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Player.h"
 #include "engine/core/FrameStep.h"
-#include "tests/support/Harbour.h"
+#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 
 using testing_support::Harbour;
-using testing_support::RaftSpec;
+using testing_support::RaftPlacement;
 
 namespace {
 
 // Rafts side by side, nothing covering anything.
-std::vector<RaftSpec> row(const std::vector<std::pair<std::string, int>>& rafts) {
-    std::vector<RaftSpec> out;
+std::vector<RaftPlacement> row(const std::vector<std::pair<std::string, int>>& rafts) {
+    std::vector<RaftPlacement> out;
     for (std::size_t i = 0; i < rafts.size(); ++i) {
         out.push_back({rafts[i].first, rafts[i].second, {-4.5f + 3.0f * static_cast<float>(i), 0.0f, 9.0f}});
     }

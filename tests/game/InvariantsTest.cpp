@@ -2,7 +2,6 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "tests/support/GameRun.h"
-#include "tests/support/Harbour.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -63,4 +62,13 @@ TEST(LevelInvariants, ABreakInAWholeGameIsAFailureNamingTheRule) {
     customer->gameObject().setParent(nullptr);
     EXPECT_NONFATAL_FAILURE(run.step(), "is neither queued nor seated");
     EXPECT_NONFATAL_FAILURE(run.step(), "is neither queued nor seated");
+}
+
+// The same in a harbour, which steps its world without the game around it.
+TEST(LevelInvariants, ABreakInAHarbourIsAFailureNamingTheRule) {
+    Harbour h(1, {{"Raft2", 0, {-2, 0, 9}}, {"Raft2", 1, {2, 0, 9}}}, "0011");
+    h.untilPlayable();
+    h.customers().child(0)->setParent(nullptr);
+    EXPECT_NONFATAL_FAILURE(h.step(), "is neither queued nor seated");
+    EXPECT_NONFATAL_FAILURE(h.step(), "is neither queued nor seated");
 }

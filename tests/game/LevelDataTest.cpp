@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/scene/SceneLibrary.h"
-#include "tests/support/Harbour.h"
+#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
-#include "tests/support/Harbour.h"
+#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 

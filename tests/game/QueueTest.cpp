@@ -3,7 +3,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "engine/render/Renderer.h"
-#include "tests/support/Harbour.h"
+#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <map>
 
 using testing_support::Harbour;
-using testing_support::RaftSpec;
+using testing_support::RaftPlacement;
 
 namespace {
 
-std::vector<RaftSpec> spread(const std::vector<std::pair<std::string, int>>& rafts) {
-    std::vector<RaftSpec> out;
+std::vector<RaftPlacement> spread(const std::vector<std::pair<std::string, int>>& rafts) {
+    std::vector<RaftPlacement> out;
     for (std::size_t i = 0; i < rafts.size(); ++i) {
         out.push_back({rafts[i].first, rafts[i].second,
                        {-6.0f + 3.0f * static_cast<float>(i % 5), 0.0f, 7.0f + 3.0f * static_cast<float>(i / 5)}});

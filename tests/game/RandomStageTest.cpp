@@ -5,6 +5,7 @@
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
+#include "tests/support/BuiltInScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,12 @@ namespace {
 // built in code: layout i's slots lie at x = 100 i, so a raft tells which
 // layout it came from.
 struct RandomStage {
-    engine::ComponentRegistry registry;
-    engine::SceneLibrary library{registry};
+    const engine::SceneLibrary& library = testing_support::builtInScenes();
     engine::World world;
     RaftSpawnerRandom* spawner = nullptr;
     engine::GameObject* rafts = nullptr;
 
     RandomStage(int level, const std::vector<int>& slotsPerLayout, float slotYaw = 0.0f) {
-        raftline::registerAllComponents(registry);
-        std::string error;
-        EXPECT_TRUE(library.load(raftline::embeddedSceneFiles(), error)) << error;
         world.settings().setInt("Level", level);
         engine::GameObject& camera = world.createObject("Camera");
         camera.setTag("MainCamera");

@@ -6,7 +6,6 @@
 #include "engine/audio/Synth.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "tests/support/GameRun.h"
-#include "tests/support/Harbour.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,7 @@
 using raftline::SoundManager;
 using testing_support::GameRun;
 using testing_support::Harbour;
-using testing_support::RaftSpec;
+using testing_support::RaftPlacement;
 
 namespace {
 
@@ -96,7 +95,7 @@ private:
 // A hand-made harbour (no boot scene) with the shipped sounds and a sound
 // manager of its own, heard by a recording platform.
 struct SoundedHarbour {
-    SoundedHarbour(const std::vector<RaftSpec>& rafts, const std::string& queue, const std::string& hidden = "", int docks = 5)
+    SoundedHarbour(const std::vector<RaftPlacement>& rafts, const std::string& queue, const std::string& hidden = "", int docks = 5)
         : harbour(1, rafts, queue, hidden, docks), listener(harbour.trace, platform) {
         const engine::SoundBank bank = shippedBank();
         std::vector<std::string> names;
@@ -125,8 +124,8 @@ struct SoundedHarbour {
     Listener listener;
 };
 
-std::vector<RaftSpec> row(const std::vector<std::pair<std::string, int>>& rafts) {
-    std::vector<RaftSpec> out;
+std::vector<RaftPlacement> row(const std::vector<std::pair<std::string, int>>& rafts) {
+    std::vector<RaftPlacement> out;
     for (std::size_t i = 0; i < rafts.size(); ++i) {
         out.push_back({rafts[i].first, rafts[i].second, {-4.5f + 3.0f * static_cast<float>(i), 0.0f, 9.0f}});
     }

@@ -3,7 +3,7 @@
 #include "Scripts/Core/ColourSymbols.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/PlayerSettings.h"
-#include "tests/support/Harbour.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
 
 #include <gtest/gtest.h>

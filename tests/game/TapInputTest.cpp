@@ -5,12 +5,12 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "tests/support/Harbour.h"
+#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 
 using testing_support::Harbour;
-using testing_support::RaftSpec;
+using testing_support::RaftPlacement;
 
 namespace {
 
@@ -28,7 +28,7 @@ void tap(Harbour& h, const engine::Vec2& point) {
     h.step();
 }
 
-const std::vector<RaftSpec> kStack = {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}, {"Raft2", 2, {3.5f, 0, 9}}};
+const std::vector<RaftPlacement> kStack = {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}, {"Raft2", 2, {3.5f, 0, 9}}};
 
 }  // namespace
 

@@ -10,7 +10,6 @@
 #include "engine/ui/Canvas.h"
 #include "render/ScreenFit.h"
 #include "tests/support/GameRun.h"
-#include "tests/support/Harbour.h"
 
 namespace {
 

@@ -1,39 +1,77 @@
-// GameRun.h: the real game, headless on the fixed step, with its trace captured (tests).
+// GameRun.h: the game driven by tests on the fixed step, its trace captured and its rules checked
+// after every frame: the whole game (GameRun) or a small level scene of a test's own (Harbour).
 #pragma once
 
 #include "app/common/GameApp.h"
-#include "app/desktop/DesktopPlatform.h"
+#include "app/common/Options.h"
+#include "engine/core/World.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneLibrary.h"
+#include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/GameManager.h"
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace testing_support {
 
-class GameRun {
+// What every run shares: the world's trace kept line by line, and the level's
+// rules checked after every frame, a break reported as the test's failure with
+// the rule named (never a stopped process, which would hide every later test).
+class TracedRun {
 public:
+    TracedRun(const TracedRun&) = delete;
+    TracedRun& operator=(const TracedRun&) = delete;
 
-    // Starts the whole game (start-up, boot, level) with `level` stored, unless
-    // `level` is empty. Settings and analytics live in memory (memoryPlatform()),
-    // unless options.dataDir names a folder: then they go to its files, as on the
-    // desktop (settings stored in the background, as the game stores them).
-    explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {})
-        : platform_(platformFor(options)), app_(withLevel(options, level), *platform_) {
-        app_.world().trace().setSink([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
-        // step() checks the level's rules itself and reports a break as a failure, naming the rule.
-        app_.setStopsAtBrokenRules(false);
-        std::string error;
-        ok_ = app_.init(error);
-        EXPECT_TRUE(ok_) << error;
-        app_.world().trace().setLevel(engine::TraceLevel::Debug);
-        app_.world().analytics().initialise();
+    void step(int frames = 1);
+    void runFor(double seconds);
+    template <class Predicate>
+    bool runUntil(Predicate done, double maxSeconds = 30.0) {
+        const double end = now() + maxSeconds;
+        while (!done() && now() < end) step();
+        return done();
     }
+
+    // Trace lines of one event, in order.
+    std::vector<nlohmann::json> events(const std::string& name) const;
+
+    // Every line, in order; only the world's trace adds to it.
+    std::vector<nlohmann::json> trace;
+
+protected:
+    TracedRun() = default;
+    virtual ~TracedRun() = default;
+    void captureTrace(engine::World& world);
+
+private:
+    virtual engine::World& steppedWorld() = 0;
+    virtual void advanceOneFrame() = 0;
+    double now() { return steppedWorld().time(); }
+
+    // Where each event's lines are in `trace`: tests ask after an event every
+    // frame (has the level ended?), and a long run's trace has thousands of lines.
+    std::unordered_map<std::string, std::vector<std::size_t>> linesOfEvent_;
+    raftline::LevelInvariantCheck rules_;
+};
+
+// The real game, headless, from start-up through boot to the level.
+class GameRun : public TracedRun {
+public:
+    // Starts the whole game with `level` stored, unless `level` is empty.
+    // Settings and analytics live in memory (memoryPlatform()), unless
+    // options.dataDir names a folder: then they go to its files, as on the
+    // desktop (settings stored in the background, as the game stores them).
+    // The built-in scenes come checked from builtInScenes(), unless
+    // options.scenesDir names a folder to read.
+    explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {});
 
     engine::World& world() { return app_.world(); }
     raftline::GameApp& app() { return app_; }
@@ -41,68 +79,65 @@ public:
     engine::MemoryPlatform* memoryPlatform() { return dynamic_cast<engine::MemoryPlatform*>(platform_.get()); }
 
     // Runs frames until the level scene is live (or a second has passed).
-    void untilLevelLoaded() {
-        for (int i = 0; i < 60 && !levelLive(); ++i) step();
-    }
-    bool levelLive() { return world().activeScene() && world().activeScene()->name() == "Level"; }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            app_.frame(raftline::GameApp::kFixedStep);
-            for (const std::string& broken : raftline::FindLevelInvariantBreaks(world())) {
-                ADD_FAILURE() << "at t=" << world().time() << ": " << broken;
-            }
-        }
-    }
-    void runFor(double seconds) {
-        const double end = world().time() + seconds - 1e-9;
-        while (world().time() < end) step();
-    }
+    void untilLevelLoaded();
+    bool levelLive();
 
     // A finger's tap as a front end pushes it: down in one frame, up in the next.
-    void tapAt(const engine::Vec2& point) {
-        world().input().pushPointerDown(point);
-        step();
-        world().input().pushPointerUp(point);
-        step();
-    }
+    void tapAt(const engine::Vec2& point);
 
-    template <class Predicate>
-    bool runUntil(Predicate done, double maxSeconds) {
-        const double end = world().time() + maxSeconds;
-        while (!done() && world().time() < end) step();
-        return done();
-    }
-
-    raftline::GameManager& gameManager() { return *world().mainCameraObject()->getComponent<raftline::GameManager>(); }
-
-    // Trace lines of one event, in order.
-    std::vector<nlohmann::json> events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (const auto& line : trace) {
-            if (line.value("event", "") == name) out.push_back(line);
-        }
-        return out;
-    }
-
-    std::vector<nlohmann::json> trace;
+    raftline::GameManager& gameManager();
 
 private:
-    static std::unique_ptr<engine::Platform> platformFor(const raftline::Options& options) {
-        if (options.dataDir.empty()) return std::make_unique<engine::MemoryPlatform>();
-        return std::make_unique<raftline::desktop::DesktopPlatform>(
-            options.dataDir, raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground);
-    }
-
-    static raftline::Options withLevel(raftline::Options options, std::optional<int> level) {
-        options.headless = true;
-        options.trace = engine::TraceLevel::Debug;
-        if (level) options.level = *level;
-        return options;
-    }
+    engine::World& steppedWorld() override { return world(); }
+    void advanceOneFrame() override { app_.frame(raftline::GameApp::kFixedStep); }
 
     std::unique_ptr<engine::Platform> platform_;  // declared first: the app uses it until it is gone
     raftline::GameApp app_;
-    bool ok_ = false;
+};
+
+// One raft of a harbour: template, palette colour, position.
+struct RaftPlacement {
+    std::string tmpl;
+    int colour;
+    engine::Vec3 position;
+};
+
+// A level scene built from the game's real templates with N docks in a row,
+// the rafts under a stage that fixes its queue (so tests know the order), a
+// customer parent, a path, a camera and an event system. The level is stored
+// before the scene loads.
+class Harbour : public TracedRun {
+public:
+    // With no colour string the queue is built from the rafts, two seconds after the start.
+    Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+            const std::string& disabled = "", int docks = 5);
+
+    engine::GameObject& camera() { return *world.mainCameraObject(); }
+    raftline::DockManager& dockManager() { return *camera().getComponent<raftline::DockManager>(); }
+    raftline::GameManager& gameManager() { return *camera().getComponent<raftline::GameManager>(); }
+    engine::GameObject& rafts() { return *find("Rafts"); }
+    raftline::Raft& raft(int index) { return *rafts().child(index)->getComponent<raftline::Raft>(); }
+    engine::GameObject& customers() { return *find("Customers"); }
+    engine::GameObject* dockObject(int sceneIndex) { return find("Docks")->child(sceneIndex); }
+
+    // The first object of that name in the active scene.
+    engine::GameObject* find(const std::string& name);
+
+    // Past the intro: the queue exists and taps are taken.
+    void untilPlayable();
+
+    engine::World world;
+
+    // The level scene's data, for runs that read their scenes from a folder.
+    static std::string sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+                                 const std::string& disabled, int docks);
+
+private:
+    engine::World& steppedWorld() override { return world; }
+    void advanceOneFrame() override { world.frame(raftline::GameApp::kFixedStep); }
+
+    engine::ComponentRegistry registry_;
+    engine::SceneLibrary library_{registry_};
 };
 
 }  // namespace testing_support

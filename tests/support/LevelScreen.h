@@ -10,6 +10,8 @@
 #include "engine/ui/Canvas.h"
 #include "tests/support/GameRun.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

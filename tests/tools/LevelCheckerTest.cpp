@@ -6,7 +6,6 @@
 #include "Scripts/Core/Rules.h"
 #include "engine/core/Random.h"
 #include "tests/support/GameRun.h"
-#include "tests/support/Harbour.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelLoader.h"
 #include "app/common/LevelSolver.h"
@@ -29,7 +28,7 @@ using raftline::levels::LevelModel;
 using raftline::levels::LevelSolver;
 using testing_support::GameRun;
 using testing_support::Harbour;
-using testing_support::RaftSpec;
+using testing_support::RaftPlacement;
 
 namespace {
 
@@ -66,7 +65,7 @@ private:
 
 // A one-scene level built from the game's templates: the rafts, a fixed queue,
 // and a row of docks (level 1 keeps all but the first and the last).
-void writeHarbour(const ScenesFolder& folder, const std::vector<RaftSpec>& rafts, const std::string& colours, int sceneDocks) {
+void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& rafts, const std::string& colours, int sceneDocks) {
     folder.writeGameFiles({{"build.json", R"({"scenes": ["Harbour"]})"}});
     folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colours, "", sceneDocks));
 }
@@ -109,12 +108,12 @@ std::vector<std::string> namesOf(const LevelModel& model, const std::vector<int>
 // Three tiny stages: every tap order is played in the real game, and the
 // checker's answer must agree with what the game does with them.
 TEST(LevelChecker, TinyStagesHaveTheAnswersTheRealGameGives) {
-    const RaftSpec left{"Raft2", 0, {-1.0f, 0.0f, 9.0f}};
-    const RaftSpec right{"Raft2", 1, {1.0f, 0.0f, 9.0f}};
-    const RaftSpec onTop{"Raft3", 2, {0.0f, 0.35f, 9.2f}};  // lies over both
+    const RaftPlacement left{"Raft2", 0, {-1.0f, 0.0f, 9.0f}};
+    const RaftPlacement right{"Raft2", 1, {1.0f, 0.0f, 9.0f}};
+    const RaftPlacement onTop{"Raft3", 2, {0.0f, 0.35f, 9.2f}};  // lies over both
     struct Case {
         const char* what;
-        std::vector<RaftSpec> rafts;
+        std::vector<RaftPlacement> rafts;
         std::string colours;
         int sceneDocks;  // level 1 plays all but the first and last
         int winningOrders;

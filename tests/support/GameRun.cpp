@@ -1,0 +1,174 @@
+// GameRun.cpp: the game driven by tests on the fixed step; the harbour scene made from the game's templates.
+#include "tests/support/GameRun.h"
+
+#include "app/desktop/DesktopPlatform.h"
+#include "tests/support/BuiltInScenes.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+void TracedRun::captureTrace(engine::World& world) {
+    world.trace().setSink([this](const std::string& line) {
+        trace.push_back(nlohmann::json::parse(line));
+        linesOfEvent_[trace.back().value("event", "")].push_back(trace.size() - 1);
+    });
+}
+
+void TracedRun::step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        advanceOneFrame();
+        for (const std::string& broken : rules_.run(steppedWorld())) {
+            ADD_FAILURE() << "at t=" << now() << ": " << broken;
+        }
+    }
+}
+
+void TracedRun::runFor(double seconds) {
+    const double end = now() + seconds - 1e-9;
+    while (now() < end) step();
+}
+
+std::vector<nlohmann::json> TracedRun::events(const std::string& name) const {
+    std::vector<nlohmann::json> out;
+    if (auto found = linesOfEvent_.find(name); found != linesOfEvent_.end()) {
+        for (std::size_t line : found->second) out.push_back(trace[line]);
+    }
+    return out;
+}
+
+namespace {
+
+std::unique_ptr<engine::Platform> platformFor(const raftline::Options& options) {
+    if (options.dataDir.empty()) return std::make_unique<engine::MemoryPlatform>();
+    return std::make_unique<raftline::desktop::DesktopPlatform>(
+        options.dataDir, raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground);
+}
+
+raftline::Options headlessWithLevel(raftline::Options options, std::optional<int> level) {
+    options.headless = true;
+    options.trace = engine::TraceLevel::Debug;
+    if (level) options.level = *level;
+    return options;
+}
+
+}  // namespace
+
+GameRun::GameRun(std::optional<int> level, raftline::Options options)
+    : platform_(platformFor(options)), app_(headlessWithLevel(options, level), *platform_) {
+    captureTrace(app_.world());
+    app_.setStopsAtBrokenRules(false);  // step() names a broken rule as the test's failure instead
+    if (options.scenesDir.empty()) app_.setSceneLibrary(builtInScenes());
+    std::string error;
+    EXPECT_TRUE(app_.init(error)) << error;
+    app_.world().trace().setLevel(engine::TraceLevel::Debug);
+    app_.world().analytics().initialise();
+}
+
+void GameRun::untilLevelLoaded() {
+    for (int i = 0; i < 60 && !levelLive(); ++i) step();
+}
+
+bool GameRun::levelLive() { return world().activeScene() && world().activeScene()->name() == "Level"; }
+
+void GameRun::tapAt(const engine::Vec2& point) {
+    world().input().pushPointerDown(point);
+    step();
+    world().input().pushPointerUp(point);
+    step();
+}
+
+raftline::GameManager& GameRun::gameManager() {
+    return *world().mainCameraObject()->getComponent<raftline::GameManager>();
+}
+
+Harbour::Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+                 const std::string& disabled, int docks) {
+    raftline::registerAllComponents(registry_);
+    // The scene places only the game's pieces; the stages and the game's own
+    // scenes are checked once per process, by builtInScenes().
+    std::vector<engine::DataFile> files = builtInPieceTemplates();
+    files.push_back({"build.json", R"({"scenes": ["Harbour"]})"});
+    files.push_back({"Harbour.scene.json", sceneJson(rafts, colourString, disabled, docks)});
+    std::string error;
+    EXPECT_TRUE(library_.load(files, error)) << error;
+    world.setSceneList(library_.sceneList());
+    world.settings().setInt("Level", level);
+    world.trace().setLevel(engine::TraceLevel::Debug);
+    captureTrace(world);
+    EXPECT_TRUE(world.loadSceneNow(0));
+}
+
+namespace {
+
+engine::GameObject* findIn(engine::GameObject* o, const std::string& name) {
+    if (o->name() == name) return o;
+    for (int i = 0; i < o->childCount(); ++i) {
+        if (engine::GameObject* f = findIn(o->child(i), name)) return f;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+engine::GameObject* Harbour::find(const std::string& name) {
+    engine::Scene& s = *world.activeScene();
+    for (int i = 0; i < s.rootCount(); ++i) {
+        if (engine::GameObject* o = findIn(s.root(i), name)) return o;
+    }
+    return nullptr;
+}
+
+void Harbour::untilPlayable() {
+    runUntil([this] { return customers().childCount() > 0 || !events("queue_built").empty(); }, 3.0);
+    runFor(1.5);
+}
+
+std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+                               const std::string& disabled, int docks) {
+    using nlohmann::json;
+    json raftList = json::array();
+    for (std::size_t i = 0; i < rafts.size(); ++i) {
+        const RaftPlacement& r = rafts[i];
+        raftList.push_back({{"instance", r.tmpl}, {"name", "Raft " + std::to_string(i)},
+                            {"position", {r.position.x, r.position.y, r.position.z}},
+                            {"components", {{{"type", "ColorChanger"}, {"selectedColor", r.colour}}}}});
+    }
+    json dockList = json::array();
+    json dockRefs = json::array();
+    for (int i = 0; i < docks; ++i) {
+        json d = {{"instance", "Dock"}, {"name", "Dock " + std::to_string(i)}, {"id", "dock" + std::to_string(i)},
+                  {"position", {-4.0 + 2.0 * i, 0.0, 3.0}}};
+        if (i == 0 || i == docks - 1) d["children"] = json::array({{{"instance", "ClosedDockMarker"}}});
+        dockList.push_back(d);
+        dockRefs.push_back("#dock" + std::to_string(i));
+    }
+    json scene = {
+        {"scene", "Harbour"},
+        {"objects",
+         {{{"name", "Main Camera"}, {"tag", "MainCamera"}, {"position", {0, 21, -13}}, {"rotation", {55, 0, 0}},
+           {"components",
+            {{{"type", "Camera"}, {"fieldOfView", 50}},
+             {{"type", "GameManager"}, {"ResultWonUI", "#won"}, {"ResultLostUI", "#lost"}},
+             {{"type", "DockManager"}, {"Docks", dockRefs}, {"custoemrsLeftText", "#left"}, {"raftParentObject", "#rafts"}},
+             {{"type", "Player"}, {"enabled", false}, {"playerLayer", {8}}},
+             {{"type", "CustomerSpawner"}, {"CustomerParent", "#customers"}, {"CxPrefab", "Customer"}}}}},
+          {{"name", "Stage"},
+           {"components",
+            colourString ? json::array({{{"type", "CustomerPredefinedSpawner"}, {"CustomerParent", "#customers"},
+                                         {"CxPrefab", "Customer"}, {"customerSpawnerColorString", *colourString},
+                                         {"customerSpawnerColorDisabled", disabled}}})
+                         : json::array()},
+           {"children", {{{"name", "Rafts"}, {"id", "rafts"}, {"children", raftList}}}}},
+          {{"name", "Docks"}, {"children", dockList}},
+          {{"name", "Left"}, {"id", "left"}, {"components", {{{"type", "WorldText"}, {"text", "-"}}}}},
+          {{"name", "Customers"}, {"id", "customers"}},
+          {{"name", "Path"},
+           {"components", {{{"type", "SplinePath"}, {"points", {{-4, 0.3, -6}, {4, 0.3, -6}, {4, 0.3, -1}, {0, 0.3, -1}}}}}}},
+          {{"name", "Won"}, {"id", "won"}, {"active", false}, {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}}},
+          {{"name", "Lost"}, {"id", "lost"}, {"active", false}, {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}}},
+          {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}}}};
+    return scene.dump();
+}
+
+}  // namespace testing_support
