@@ -4,6 +4,7 @@
 #include "app/common/GameApp.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "engine/services/Analytics.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Managers/GameManager.h"
 
