@@ -42,3 +42,26 @@ foreach(case IN LISTS LAYER_PROBE_CASES)
     # One build at a time in the build tree.
     set_tests_properties(LayerIncludes.${layer}.${header} PROPERTIES RESOURCE_LOCK layer_probe_build)
 endforeach()
+
+# The link half: no layer's library leans on a symbol that only a layer it does
+# not link (directly or through others) defines.
+set(LAYER_LIBRARIES ${ENGINE_LAYERS} game render_core render_gles app_common desktop tools)
+set(layer_specs)
+foreach(layer IN LISTS LAYER_LIBRARIES)
+    set(reached)
+    set(queue ${layer})
+    while(queue)
+        list(POP_FRONT queue current)
+        get_target_property(links ${current} LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(link IN_LIST LAYER_LIBRARIES AND NOT link IN_LIST reached)
+                list(APPEND reached ${link})
+                list(APPEND queue ${link})
+            endif()
+        endforeach()
+    endwhile()
+    string(REPLACE ";" "," reached "${reached}")
+    list(APPEND layer_specs "${layer}:${reached}")
+endforeach()
+add_test(NAME LayerLinks.EachLayerUsesOnlyTheLayersItLinks
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/CheckLayerLinks.sh $<TARGET_FILE_DIR:engine_core> ${layer_specs})
