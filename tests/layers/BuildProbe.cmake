@@ -1,6 +1,9 @@
 # Builds one include probe and checks the outcome: EXPECTED "builds", or
-# "fails" because the compiler could not find HEADER (any other failure is a
-# fault of the probe, not a proof of the rule).
+# "fails" because the compiler could not find HEADER, which the source tree
+# has (any other failure is a fault of the probe, not a proof of the rule).
+if(NOT EXISTS ${SOURCE_DIR}/${HEADER})
+    message(FATAL_ERROR "${HEADER} is not in the source tree: the case proves nothing")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 string(REPLACE "." "\\." header_pattern "${HEADER}")

@@ -21,9 +21,9 @@ set(LAYER_PROBE_CASES
     "render_core     engine/ui/Canvas.h                      builds"
     "render_core     render/gles/Gl.h                        fails"
     "app_common      render/SceneCollector.h                 builds"
-    "app_common      render/gles/Renderer.h                  fails"
+    "app_common      render/gles/Gl.h                        fails"
     "app_common      app/desktop/DesktopPlatform.h           fails"
-    "desktop         render/gles/Renderer.h                  builds"
+    "desktop         render/gles/Gl.h                        builds"
 )
 set(probe_index 0)
 foreach(case IN LISTS LAYER_PROBE_CASES)
@@ -37,7 +37,8 @@ foreach(case IN LISTS LAYER_PROBE_CASES)
     target_link_libraries(${probe} PRIVATE ${layer})
     target_compile_definitions(${probe} PRIVATE "PROBE_HEADER=\"${header}\"")
     add_test(NAME LayerIncludes.${layer}.${header}
-             COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DTARGET=${probe} -DHEADER=${header}
+             COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                     -DTARGET=${probe} -DHEADER=${header}
                      -DEXPECTED=${expected} -P ${CMAKE_SOURCE_DIR}/tests/layers/BuildProbe.cmake)
     # One build at a time in the build tree.
     set_tests_properties(LayerIncludes.${layer}.${header} PROPERTIES RESOURCE_LOCK layer_probe_build)
