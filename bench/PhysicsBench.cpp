@@ -2,6 +2,7 @@
 #include "bench/Headline.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshFilter.h"
 
 #include <benchmark/benchmark.h>

@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/motion/SpinEffect.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"

@@ -5,6 +5,8 @@
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 

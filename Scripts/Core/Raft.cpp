@@ -9,6 +9,7 @@
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 

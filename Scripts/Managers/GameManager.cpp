@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
+#include "engine/motion/TweenScheduler.h"
 #include "engine/ui/Graphic.h"
 
 #include <limits>

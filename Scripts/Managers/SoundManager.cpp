@@ -2,6 +2,7 @@
 #include "Scripts/Managers/SoundManager.h"
 
 #include "engine/core/World.h"
+#include "engine/services/Sound.h"
 
 #include <algorithm>
 #include <cmath>

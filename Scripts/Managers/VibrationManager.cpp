@@ -3,6 +3,7 @@
 
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/World.h"
+#include "engine/services/Haptics.h"
 
 namespace raftline {
 

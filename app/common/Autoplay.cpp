@@ -12,6 +12,7 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"

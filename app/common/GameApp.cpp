@@ -13,7 +13,10 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformSettingsStore.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Haptics.h"
 #include "engine/services/ServiceComponents.h"
+#include "engine/services/Sound.h"
 #include "engine/ui/UiComponents.h"
 
 #include <algorithm>

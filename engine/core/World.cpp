@@ -1,4 +1,4 @@
-// World.cpp: the frame loop, scene loading and unloading, and the tag index.
+// World.cpp (engine/core): the objects' side of the world: starts and updates, the lifecycle of built trees, the tag index.
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
@@ -6,41 +6,6 @@
 #include <algorithm>
 
 namespace engine {
-
-World::World()
-    : activeScene_(std::make_unique<Scene>("Untitled", -1)),
-      persistent_(std::make_unique<Scene>("KeptAcrossLoads", -1)),
-      settings_(std::make_unique<MemorySettingsStore>()),
-      entropy_(std::make_unique<SystemEntropySource>()) {
-    untagged_ = intern("Untagged");
-    activeScene_->world_ = this;
-    persistent_->world_ = this;
-    trace_.setClock([this] { return time_; });
-    routines_.setClock([this] { return playTime(); }, [this] { return frameCount_; });
-}
-
-World::~World() {
-    if (activeScene_) unloadScene(std::move(activeScene_));
-    if (persistent_) unloadScene(std::move(persistent_));
-}
-
-void World::frame(float deltaSeconds) {
-    const bool paused = paused_;
-    deltaTime_ = paused ? 0.0f : deltaSeconds;
-    time_ += deltaSeconds;
-    if (paused) pausedSeconds_ += deltaSeconds;
-    ++frameCount_;
-    input_.beginFrame();
-    physics_.syncTransforms();
-    runPendingStarts();
-    runUpdates();
-    if (!paused) {
-        routines_.resume(playTime());
-        tweens_.advance(deltaSeconds);
-    }
-    performPendingLoad();
-    deleteRemovedComponents();
-}
 
 void World::runPendingStarts() {
     // The batch swaps buffers with the pending list, so a frame with nothing new
@@ -123,17 +88,6 @@ void World::runUpdates() {
     }
 }
 
-void World::deleteRemovedComponents() {
-    // Routines of removed components (and of objects deactivated this frame) end
-    // here, while their components still exist.
-    routines_.sweepEndedOwners();
-    if (removed_.empty()) return;
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [](Component* c) { return c->removed_; }),
-                        pendingStart_.end());
-    removed_.clear();
-}
-
 const SceneListEntry* World::sceneEntry(int buildIndex) const {
     if (buildIndex < 0 || buildIndex >= sceneCount()) return nullptr;
     return &sceneList_[static_cast<std::size_t>(buildIndex)];
@@ -141,77 +95,6 @@ const SceneListEntry* World::sceneEntry(int buildIndex) const {
 
 void World::requestReloadActiveScene() {
     if (activeScene_ && activeScene_->buildIndex() >= 0) pendingLoad_ = activeScene_->buildIndex();
-}
-
-void World::performPendingLoad() {
-    if (pendingLoad_ < 0) return;
-    const int index = pendingLoad_;
-    pendingLoad_ = -1;
-    loadSceneNow(index);
-}
-
-bool World::loadSceneNow(int buildIndex) {
-    const SceneListEntry* entry = sceneEntry(buildIndex);
-    if (!entry) {
-        logError("no scene has build index " + std::to_string(buildIndex));
-        return false;
-    }
-    loading_ = true;
-    if (activeScene_) unloadScene(std::move(activeScene_));
-    // Whatever paused the game went with the old scene.
-    paused_ = false;
-    activeScene_ = std::make_unique<Scene>(entry->name, buildIndex);
-    activeScene_->world_ = this;
-    ++sceneLoadCount_;
-    hierarchyChanged();
-    landmarksChanged();
-
-    suspendLifecycle();
-    std::string error;
-    const bool built = entry->build(*this, *activeScene_, error);
-    if (!built) {
-        logError("scene " + entry->name + " could not be built: " + error);
-        std::vector<GameObject*> roots = activeScene_->roots_;
-        for (GameObject* root : roots) discardSubtree(*root);
-    }
-    trace_.emit("scene_loaded", {{"index", buildIndex}, {"name", entry->name}});
-    resumeLifecycle(activeScene_->roots_);
-    loading_ = false;
-    return built;
-}
-
-void World::unloadScene(std::unique_ptr<Scene> scene) {
-    // Nothing may fire into a scene that is gone: its tweens, delayed calls and
-    // routines stop first, without completing.
-    tweens_.stopScene(*scene);
-    routines_.stopScene(*scene);
-    physics_.stopScene(*scene);
-    hierarchyChanged();
-    landmarksChanged();
-
-    std::vector<GameObject*> all;
-    for (GameObject* root : scene->roots_) collectSubtree(*root, all);
-    for (GameObject* o : all) {
-        for (const auto& c : o->components_) {
-            if (c->enableNotified_) {
-                c->enableNotified_ = false;
-                c->onDisable();
-            }
-        }
-    }
-    for (GameObject* o : all) {
-        for (const auto& c : o->components_) {
-            c->removed_ = true;
-            if (c->awoken_) c->onDestroy();
-        }
-    }
-    Scene* raw = scene.get();
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [raw](Component* c) { return &c->owner_->scene() == raw; }),
-                        pendingStart_.end());
-    for (GameObject* o : all) forgetObject(*o);
-    // Objects created during onDisable/onDestroy also belong to the scene.
-    for (const auto& o : scene->objects_) forgetObject(*o);
 }
 
 void World::collectSubtree(GameObject& root, std::vector<GameObject*>& out) {

@@ -7,13 +7,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Trace.h"
-#include "engine/input/Input.h"
-#include "engine/motion/RoutineScheduler.h"
-#include "engine/motion/TweenScheduler.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/services/Analytics.h"
-#include "engine/services/Haptics.h"
-#include "engine/services/Sound.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,7 +22,14 @@
 
 namespace engine {
 
+class Analytics;
+class Haptics;
+class Input;
+class PhysicsWorld;
+class RoutineScheduler;
+class Sound;
 class Template;
+class TweenScheduler;
 
 // Builds a scene's objects into the given (empty, not yet live) scene. Returns
 // false with a message when the data cannot be built; the world then discards
@@ -56,6 +56,11 @@ struct SceneListEntry {
 // While the world is paused, steps 5 and 6 wait and components see a frame
 // time of 0. Drawing is not a step: a front end draws after the frame, when it
 // draws at all. The front end owns the clock and passes each frame's duration in.
+//
+// The class is declared here, beside the objects that reach it, and its object
+// bookkeeping is defined here too; what makes and steps the subsystems (the
+// world's making and ending, the frame, scene loads, instantiate) is defined in
+// engine/world, the layer above the subsystems, since their code moves objects.
 class World {
 public:
     World();
@@ -127,13 +132,15 @@ public:
     void setEntropy(std::unique_ptr<EntropySource> source) { entropy_ = std::move(source); }
     Trace& trace() { return trace_; }
     const Trace& trace() const { return trace_; }
-    Input& input() { return input_; }
-    TweenScheduler& tweens() { return tweens_; }
-    RoutineScheduler& routines() { return routines_; }
-    PhysicsWorld& physics() { return physics_; }
-    Haptics& haptics() { return haptics_; }
-    Sound& sound() { return sound_; }
-    Analytics& analytics() { return analytics_; }
+    // The subsystems live in the layers above this one, which make them and
+    // step them (engine/world); objects and components here only need their names.
+    Input& input() { return *input_; }
+    TweenScheduler& tweens() { return *tweens_; }
+    RoutineScheduler& routines() { return *routines_; }
+    PhysicsWorld& physics() { return *physics_; }
+    Haptics& haptics() { return *haptics_; }
+    Sound& sound() { return *sound_; }
+    Analytics& analytics() { return *analytics_; }
 
     // Developer tools (the level menu) are shown only when the front end asks.
     bool developerMode() const { return developerMode_; }
@@ -266,13 +273,13 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<EntropySource> entropy_;
     Trace trace_;
-    Input input_;
-    TweenScheduler tweens_;
-    RoutineScheduler routines_;
-    PhysicsWorld physics_;
-    Haptics haptics_;
-    Sound sound_;
-    Analytics analytics_{trace_};
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<TweenScheduler> tweens_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Haptics> haptics_;
+    std::unique_ptr<Sound> sound_;
+    std::unique_ptr<Analytics> analytics_;
 };
 
 template <class T>

@@ -5,7 +5,7 @@
 #include "engine/physics/AabbTree.h"
 #include "engine/physics/ColliderGrid.h"
 #include "engine/physics/Geometry.h"
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 
 #include <cstdint>
 #include <optional>

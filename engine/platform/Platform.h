@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/audio/SoundRecipe.h"
-#include "engine/services/Haptics.h"
+#include "engine/platform/HapticPreset.h"
 
 #include <functional>
 #include <optional>

@@ -790,19 +790,4 @@ GameObject* SceneLibrary::buildTemplate(const Template& tmpl, World& world, Scen
     return buildTemplateTree(*this, tmpl, world, target, parent, error);
 }
 
-GameObject& World::instantiate(const Template& tmpl, GameObject* parent) {
-    Scene& scene = parent ? parent->scene() : *activeScene();
-    suspendLifecycle();
-    std::string error;
-    GameObject* root = tmpl.library().buildTemplate(tmpl, *this, scene, parent, error);
-    if (!root) {
-        // Templates are checked when the data is loaded, so this means a fault in
-        // the engine; play on with an empty object rather than crash.
-        logError("template " + tmpl.name() + " could not be built: " + error);
-        root = &createObjectIn(scene, tmpl.name(), parent);
-    }
-    resumeLifecycle({root});
-    return *root;
-}
-
 }  // namespace engine

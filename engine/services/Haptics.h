@@ -1,14 +1,14 @@
 // Haptics.h: named haptic presets, counted and played through the platform.
 #pragma once
 
+#include "engine/platform/HapticPreset.h"
+
 #include <array>
 #include <cstddef>
 
 namespace engine {
 
 class Platform;
-
-enum class HapticPreset { SoftImpact, Count };
 
 // Counts every request, so tests can read what the game asked for; plays it
 // when a platform is attached (the front end's rumble or the browser's

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/common/GameApp.h"
+#include "engine/motion/RoutineScheduler.h"
+#include "engine/motion/TweenScheduler.h"
 #include "engine/platform/MemoryPlatform.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // GameAppTest.cpp: the app's frame (a stalled one is capped) and its wiring to the platform it is given.
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "engine/services/Haptics.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>

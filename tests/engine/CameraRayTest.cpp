@@ -1,4 +1,6 @@
 // CameraRayTest.cpp: screen points to world rays and back, perspective and orthographic, on several screens.
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "tests/support/Expect.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/World.h"

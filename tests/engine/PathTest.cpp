@@ -1,4 +1,5 @@
 // PathTest.cpp: the path's curve and arc-length percentage, and the follower that stands on it.
+#include "engine/motion/TweenScheduler.h"
 #include "tests/support/Expect.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"

@@ -3,6 +3,7 @@
 #include "engine/physics/AabbTree.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderGrid.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshFilter.h"
 
 #include "tests/support/Dice.h"

@@ -2,6 +2,7 @@
 #include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshFilter.h"
 
 #include <gtest/gtest.h>

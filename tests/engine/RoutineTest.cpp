@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/motion/RoutineScheduler.h"
+#include "engine/motion/TweenScheduler.h"
 #include "tests/support/Probe.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 #include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Haptics.h"
 #include "engine/services/AnalyticsStartup.h"
 
 #include <gtest/gtest.h>

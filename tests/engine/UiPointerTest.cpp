@@ -1,6 +1,7 @@
 // UiPointerTest.cpp: which element the pointer is over, and anchored layout on several screens.
 #include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

@@ -1,4 +1,5 @@
 // PiecesTest.cpp: the colour changer, the raft's cover test and seats, and the queued customer.
+#include "engine/physics/PhysicsWorld.h"
 #include "tests/support/Expect.h"
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"

@@ -1,6 +1,7 @@
 // SettingsPanelTest.cpp: the settings panel on the level screen: opening it holds the level, its toggles store their keys, and no tap on it reaches a raft.
 #include "Scripts/Managers/PlayerSettings.h"
 #include "Scripts/UI/SettingsPanel.h"
+#include "engine/services/Haptics.h"
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"

@@ -5,6 +5,7 @@
 #include "engine/audio/SoundRecipe.h"
 #include "engine/audio/Synth.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "engine/services/Sound.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>

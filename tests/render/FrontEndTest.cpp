@@ -1,4 +1,5 @@
 // FrontEndTest.cpp: the desktop front end: window resizes, pointer mapping and SDL touch events, frame pacing and hidden windows, the screenshot command and its options.
+#include "engine/motion/TweenScheduler.h"
 #include "tests/render/RenderSupport.h"
 
 #include "app/common/Options.h"

@@ -9,6 +9,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
 #include "Scripts/Core/DockManager.h"
+#include "engine/services/Analytics.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/GameManager.h"

@@ -10,6 +10,7 @@
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
+#include "engine/services/Analytics.h"
 
 #include <algorithm>
 #include <map>

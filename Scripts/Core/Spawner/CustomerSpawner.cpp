@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SplinePath.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <utility>
