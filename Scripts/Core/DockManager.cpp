@@ -18,6 +18,7 @@
 #include "engine/motion/SpinEffect.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
+#include "engine/render/FigureParameters.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
@@ -306,7 +307,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
     record->animationTime = 0.4f;
     record->tempIndex = index;
     const float animationTime = record->animationTime;
-    if (engine::Animator* animator = tempCx->findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger("state", 1);
+    if (engine::Animator* animator = tempCx->findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger(engine::figure::kState, engine::figure::valueOf(engine::figure::State::Jumping));
 
     const int seat = tempCx->siblingIndex();
     engine::GameObject* seatMarker = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->child(seat) : nullptr;
@@ -338,7 +339,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
 
 void DockManager::LandingStep(const std::shared_ptr<BoardingRecord>& record) {
     engine::GameObject& tempCx = *record->tempCx;
-    if (engine::Animator* animator = tempCx.findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger("state", 2);
+    if (engine::Animator* animator = tempCx.findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger(engine::figure::kState, engine::figure::valueOf(engine::figure::State::Seated));
     if (Customer* customer = tempCx.findInSelfOrActiveDescendants<Customer>()) {
         if (customer->WaterSplashVFX) customer->WaterSplashVFX->setActive(true);
     }

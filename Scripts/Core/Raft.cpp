@@ -9,6 +9,7 @@
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MaterialProperties.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
@@ -59,7 +60,7 @@ bool Raft::IsPartiallyHidden(bool checkUnder) { return CoveringRaft(checkUnder) 
 
 void Raft::BecomeSelectable() {
     isEnabledFloater = true;
-    if (primaryMesh) primaryMesh->material().setFloat("_OutlineScale", kSelectableOutlineScale);
+    if (primaryMesh) primaryMesh->material().setFloat(engine::property::kOutlineScale, kSelectableOutlineScale);
 }
 
 void Raft::Initialise() {
