@@ -3,6 +3,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
@@ -79,13 +80,9 @@ void Raft::Initialise() {
         BecomeSelectable();
     }
     if (IsPartiallyHidden(true) && FloatingVFX) FloatingVFX->setActive(false);
-    if (world().trace().enabled()) {
-        const engine::Color shown = primaryMesh ? primaryMesh->material().color() : engine::Color{};
-        world().trace().emit("raft", {{"raft", gameObject().name()},
-                                      {"state", isEnabledFloater ? "selectable" : "covered"},
-                                      {"look", isEnabledFloater ? "own" : (isHiddenWhenDisabled ? "grey" : "dimmed")},
-                                      {"color", {shown.r, shown.g, shown.b, shown.a}}});
-    }
+    const engine::Color shown = primaryMesh ? primaryMesh->material().color() : engine::Color{};
+    world().events().publish(RaftLookChanged{gameObject(), isEnabledFloater,
+                                             isEnabledFloater ? "own" : (isHiddenWhenDisabled ? "grey" : "dimmed"), shown});
 }
 
 void Raft::CheckIfBlocked() {

@@ -1,6 +1,7 @@
 // World.h: the running game: loaded scenes, the frame loop, time, and shared services.
 #pragma once
 
+#include "engine/core/EventHub.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LandmarkComponent.h"
 #include "engine/core/Random.h"
@@ -127,6 +128,9 @@ public:
     void setEntropy(std::unique_ptr<EntropySource> source) { entropy_ = std::move(source); }
     Trace& trace() { return trace_; }
     const Trace& trace() const { return trace_; }
+    // What the game announces (its own event types), heard by its trace, its players and tests.
+    EventHub& events() { return events_; }
+    const EventHub& events() const { return events_; }
     Input& input() { return input_; }
     TweenScheduler& tweens() { return tweens_; }
     RoutineScheduler& routines() { return routines_; }
@@ -266,6 +270,7 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<EntropySource> entropy_;
     Trace trace_;
+    EventHub events_;
     Input input_;
     TweenScheduler tweens_;
     RoutineScheduler routines_;

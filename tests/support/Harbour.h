@@ -3,6 +3,7 @@
 
 #include "app/common/GameApp.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEventTrace.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/GameManager.h"
@@ -34,6 +35,7 @@ public:
             const std::string& disabled = "", int docks = 5)
         : library_(registry_) {
         raftline::registerAllComponents(registry_);
+        raftline::traceGameEvents(world);
         std::vector<engine::DataFile> files;
         for (engine::DataFile& f : raftline::embeddedSceneFiles()) {
             if (f.path == "build.json") continue;
