@@ -59,15 +59,15 @@ void playVibration() {
 
 void DockManager::setCustomerHandled(bool handled) {
     isCustomerHandled = handled;
-    traceCounters();
+    announceCounters();
 }
 
 void DockManager::addAnimation(std::int32_t delta) {
     raftAboutToDoc += delta;
-    traceCounters();
+    announceCounters();
 }
 
-void DockManager::traceCounters() const {
+void DockManager::announceCounters() const {
     world().events().publish(DockCounters{raftAboutToDoc, isCustomerHandled});
 }
 

@@ -1,11 +1,10 @@
-// SoundManager.cpp: cue names, the boarding scale, the setting and the trace line.
+// SoundManager.cpp: cue names, the boarding scale, the setting and the announcement of each cue played.
 #include "Scripts/Managers/SoundManager.h"
 
 #include "Scripts/Core/GameEvents.h"
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <string>
 
