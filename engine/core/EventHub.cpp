@@ -2,11 +2,13 @@
 #include "engine/core/EventHub.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
 void EventHub::unsubscribe(Token token) {
     for (const std::unique_ptr<Kind>& kind : kinds_) {
+        if (!kind) continue;
         auto& listeners = kind->listeners;
         auto it = std::find_if(listeners.begin(), listeners.end(), [token](const Listener& l) { return l.token == token; });
         if (it == listeners.end()) continue;
@@ -16,23 +18,22 @@ void EventHub::unsubscribe(Token token) {
     }
 }
 
-EventHub::Kind* EventHub::find(Key key) const {
-    for (const std::unique_ptr<Kind>& kind : kinds_) {
-        if (kind->key == key) return kind.get();
-    }
-    return nullptr;
+std::size_t EventHub::newIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
-std::vector<EventHub::Listener>& EventHub::listenersOf(Key key) {
-    if (Kind* kind = find(key)) {
+std::vector<EventHub::Listener>& EventHub::listenersOf(std::size_t index) {
+    if (Kind* kind = find(index)) {
         // Entries emptied while an event was being heard go once none is.
         if (publishing_ == 0) {
             std::erase_if(kind->listeners, [](const Listener& l) { return !*l.call; });
         }
         return kind->listeners;
     }
-    kinds_.push_back(std::make_unique<Kind>(Kind{key, {}}));
-    return kinds_.back()->listeners;
+    if (kinds_.size() <= index) kinds_.resize(index + 1);
+    kinds_[index] = std::make_unique<Kind>();
+    return kinds_[index]->listeners;
 }
 
 }  // namespace engine

@@ -23,7 +23,7 @@ public:
     template <class E>
     Token subscribe(std::function<void(const E&)> listener) {
         const Token token = ++lastToken_;
-        listenersOf(keyOf<E>()).push_back(
+        listenersOf(indexOf<E>()).push_back(
             {token, std::make_shared<Call>([fn = std::move(listener)](const void* event) {
                  fn(*static_cast<const E*>(event));
              })});
@@ -33,7 +33,7 @@ public:
 
     template <class E>
     void publish(const E& event) const {
-        Kind* kind = find(keyOf<E>());
+        Kind* kind = find(indexOf<E>());
         if (!kind) return;
         // Entries keep their places while any publish is under way (an
         // unsubscribed one is only emptied), and those added meanwhile wait
@@ -48,28 +48,28 @@ public:
     }
 
 private:
-    using Key = const void*;
     using Call = std::function<void(const void*)>;
     struct Listener {
         Token token;
         std::shared_ptr<Call> call;  // emptied when unsubscribed
     };
     struct Kind {
-        Key key;
         std::vector<Listener> listeners;
     };
 
-    // One address per event type, for the whole program.
+    // One small number per event type, for the whole program, given the
+    // first time the type is published or subscribed to.
+    static std::size_t newIndex();
     template <class E>
-    static Key keyOf() {
-        static const char key = 0;
-        return &key;
+    static std::size_t indexOf() {
+        static const std::size_t index = newIndex();
+        return index;
     }
 
-    Kind* find(Key key) const;
-    std::vector<Listener>& listenersOf(Key key);
+    Kind* find(std::size_t index) const { return index < kinds_.size() ? kinds_[index].get() : nullptr; }
+    std::vector<Listener>& listenersOf(std::size_t index);
 
-    std::vector<std::unique_ptr<Kind>> kinds_;  // a handful of kinds: a list beats a map
+    std::vector<std::unique_ptr<Kind>> kinds_;  // by the type's index; none for a type nobody heard
     Token lastToken_ = 0;
     mutable int publishing_ = 0;
 };
