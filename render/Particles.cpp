@@ -1,4 +1,4 @@
-// Particles.cpp: effect styles by name, and particle ages with their stagger and looping.
+// Particles.cpp: effect styles by look, and particle ages with their stagger and looping.
 #include "render/Particles.h"
 
 #include "engine/render/ParticleEffect.h"
@@ -8,8 +8,6 @@
 namespace render {
 
 namespace {
-
-bool contains(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
 
 struct StyleInfo {
     int count;
@@ -32,13 +30,16 @@ StyleInfo info(ParticleStyle style) {
 
 }  // namespace
 
-ParticleStyle particleStyleFor(std::string_view name) {
-    if (contains(name, "Splash")) return ParticleStyle::Splash;
-    if (contains(name, "Ring")) return ParticleStyle::Ring;
-    if (contains(name, "Confetti")) return ParticleStyle::Confetti;
-    if (contains(name, "Floating") || contains(name, "Foam") || contains(name, "Trail")) return ParticleStyle::Foam;
-    if (contains(name, "Jump")) return ParticleStyle::Puff;
-    return ParticleStyle::Sparkle;  // sparkles, glitter, selection and reveal bursts
+ParticleStyle particleStyleFor(engine::ParticleLook look) {
+    switch (look) {
+        case engine::ParticleLook::Splash: return ParticleStyle::Splash;
+        case engine::ParticleLook::Ring: return ParticleStyle::Ring;
+        case engine::ParticleLook::Sparkle: return ParticleStyle::Sparkle;
+        case engine::ParticleLook::Confetti: return ParticleStyle::Confetti;
+        case engine::ParticleLook::Foam: return ParticleStyle::Foam;
+        case engine::ParticleLook::Puff: return ParticleStyle::Puff;
+    }
+    return ParticleStyle::Sparkle;
 }
 
 int particlesPerEffect(ParticleStyle style) { return info(style).count; }

@@ -1,9 +1,9 @@
 // Particles.h: how each kind of effect looks, and the particles an effect shows at its present age.
 #pragma once
 
+#include "engine/render/ParticleLook.h"
 #include "render/FrameData.h"
 
-#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -12,14 +12,11 @@ class ParticleEffect;
 
 namespace render {
 
-// The look of an effect, chosen by the name of its object (the effect data
-// carries only a colour and a duration): splashes throw droplets, rings spread
-// on the water, sparkles twinkle upward, confetti tumbles down, foam drifts on
-// the surface, a puff bursts at a customer's feet. The numbers are the
-// particle shader's.
+// How the particle shader draws an effect: each effect's look, and the soft
+// shadow under a raft. The numbers are the shader's.
 enum class ParticleStyle : int { Splash = 0, Ring = 1, Sparkle = 2, Confetti = 3, Foam = 4, Puff = 5, Shadow = 6 };
 
-ParticleStyle particleStyleFor(std::string_view objectName);
+ParticleStyle particleStyleFor(engine::ParticleLook look);
 int particlesPerEffect(ParticleStyle style);
 
 // Appends the particles of a playing effect at `origin`; nothing when it is not playing.

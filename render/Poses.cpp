@@ -2,6 +2,7 @@
 #include "render/Poses.h"
 
 #include "engine/render/Animator.h"
+#include "engine/render/FigureParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ engine::Mat4 Pose::matrix() const {
 Pose figurePose(const PoseInput& in) {
     Pose pose;
     const float t = in.time + in.phase * 3.0f;
-    if (in.state == 1) {
+    if (in.state == engine::figure::valueOf(engine::figure::State::Jumping)) {
         // A quick crouch, then stretched in the air for the rest of the leap.
         constexpr float kCrouch = 0.08f;
         if (in.sinceChange < kCrouch) {
@@ -46,7 +47,7 @@ Pose figurePose(const PoseInput& in) {
         }
         return pose;
     }
-    if (in.state == 2) {
+    if (in.state == engine::figure::valueOf(engine::figure::State::Seated)) {
         // Seated: lower and a little squat, settling in over a fifth of a second,
         // with a slow sway so a full raft still looks alive.
         const float k = smooth01(in.sinceChange / 0.2f);
@@ -76,13 +77,13 @@ PoseInput PoseTracker::observe(const engine::Animator& animator, double time, st
     // Which parameters the controller declares is asked once a second, not
     // every frame: reading one it lacks would warn, and asking costs a lookup.
     if (fresh || frame - e.declaredCheckedFrame >= 60) {
-        e.hasMoving = animator.hasBool("isMoving");
-        e.hasState = animator.hasInteger("state");
+        e.hasMoving = animator.hasBool(engine::figure::kIsMoving);
+        e.hasState = animator.hasInteger(engine::figure::kState);
         e.declaredCheckedFrame = frame;
     }
     PoseInput in;
-    in.moving = e.hasMoving && animator.getBool("isMoving");
-    in.state = e.hasState ? animator.getInteger("state") : 0;
+    in.moving = e.hasMoving && animator.getBool(engine::figure::kIsMoving);
+    in.state = e.hasState ? animator.getInteger(engine::figure::kState) : 0;
     in.time = static_cast<float>(time);
     if (fresh) {
         // A steady phase per figure, spread by the golden ratio in the order

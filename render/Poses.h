@@ -12,8 +12,8 @@ class Animator;
 
 namespace render {
 
-// What a figure is doing, as its Animator says: "isMoving" (gliding along the
-// queue) and "state" (0 standing, 1 jumping onto a raft, 2 seated).
+// What a figure is doing, as its Animator says (engine/render/FigureParameters.h):
+// gliding along the queue or not, and its state (standing, jumping onto a raft, seated).
 struct PoseInput {
     bool moving = false;
     std::int32_t state = 0;

@@ -7,6 +7,7 @@
 #include "engine/motion/SplinePath.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MaterialProperties.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
@@ -56,20 +57,19 @@ StencilState stencilFrom(const engine::Material& m) {
     return s;
 }
 
-QuadMode shapeForSprite(const std::string& sprite) {
-    if (sprite.empty()) return QuadMode::Solid;
-    if (sprite == "Circle" || sprite == "circle" || sprite == "Knob" || sprite == "RoundedRect" || sprite == "Rounded" ||
-        sprite == "rounded" || sprite == "UISprite") {
-        return QuadMode::Shape;
+QuadMode quadModeFor(engine::SpriteShape shape) {
+    switch (shape) {
+        case engine::SpriteShape::Plain: return QuadMode::Solid;
+        case engine::SpriteShape::Rounded:
+        case engine::SpriteShape::Circle: return QuadMode::Shape;
+        case engine::SpriteShape::Ring: return QuadMode::Ring;
     }
-    if (sprite == "Ring" || sprite == "ring") return QuadMode::Ring;
     return QuadMode::Solid;
 }
 
 // Corner radius, as a fraction of the smaller half size, for a sprite drawn as a shape.
-float cornerFraction(const std::string& sprite) {
-    if (sprite == "Circle" || sprite == "circle" || sprite == "Knob" || sprite == "Ring" || sprite == "ring") return 1.0f;
-    return 0.35f;
+float cornerFraction(engine::SpriteShape shape) {
+    return shape == engine::SpriteShape::Circle || shape == engine::SpriteShape::Ring ? 1.0f : 0.35f;
 }
 
 class QuadWriter {
@@ -236,15 +236,15 @@ void SceneCollector::visit(engine::GameObject& object, const engine::Mat4* pose,
                 const engine::Vec2 local[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
                 engine::Vec3 corners[4];
                 for (int k = 0; k < 4; ++k) corners[k] = engine::Vec3(m * engine::Vec4(local[k], 0.0f, 1.0f));
-                const QuadMode mode = shapeForSprite(sprite.sprite());
-                const float radius = std::min(h.x, h.y) * cornerFraction(sprite.sprite());
+                const QuadMode mode = quadModeFor(sprite.shape());
+                const float radius = std::min(h.x, h.y) * cornerFraction(sprite.shape());
                 QuadWriter(out_->worldSprites, nullptr).quad(corners, local, c, mode, {h.x, h.y, radius}, StencilState{});
                 break;
             }
             case Kind::ParticleEffect: {
                 auto& effect = static_cast<engine::ParticleEffect&>(component);
                 if (!effect.enabled() || !effect.isPlaying()) break;
-                emitParticles(effect, particleStyleFor(object.name()), object.transform().position(), out_->particles);
+                emitParticles(effect, particleStyleFor(effect.look()), object.transform().position(), out_->particles);
                 break;
             }
             case Kind::WorldText: {
@@ -316,9 +316,9 @@ void SceneCollector::addMesh(engine::Renderer& renderer, engine::MeshFilter& fil
     const float* outlineScale = nullptr;
     const float* outlineWidth = nullptr;
     for (const auto& [name, value] : material.floats()) {
-        if (name == "_WaveHeight") waveHeight = &value;
-        if (name == "_OutlineScale") outlineScale = &value;
-        if (name == "_OutlineWidth") outlineWidth = &value;
+        if (name == engine::property::kWaveHeight) waveHeight = &value;
+        if (name == engine::property::kOutlineScale) outlineScale = &value;
+        if (name == engine::property::kOutlineWidth) outlineWidth = &value;
     }
     if (waveHeight) {
         addWater(renderer, filter, *waveHeight);
@@ -455,8 +455,8 @@ void SceneCollector::visitInterface(engine::GameObject& object, int maskDepth) {
                 const float halfW = glm::length(rectCorners[1] - rectCorners[0]) * 0.5f;
                 const float halfH = glm::length(rectCorners[3] - rectCorners[0]) * 0.5f;
                 const engine::Vec2 local[4] = {{-halfW, -halfH}, {halfW, -halfH}, {halfW, halfH}, {-halfW, halfH}};
-                const QuadMode mode = shapeForSprite(image->sprite());
-                const float radius = std::min(halfW, halfH) * cornerFraction(image->sprite());
+                const QuadMode mode = quadModeFor(image->shape());
+                const float radius = std::min(halfW, halfH) * cornerFraction(image->shape());
                 writer.quad(rectCorners, local, image->color(), mode, {halfW, halfH, radius}, stencil);
                 wroteMask = masking && writesStencil;
             }

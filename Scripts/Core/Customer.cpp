@@ -8,6 +8,8 @@
 #include "engine/core/World.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/render/Animator.h"
+#include "engine/render/FigureParameters.h"
+#include "engine/render/MaterialProperties.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 
@@ -43,7 +45,7 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
         engine::TweenScheduler& tweens = world().tweens();
         tweens.stop(splineMovementTween);
         const float from = follower ? static_cast<float>(follower->percent()) : target;
-        if (animator) animator->setBool("isMoving", true);
+        if (animator) animator->setBool(engine::figure::kIsMoving, true);
         engine::Animator* anim = animator;
         splineMovementTween =
             tweens.value(gameObject(), from, target, kGlideSeconds, [follower](float p) {
@@ -51,14 +53,14 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
                   })
                 .ease(engine::Ease::Linear)
                 .onComplete([anim] {
-                    if (anim) anim->setBool("isMoving", false);
+                    if (anim) anim->setBool(engine::figure::kIsMoving, false);
                 });
     }
     previousIndex = index;
     if (index != 0) return;
 
-    if (primaryMesh) primaryMesh->material().setFloat("_OutlineWidth", kHeadOutlineWidth);
-    if (primaryHeadMesh) primaryHeadMesh->material().setFloat("_OutlineWidth", kHeadOutlineWidth);
+    if (primaryMesh) primaryMesh->material().setFloat(engine::property::kOutlineWidth, kHeadOutlineWidth);
+    if (primaryHeadMesh) primaryHeadMesh->material().setFloat(engine::property::kOutlineWidth, kHeadOutlineWidth);
     if (!isDisabled) return;
 
     isDisabled = false;

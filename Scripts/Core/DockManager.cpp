@@ -4,6 +4,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
@@ -19,6 +20,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Animator.h"
+#include "engine/render/FigureParameters.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
@@ -57,20 +59,16 @@ void playVibration() {
 
 void DockManager::setCustomerHandled(bool handled) {
     isCustomerHandled = handled;
-    traceCounters();
+    announceCounters();
 }
 
 void DockManager::addAnimation(std::int32_t delta) {
     raftAboutToDoc += delta;
-    traceCounters();
+    announceCounters();
 }
 
-void DockManager::traceCounters() const {
-    // These change with every jump and boarding: build the line only for a debug trace.
-    const engine::Trace& trace = world().trace();
-    if (trace.debugEnabled()) {
-        trace.emit("counters", {{"raftAboutToDoc", raftAboutToDoc}, {"isCustomerHandled", isCustomerHandled}});
-    }
+void DockManager::announceCounters() const {
+    world().events().publish(DockCounters{raftAboutToDoc, isCustomerHandled});
 }
 
 // --- creation and start ---
@@ -227,7 +225,7 @@ void DockManager::DockingCompletion(Raft& raft) {
     if (raft.FloatingVFX) raft.FloatingVFX->setActive(true);
     raft.isDocked = true;
     addAnimation(-1);
-    world().trace().emit("docked", {{"raft", raftObject.name()}, {"dock", raftObject.parent() ? raftObject.parent()->name() : ""}});
+    world().events().publish(RaftDocked{raftObject, raftObject.parent()});
     SoundManager::PlayCue(SoundManager::Cue::Dock);
     if (isCustomerHandled) {
         setCustomerHandled(false);
@@ -245,7 +243,7 @@ void DockManager::UpdateLabel(const std::string* text) {
     tweens.punchScale(t, t.localScale() / 3.0f, 0.3f, 1, 1.0f);
     if (customerParentObject && text) {
         custoemrsLeftText->setText(*text);
-        world().trace().emit("remaining", {{"text", *text}});
+        world().events().publish(RemainingCountShown{*text});
     }
 }
 
@@ -305,7 +303,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
     record->animationTime = 0.4f;
     record->tempIndex = index;
     const float animationTime = record->animationTime;
-    if (engine::Animator* animator = tempCx->findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger("state", 1);
+    if (engine::Animator* animator = tempCx->findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger(engine::figure::kState, engine::figure::valueOf(engine::figure::State::Jumping));
 
     const int seat = tempCx->siblingIndex();
     engine::GameObject* seatMarker = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->child(seat) : nullptr;
@@ -319,8 +317,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
     }
     tweens.rotate(tempCx->transform(), {0.0f, 180.0f, 0.0f}, animationTime, engine::RotateMode::Shortest, engine::Space::World)
         .onComplete([this, record] { LandingStep(record); });
-    world().trace().emit("board", {{"customer", tempCx->name()}, {"raft", raft->gameObject().name()}, {"seat", seat},
-                                   {"dock", index}});
+    world().events().publish(CustomerBoarded{*tempCx, raft->gameObject(), seat, index});
     SoundManager::PlayBoardingCue(seat);
 
     if (!raft->isSpaceAvilable()) {
@@ -337,7 +334,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
 
 void DockManager::LandingStep(const std::shared_ptr<BoardingRecord>& record) {
     engine::GameObject& tempCx = *record->tempCx;
-    if (engine::Animator* animator = tempCx.findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger("state", 2);
+    if (engine::Animator* animator = tempCx.findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger(engine::figure::kState, engine::figure::valueOf(engine::figure::State::Seated));
     if (Customer* customer = tempCx.findInSelfOrActiveDescendants<Customer>()) {
         if (customer->WaterSplashVFX) customer->WaterSplashVFX->setActive(true);
     }
@@ -351,7 +348,7 @@ void DockManager::LandingStep(const std::shared_ptr<BoardingRecord>& record) {
     const float length = glm::length(angles);
     angles = length > 1e-5f ? angles / length : engine::Vec3(0.0f);
     tweens.punchRotation(raftObject.transform(), angles * 10.0f, 0.2f, 1, 1.0f).onComplete([this] { addAnimation(-1); });
-    world().trace().emit("land", {{"customer", tempCx.name()}, {"raft", raftObject.name()}, {"seat", tempCx.siblingIndex()}});
+    world().events().publish(CustomerLanded{tempCx, raftObject, tempCx.siblingIndex()});
 }
 
 // --- departure ---
@@ -390,7 +387,7 @@ void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departur
     tweens.rotate(rt, rt.eulerAngles() + engine::Vec3(0.0f, 180.0f, 0.0f), t, engine::RotateMode::FullTurns, engine::Space::World)
         .ease(engine::Ease::InBack)
         .onComplete([this, &raftObject] { DepartureCompletion(raftObject); });
-    world().trace().emit("depart", {{"raft", raftObject.name()}, {"dock", boarding.tempIndex}});
+    world().events().publish(RaftDeparted{raftObject, boarding.tempIndex});
     SoundManager::PlayCue(SoundManager::Cue::Depart);
 }
 

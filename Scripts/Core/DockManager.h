@@ -80,7 +80,7 @@ private:
 
     void setCustomerHandled(bool handled);
     void addAnimation(std::int32_t delta);
-    void traceCounters() const;
+    void announceCounters() const;
 
     bool isCustomerHandled = true;
     std::int32_t raftAboutToDoc = 0;

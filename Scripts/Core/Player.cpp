@@ -2,6 +2,7 @@
 #include "Scripts/Core/Player.h"
 
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/World.h"
@@ -37,10 +38,10 @@ void Player::DetectPlayerClick() {
     if (!raft || !raft->isEnabledToBeSelected()) return;
     // With every dock taken the tap sends nothing; say so rather than count it as a move.
     if (!dockManager->firstFreeDock()) {
-        world().trace().emit("tap_refused", {{"raft", raft->gameObject().name()}, {"reason", "every dock holds a raft"}});
+        world().events().publish(TapRefused{raft->gameObject(), "every dock holds a raft"});
         return;
     }
-    world().trace().emit("tap", {{"raft", raft->gameObject().name()}});
+    world().events().publish(RaftTapped{raft->gameObject()});
     SoundManager::PlayCue(SoundManager::Cue::Tap);
     dockManager->SetRaftToDoc(&raft->gameObject());
 }

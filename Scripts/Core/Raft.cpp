@@ -3,6 +3,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
@@ -10,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MaterialProperties.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
@@ -60,7 +62,7 @@ bool Raft::IsPartiallyHidden(bool checkUnder) { return CoveringRaft(checkUnder) 
 
 void Raft::BecomeSelectable() {
     isEnabledFloater = true;
-    if (primaryMesh) primaryMesh->material().setFloat("_OutlineScale", kSelectableOutlineScale);
+    if (primaryMesh) primaryMesh->material().setFloat(engine::property::kOutlineScale, kSelectableOutlineScale);
 }
 
 void Raft::Initialise() {
@@ -79,13 +81,9 @@ void Raft::Initialise() {
         BecomeSelectable();
     }
     if (IsPartiallyHidden(true) && FloatingVFX) FloatingVFX->setActive(false);
-    if (world().trace().enabled()) {
-        const engine::Color shown = primaryMesh ? primaryMesh->material().color() : engine::Color{};
-        world().trace().emit("raft", {{"raft", gameObject().name()},
-                                      {"state", isEnabledFloater ? "selectable" : "covered"},
-                                      {"look", isEnabledFloater ? "own" : (isHiddenWhenDisabled ? "grey" : "dimmed")},
-                                      {"color", {shown.r, shown.g, shown.b, shown.a}}});
-    }
+    const engine::Color shown = primaryMesh ? primaryMesh->material().color() : engine::Color{};
+    world().events().publish(RaftLookChanged{gameObject(), isEnabledFloater,
+                                             isEnabledFloater ? "own" : (isHiddenWhenDisabled ? "grey" : "dimmed"), shown});
 }
 
 void Raft::CheckIfBlocked() {

@@ -1,6 +1,7 @@
 // GameManager.cpp: level number, stage choice, tutorial, result screens and reloads.
 #include "Scripts/Managers/GameManager.h"
 
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
@@ -14,8 +15,16 @@
 #include "engine/ui/Graphic.h"
 
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace raftline {
+
+namespace {
+
+const std::string kRandomStage = "random";
+
+}  // namespace
 
 std::int32_t GameManager::GetCurrentLevel() {
     if (currentLevel < 0) {
@@ -47,12 +56,11 @@ StressStage* GameManager::PlayedStressStage() {
 
 void GameManager::awake() {
     const std::int32_t level = GetCurrentLevel();
-    engine::Trace& trace = world().trace();
     StressStage* stress = PlayedStressStage();
 
     const std::string label = stress ? stress->stageName : "Level " + std::to_string(level);
     if (currentLevelText) currentLevelText->setText(label);
-    trace.emit("label", {{"text", label}});
+    world().events().publish(LevelLabelShown{label});
 
     world().random().seed(level);
     if (stress) {
@@ -68,7 +76,7 @@ void GameManager::awake() {
 
 void GameManager::ChooseStressStage(StressStage& stage, std::int32_t level) {
     for (int i = 0; StageParent && i < StageParent->childCount(); ++i) StageParent->child(i)->setActive(false);
-    world().trace().emit("level_start", {{"level", level}, {"stage", stage.stageName}});
+    world().events().publish(LevelStarted{level, stage.stageName, std::nullopt});
     stage.gameObject().setActive(true);
     if (DockManager* docks = gameObject().getComponent<DockManager>()) {
         docks->raftParentObject = stage.RaftParentObj;
@@ -78,7 +86,6 @@ void GameManager::ChooseStressStage(StressStage& stage, std::int32_t level) {
 }
 
 void GameManager::ChooseStage(std::int32_t level) {
-    engine::Trace& trace = world().trace();
     const int stageCount = StageParent ? StageParent->childCount() : 0;
     // Level 6 asks for [6, 5): the generator answers an empty range with its
     // lower bound, so level 6 plays stage 6, as level 7 does.
@@ -89,13 +96,13 @@ void GameManager::ChooseStage(std::int32_t level) {
         if (choice.random || i != choice.stageIndex) StageParent->child(i)->setActive(false);
     }
     if (choice.random) {
-        trace.emit("level_start", {{"level", level}, {"stage", "random"}, {"maxInitialise", choice.maxInitialise}});
+        world().events().publish(LevelStarted{level, kRandomStage, choice.maxInitialise});
         if (RandomStageParent) {
             if (auto* spawner = RandomStageParent->getComponent<RaftSpawnerRandom>()) spawner->InitialiseStage(choice.maxInitialise);
         }
         return;
     }
-    trace.emit("level_start", {{"level", level}, {"stage", "hand-built " + std::to_string(choice.stageIndex)}});
+    world().events().publish(LevelStarted{level, "hand-built " + std::to_string(choice.stageIndex), std::nullopt});
     if (StageParent) {
         if (engine::GameObject* stage = StageParent->child(choice.stageIndex)) stage->setActive(true);
     }
@@ -109,7 +116,7 @@ void GameManager::ShowTutorial(std::int32_t level) {
     if (TuitorialParent) {
         if (engine::GameObject* tutorial = TuitorialParent->child(index)) tutorial->setActive(true);
     }
-    world().trace().emit("tutorial", {{"index", index}});
+    world().events().publish(TutorialShown{index});
 }
 
 void GameManager::GameFinished(bool hasWon) {
@@ -118,7 +125,7 @@ void GameManager::GameFinished(bool hasWon) {
     if (!stressStage) {
         if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameFinished(currentLevel, hasWon, 0.0f);
     }
-    engine::Trace::Fields fields{{"level", currentLevel}};
+    std::optional<std::int32_t> stored;
     if (hasWon) {
         // The top level has no next one: stay there rather than wrap to a negative number.
         std::int32_t next = currentLevel;
@@ -126,15 +133,13 @@ void GameManager::GameFinished(bool hasWon) {
             if (currentLevel != std::numeric_limits<std::int32_t>::max()) next = currentLevel + 1;
             world().settings().setInt(kLevelKey, next);
         }
-        fields["next"] = next;
+        stored = next;
     }
-    if (stressStage) fields["stage"] = stressStage->stageName;
+    world().events().publish(LevelFinished{hasWon, currentLevel, stored, stressStage ? &stressStage->stageName : nullptr});
     if (hasWon) {
-        world().trace().emit("won", fields);
         SoundManager::PlayCue(SoundManager::Cue::Won);
         ShowResultScreen(ResultWonUI, "won");
     } else {
-        world().trace().emit("lost", fields);
         SoundManager::PlayCue(SoundManager::Cue::Lost);
         world().tweens().delayedCall(gameObject(), kLossScreenDelay, [this] { ShowResultScreen(ResultLostUI, "lost"); });
     }
@@ -143,7 +148,7 @@ void GameManager::GameFinished(bool hasWon) {
 void GameManager::ShowResultScreen(engine::GameObject* screen, const char* name) {
     if (!screen) return;
     screen->setActive(true);
-    world().trace().emit("screen", {{"screen", name}});
+    world().events().publish(ResultScreenShown{name});
     if (engine::Image* image = screen->getComponent<engine::Image>()) {
         world().tweens().floatTo(
             image, *screen, [image] { return image->alpha(); }, [image](float a) { image->setAlpha(a); }, kResultAlpha,

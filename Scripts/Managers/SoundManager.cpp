@@ -1,11 +1,11 @@
-// SoundManager.cpp: cue names, the boarding scale, the setting and the trace line.
+// SoundManager.cpp: cue names, the boarding scale, the setting and the announcement of each cue played.
 #include "Scripts/Managers/SoundManager.h"
 
+#include "Scripts/Core/GameEvents.h"
 #include "engine/core/World.h"
 #include "engine/services/Sound.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -67,11 +67,7 @@ void SoundManager::update() { world().sound().setAmbience(SoundOn() ? ambienceId
 void SoundManager::Play(Cue cue, float pitch) {
     if (!SoundOn()) return;
     world().sound().play(soundIds[static_cast<std::size_t>(cue)], pitch);
-    const engine::Trace& trace = world().trace();
-    if (!trace.enabled()) return;
-    engine::Trace::Fields fields{{"name", CueName(cue)}};
-    if (pitch != 1.0f) fields["pitch"] = std::round(static_cast<double>(pitch) * 1000.0) / 1000.0;
-    trace.emit("sound", fields);
+    world().events().publish(SoundPlayed{CueName(cue), pitch});
 }
 
 }  // namespace raftline

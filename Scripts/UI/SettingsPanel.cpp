@@ -2,6 +2,7 @@
 #include "Scripts/UI/SettingsPanel.h"
 
 #include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -43,7 +44,7 @@ void SettingsPanel::show(bool shown) {
     open = shown;
     panel->setActive(shown);
     world().setPaused(shown);
-    world().trace().emit("settings_panel", {{"open", shown}});
+    world().events().publish(SettingsPanelShown{shown});
 }
 
 void SettingsPanel::flip(const PlayerSetting& setting, engine::GameObject* toggle) {

@@ -7,6 +7,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
@@ -38,7 +39,18 @@ int colourKey(const engine::Color& c) {
 }
 
 Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform, Style style)
-    : world_(world), platform_(platform), levels_(levels), style_(style) {}
+    : world_(world), platform_(platform), levels_(levels), style_(style) {
+    engine::EventHub& events = world_.events();
+    subscriptions_ = {
+        events.subscribe<LevelStarted>([this](const LevelStarted& e) { noteLevelStart(e.level, e.stage); }),
+        events.subscribe<CustomerBoarded>([this](const CustomerBoarded&) { noteBoarding(); }),
+        events.subscribe<LevelFinished>([this](const LevelFinished& e) { noteResult(e.won ? "won" : "lost"); }),
+    };
+}
+
+Autoplay::~Autoplay() {
+    for (engine::EventHub::Token token : subscriptions_) world_.events().unsubscribe(token);
+}
 
 bool levelSettled(engine::World& world) {
     engine::GameObject* camera = world.mainCameraObject();

@@ -1,6 +1,7 @@
 // Autoplay.h: a player made of code: taps rafts the queue needs soonest, through the real input path.
 #pragma once
 
+#include "engine/core/EventHub.h"
 #include "engine/core/Math.h"
 #include "engine/input/Input.h"
 
@@ -58,12 +59,14 @@ public:
     enum class Style { Plan, Greedy };
 
     // The platform's clock times each level's wall_ms; it outlives the autoplayer.
+    // From the moment it is made until it goes, it hears the game's events (a
+    // level's start and result, each boarding) on the world's event hub.
     Autoplay(engine::World& world, int levels, engine::Platform& platform, Style style = Style::Plan);
+    ~Autoplay() override;
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
 
     void feed(std::int64_t frame, engine::Input& input) override;
-    void noteLevelStart(std::int32_t level, const std::string& stage);
-    void noteBoarding() { ++current_.boardings; }
-    void noteResult(const std::string& result);
 
     // After a loss, store the next level before tapping Retry, so that a long
     // run (the soak) keeps meeting levels it has not played.
@@ -82,8 +85,13 @@ private:
     std::optional<engine::Vec2> chooseResultTap() const;
     void makePlan();
 
+    void noteLevelStart(std::int32_t level, const std::string& stage);
+    void noteBoarding() { ++current_.boardings; }
+    void noteResult(const std::string& result);
+
     engine::World& world_;
     engine::Platform& platform_;
+    std::vector<engine::EventHub::Token> subscriptions_;
     int levels_;
     int levelsDone_ = 0;
     bool onward_ = false;

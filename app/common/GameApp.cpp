@@ -1,6 +1,8 @@
 // GameApp.cpp: wiring of the platform, scene data and trace into the world; the capped frame.
 #include "app/common/GameApp.h"
 
+#include "Scripts/Core/GameEventTrace.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/EmbeddedScenes.h"
@@ -51,6 +53,7 @@ GameApp::GameApp(Options options, engine::Platform& platform)
     world_.analytics().setPlatform(&platform_);
     world_.haptics().setPlatform(&platform_);
     world_.sound().setPlatform(&platform_);
+    traceGameEvents(world_);
 }
 
 GameApp::~GameApp() {
@@ -116,15 +119,6 @@ void GameApp::startAutoplay() {
                                            options_.autoplayGreedy ? Autoplay::Style::Greedy : Autoplay::Style::Plan);
     autoplay_->setMovesOnAfterLoss(options_.autoplayOnward);
     world_.input().setSource(autoplay_.get());
-    world_.trace().setListener([this](std::string_view event, const engine::Trace::Fields& fields) {
-        if (event == "level_start") {
-            autoplay_->noteLevelStart(fields.value("level", 0), fields.value("stage", std::string()));
-        } else if (event == "board") {
-            autoplay_->noteBoarding();
-        } else if (event == "won" || event == "lost") {
-            autoplay_->noteResult(std::string(event));
-        }
-    });
     autoplay_->setSummarySink([this](const Autoplay::LevelSummary& s) {
         engine::Trace::Fields line = engine::Trace::Fields::object();
         line["event"] = "summary";

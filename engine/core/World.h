@@ -1,6 +1,7 @@
 // World.h: the running game: loaded scenes, the frame loop, time, and shared services.
 #pragma once
 
+#include "engine/core/EventHub.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LandmarkComponent.h"
 #include "engine/core/Random.h"
@@ -132,6 +133,9 @@ public:
     void setEntropy(std::unique_ptr<EntropySource> source) { entropy_ = std::move(source); }
     Trace& trace() { return trace_; }
     const Trace& trace() const { return trace_; }
+    // What the game announces (its own event types), heard by its trace, its players and tests.
+    EventHub& events() { return events_; }
+    const EventHub& events() const { return events_; }
     // The subsystems live in the layers above this one, which make them and
     // step them (engine/world); objects and components here only need their names.
     Input& input() { return *input_; }
@@ -273,6 +277,7 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<EntropySource> entropy_;
     Trace trace_;
+    EventHub events_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<TweenScheduler> tweens_;
     std::unique_ptr<RoutineScheduler> routines_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/render/MaterialProperties.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,35 +41,5 @@ private:
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, std::int32_t, std::less<>> ints_;
 };
-
-// Stencil settings as the user-interface materials carry them, in integer
-// properties named as shader authors expect. The numbers are the graphics
-// APIs' usual ordering.
-namespace stencil {
-
-inline constexpr std::string_view kRef = "_Stencil";
-inline constexpr std::string_view kComp = "_StencilComp";
-inline constexpr std::string_view kOp = "_StencilOp";
-inline constexpr std::string_view kReadMask = "_StencilReadMask";
-inline constexpr std::string_view kWriteMask = "_StencilWriteMask";
-inline constexpr std::string_view kColorMask = "_ColorMask";
-
-enum Compare : std::int32_t {
-    kDisabled = 0,
-    kNever = 1,
-    kLess = 2,
-    kEqual = 3,
-    kLessEqual = 4,
-    kGreater = 5,
-    kNotEqual = 6,
-    kGreaterEqual = 7,
-    kAlways = 8,
-};
-
-enum Op : std::int32_t { kKeep = 0, kZero = 1, kReplace = 2 };
-
-inline constexpr std::int32_t kColorMaskAll = 15;
-
-}  // namespace stencil
 
 }  // namespace engine

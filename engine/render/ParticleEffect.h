@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/ParticleLook.h"
 
 namespace engine {
 
@@ -20,6 +21,8 @@ public:
     // Takes the red, green and blue of a piece's colour and keeps the effect's
     // own alpha: effects tinted to a raft or a customer stay as see-through as authored.
     void tintKeepingAlpha(const Color& color) { startColor_ = {color.r, color.g, color.b, startColor_.a}; }
+    ParticleLook look() const { return look_; }
+    void setLook(ParticleLook look) { look_ = look; }
     float duration() const { return duration_; }
     bool loops() const { return loop_; }
 
@@ -39,6 +42,7 @@ private:
     friend void registerRenderComponents(ComponentRegistry& registry);
 
     Color startColor_;
+    ParticleLook look_ = ParticleLook::Sparkle;
     float duration_ = 1.0f;
     bool loop_ = false;
     bool playOnAwake_ = true;

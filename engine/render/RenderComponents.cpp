@@ -27,12 +27,14 @@ void registerRenderComponents(ComponentRegistry& registry) {
     Renderer::declareMaterialFields(skinned, "color");
     auto sprite = registry.add<SpriteRenderer>("SpriteRenderer");
     sprite.field("sprite", &SpriteRenderer::sprite_)
+        .field("shape", &SpriteRenderer::shape_)
         .field("color", &SpriteRenderer::color_)
         .field("size", &SpriteRenderer::size_);
     Renderer::declareMaterialFields(sprite, "materialColor");
 
     registry.add<ParticleEffect>("ParticleEffect")
         .field("startColor", &ParticleEffect::startColor_)
+        .field("look", &ParticleEffect::look_)
         .field("duration", &ParticleEffect::duration_)
         .field("loop", &ParticleEffect::loop_)
         .field("playOnAwake", &ParticleEffect::playOnAwake_);

@@ -7,9 +7,10 @@ class ComponentRegistry;
 
 // MeshFilter {"shape", "size", "radius", "height", "segments"};
 // MeshRenderer, SkinnedMeshRenderer {"color", "floats", "ints"} (the material);
-// SpriteRenderer {"sprite", "color" (the sprite's tint), "size",
+// SpriteRenderer {"sprite", "shape" (plain, rounded, circle, ring), "color" (the sprite's tint), "size",
 //                 "materialColor", "floats", "ints"};
-// ParticleEffect {"startColor", "duration", "loop", "playOnAwake"};
+// ParticleEffect {"startColor", "look" (splash, ring, sparkle, confetti, foam, puff), "duration", "loop",
+//                 "playOnAwake"};
 // SymbolMark {"offset", "size", "standOff"} (shape and visibility are the game's);
 // Animator {"bools" (names), "ints" (name to value)};
 // Camera {"orthographic", "fieldOfView", "orthographicSize", "nearClipPlane", "farClipPlane"}.

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/SpriteShape.h"
 #include "engine/scene/ComponentRegistry.h"
 
 #include <cstdint>
@@ -74,6 +75,8 @@ public:
     void setColor(const Color& color) { color_ = color; }
     const std::string& sprite() const { return sprite_; }
     void setSprite(std::string sprite) { sprite_ = std::move(sprite); }
+    SpriteShape shape() const { return shape_; }
+    void setShape(SpriteShape shape) { shape_ = shape; }
     const Vec2& size() const { return size_; }
     void setSize(const Vec2& size) { size_ = size; }
 
@@ -84,6 +87,7 @@ private:
     friend void registerRenderComponents(ComponentRegistry& registry);
 
     std::string sprite_;
+    SpriteShape shape_ = SpriteShape::Plain;
     Color color_;
     Vec2 size_{1.0f};
 };

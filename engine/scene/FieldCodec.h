@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -183,6 +184,51 @@ struct FieldCodec<Color> {
     }
     static bool apply(Color& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+        return true;
+    }
+};
+
+// A field that takes one of a few words: declare the words of an enum once,
+// beside it, as
+//   template <> struct FieldEnumNames<Look> {
+//       static constexpr std::pair<Look, std::string_view> names[] = {{Look::A, "a"}, ...};
+//   };
+// and a member of that type is a scene field; any other word is refused at
+// load, naming the words it could have been.
+template <class E>
+struct FieldEnumNames;
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static const E* find(const nlohmann::json& v) {
+        if (!v.is_string()) return nullptr;
+        for (const auto& [value, name] : FieldEnumNames<E>::names) {
+            if (v.get_ref<const std::string&>() == name) return &value;
+        }
+        return nullptr;
+    }
+    static FieldCodecInfo info() {
+        return {[](const nlohmann::json& v, const FieldChecker&, std::string&, std::string& expected) {
+            if (find(v)) return true;
+            expected = "one of";
+            const char* separator = " ";
+            for (const auto& entry : FieldEnumNames<E>::names) {
+                expected += separator;
+                expected += '"';
+                expected += entry.second;
+                expected += '"';
+                separator = ", ";
+            }
+            return false;
+        }};
+    }
+    static bool apply(E& out, const nlohmann::json& v, FieldResolver&, std::string& error) {
+        const E* value = find(v);
+        if (!value) {
+            error = "not a word this field knows: " + v.dump();
+            return false;
+        }
+        out = *value;
         return true;
     }
 };

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
+#include "engine/render/SpriteShape.h"
 #include "engine/scene/ComponentRegistry.h"
 
 #include <cstdint>
@@ -53,11 +54,14 @@ private:
     bool maskable_ = true;
 };
 
-// An image: a sprite (by name; none draws a plain rectangle) tinted by the colour.
+// An image: a sprite (by name) drawn as its shape (a plain rectangle unless the
+// data says otherwise), tinted by the colour.
 class Image : public Graphic {
 public:
     const std::string& sprite() const { return sprite_; }
     void setSprite(std::string sprite) { sprite_ = std::move(sprite); }
+    SpriteShape shape() const { return shape_; }
+    void setShape(SpriteShape shape) { shape_ = shape; }
 
     // The user-interface base material: white, stencil test off.
     static Material defaultMaterial();
@@ -73,16 +77,18 @@ public:
     // copy, for example with another stencil comparison.
     virtual Material materialForRendering(const Material& base) const { return base; }
 
-    // Declares the image's scene-data fields (the graphic's and "sprite") for
+    // Declares the image's scene-data fields (the graphic's, "sprite" and "shape") for
     // Image or a type derived from it.
     template <class T>
     static void declareFields(ComponentTypeBuilder<T>& type) {
         Graphic::declareFields(type);
         type.template field<std::string>("sprite", &Image::sprite_);
+        type.template field<SpriteShape>("shape", &Image::shape_);
     }
 
 private:
     std::string sprite_;
+    SpriteShape shape_ = SpriteShape::Plain;
 };
 
 // A screen-overlay text label.

@@ -1,11 +1,15 @@
 // SceneLibraryTest.cpp: building scenes and templates from data, and refusing bad files.
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/EventBinding.h"
 #include "engine/scene/PlacedComponent.h"
 #include "engine/scene/SceneDataReport.h"
 #include "engine/scene/SceneLibrary.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +314,67 @@ TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
         EXPECT_TRUE(f.library.buildOrder().empty());  // ...is left as it was
         EXPECT_EQ(f.library.findTemplate("Boat"), nullptr);
     }
+}
+
+// How an effect or a sprite is drawn is a word of the data; a word the
+// renderer does not know is refused at load, not drawn as some default.
+TEST(SceneLibrary, LooksAndShapesAreWordsTheRendererKnows) {
+    struct Case {
+        const char* component;
+        const char* field;
+        const char* value;  // JSON
+        const char* refusal;  // "" when the data loads
+    };
+    const Case cases[] = {
+        {"ParticleEffect", "look", R"("splash")", ""},
+        {"ParticleEffect", "look", R"("puff")", ""},
+        {"ParticleEffect", "look", R"("Splash")",
+         R"(Harbour.scene.json: objects[0].components[0].look: expected one of "splash", "ring", "sparkle", "confetti", "foam", "puff")"},
+        {"ParticleEffect", "look", R"("smoke")", "objects[0].components[0].look: expected one of \"splash\""},
+        {"ParticleEffect", "look", "2", "objects[0].components[0].look: expected one of"},
+        {"SpriteRenderer", "shape", R"("circle")", ""},
+        {"SpriteRenderer", "shape", R"("Circle")",
+         R"(Harbour.scene.json: objects[0].components[0].shape: expected one of "plain", "rounded", "circle", "ring")"},
+        {"SpriteRenderer", "shape", "null", "objects[0].components[0].shape: expected one of"},
+        {"Image", "shape", R"("rounded")", ""},
+        {"Image", "shape", R"("RoundedRect")", "objects[0].components[0].shape: expected one of \"plain\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + "." + c.field + " = " + c.value);
+        Fixture f;
+        engine::registerUiComponents(f.registry);
+        const std::string scene = std::string(R"({"scene": "Harbour", "objects": [{"name": "A", "components": [{"type": ")") +
+                                  c.component + R"(", ")" + c.field + R"(": )" + c.value + "}]}]}";
+        const bool loaded = f.load({{"build.json", kBuild}, {"Harbour.scene.json", scene}});
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(loaded) << f.error;
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(f.error.find(c.refusal), std::string::npos) << f.error;
+        EXPECT_EQ(f.error.find('\n'), std::string::npos) << "one message, one line";
+    }
+}
+
+TEST(SceneLibrary, LooksAndShapesReachTheirComponents) {
+    Fixture f;
+    engine::registerUiComponents(f.registry);
+    ASSERT_TRUE(f.load({{"build.json", kBuild}, {"Harbour.scene.json", R"({"scene": "Harbour", "objects": [
+        {"name": "Burst", "components": [{"type": "ParticleEffect", "look": "confetti"}]},
+        {"name": "Plain burst", "components": [{"type": "ParticleEffect"}]},
+        {"name": "Dot", "components": [{"type": "SpriteRenderer", "shape": "ring"}, {"type": "Image", "shape": "circle"}]},
+        {"name": "Plain dot", "components": [{"type": "SpriteRenderer", "sprite": "Circle"}, {"type": "Image", "sprite": "Circle"}]}]})"}}))
+        << f.error;
+    f.world.setSceneList(f.library.sceneList());
+    ASSERT_TRUE(f.world.loadSceneNow(0));
+    const engine::Scene& scene = *f.world.activeScene();
+    EXPECT_EQ(scene.root(0)->getComponent<engine::ParticleEffect>()->look(), engine::ParticleLook::Confetti);
+    EXPECT_EQ(scene.root(1)->getComponent<engine::ParticleEffect>()->look(), engine::ParticleLook::Sparkle);
+    EXPECT_EQ(scene.root(2)->getComponent<engine::SpriteRenderer>()->shape(), engine::SpriteShape::Ring);
+    EXPECT_EQ(scene.root(2)->getComponent<engine::Image>()->shape(), engine::SpriteShape::Circle);
+    // A sprite's name is only its name: the shape is what the data says.
+    EXPECT_EQ(scene.root(3)->getComponent<engine::SpriteRenderer>()->shape(), engine::SpriteShape::Plain);
+    EXPECT_EQ(scene.root(3)->getComponent<engine::Image>()->shape(), engine::SpriteShape::Plain);
 }
 
 TEST(SceneLibrary, AFolderWithAHugeFileIsRefusedBeforeItIsRead) {

@@ -30,13 +30,12 @@ TEST(Chaos, RandomTapsNeverBreakALevel) {
         {
             GameRun run(1 + seed * 4, options);
             ChaosTapper chaos(seed);
-            ChaosReferee referee([](double now, const std::string& what) { ADD_FAILURE() << "at t=" << now << ": " << what; });
+            ChaosReferee referee(run.world(),
+                                 [](double now, const std::string& what) { ADD_FAILURE() << "at t=" << now << ": " << what; });
             int presses = 0;
-            std::size_t read = 0;
             for (int frame = 0; frame < 60 * 40; ++frame) {
                 presses += chaos.beforeFrame(run.world()) ? 1 : 0;
                 run.step();
-                for (; read < run.trace.size(); ++read) referee.see(run.trace[read].value("event", ""), run.world().time());
                 referee.afterFrame(run.world());
             }
             EXPECT_GT(presses, 500);

@@ -204,10 +204,7 @@ int chaos(const RunSettings& run) {
     const fs::path record = recordPath(run, "chaos");
     int breaks = 0;
     std::vector<std::string> trace;
-    testing_support::ChaosReferee referee([&breaks](double now, const std::string& what) {
-        std::cerr << "at t=" << now << ": " << what << "\n";
-        ++breaks;
-    });
+    int starts = 0, endings = 0;
     {
         engine::MemoryPlatform platform;
         raftline::Options options;
@@ -217,10 +214,11 @@ int chaos(const RunSettings& run) {
         options.record = record.string();
         options.trace = engine::TraceLevel::Events;
         raftline::GameApp app(options, platform);
-        app.world().trace().setSink([&](const std::string& line) {
-            trace.push_back(withoutWallClock(line));
-            referee.see(eventOf(line), app.world().time());
+        testing_support::ChaosReferee referee(app.world(), [&breaks](double now, const std::string& what) {
+            std::cerr << "at t=" << now << ": " << what << "\n";
+            ++breaks;
         });
+        app.world().trace().setSink([&](const std::string& line) { trace.push_back(withoutWallClock(line)); });
         std::string error;
         if (!app.init(error)) {
             std::cerr << "chaos: " << error << "\n";
@@ -235,6 +233,8 @@ int chaos(const RunSettings& run) {
             breaks += breaksAfterFrame(app.world());
             referee.afterFrame(app.world());
         }
+        starts = referee.starts();
+        endings = referee.endings();
     }  // the record is closed with its end line here
 
     // The record must replay to the very same trace.
@@ -256,11 +256,11 @@ int chaos(const RunSettings& run) {
         const bool same = i < replayed.size() && i < trace.size() && replayed[i] == trace[i];
         if (!same && mismatches++ == 0) std::cerr << "the replay's trace differs from line " << i + 1 << "\n";
     }
-    figure("chaos_levels", referee.starts());
-    figure("chaos_endings", referee.endings());
+    figure("chaos_levels", starts);
+    figure("chaos_endings", endings);
     figure("invariant_breaks", breaks);
     figure("replay_mismatches", static_cast<long long>(mismatches));
-    return keepRecordIf(breaks > 0 || mismatches > 0 || referee.starts() < run.levels, record);
+    return keepRecordIf(breaks > 0 || mismatches > 0 || starts < run.levels, record);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // RenderLogicTest.cpp: the renderer's GL-free parts: portrait fitting, text layout, poses, effects, mesh sharing, the walkway.
+#include "app/common/GameApp.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "engine/motion/SplinePath.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/SceneLibrary.h"
 #include "render/FontAtlasData.h"
 #include "render/MeshLibrary.h"
 #include "render/Particles.h"
@@ -15,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -229,7 +235,9 @@ TEST(FigurePose, TrackerTimesEachStateFromItsChange) {
 
 // --- effects ---
 
-TEST(ParticleLook, EffectNamesChooseTheirStyle) {
+// Every effect the game ships says how it looks, and each kept the look it
+// was first drawn with (its object's name, before the data carried a look).
+TEST(ParticleLook, ShippedEffectsCarryTheLookOfTheirName) {
     struct Case {
         const char* name;
         render::ParticleStyle style;
@@ -240,8 +248,44 @@ TEST(ParticleLook, EffectNamesChooseTheirStyle) {
         {"Glitter", render::ParticleStyle::Sparkle},     {"ColorEnableVFX", render::ParticleStyle::Sparkle},
         {"Confetti", render::ParticleStyle::Confetti},   {"FloatingVFX", render::ParticleStyle::Foam},
         {"Trail", render::ParticleStyle::Foam},          {"JumpVFX", render::ParticleStyle::Puff},
+        {"Foam", render::ParticleStyle::Foam},           {"SelectionVFX", render::ParticleStyle::Sparkle},
+        {"Sparks", render::ParticleStyle::Sparkle},
     };
-    for (const Case& c : cases) EXPECT_EQ(render::particleStyleFor(c.name), c.style) << c.name;
+    // Object name to the styles its effects are drawn with, over every file.
+    std::multimap<std::string, render::ParticleStyle> shipped;
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
+                                                                              const std::string& name) {
+        if (v.is_array()) {
+            for (const auto& e : v) walk(e, name);
+            return;
+        }
+        if (!v.is_object()) return;
+        const std::string here = v.contains("name") && v["name"].is_string() ? v["name"].get<std::string>() : name;
+        if (v.value("type", "") == "ParticleEffect") {
+            const nlohmann::json* look = v.contains("look") ? &v["look"] : nullptr;
+            ASSERT_NE(look, nullptr) << "the effect on " << name << " says nothing of its look";
+            bool known = false;
+            for (const auto& [value, word] : engine::FieldEnumNames<engine::ParticleLook>::names) {
+                if (*look == word) {
+                    shipped.emplace(name, render::particleStyleFor(value));
+                    known = true;
+                }
+            }
+            EXPECT_TRUE(known) << name << ": " << look->dump();
+        }
+        for (const auto& [key, child] : v.items()) walk(child, here);
+    };
+    for (const engine::DataFile& file : raftline::embeddedSceneFiles()) {
+        SCOPED_TRACE(file.path);
+        if (file.path.size() >= 5 && file.path.compare(file.path.size() - 5, 5, ".json") == 0) {
+            walk(nlohmann::json::parse(file.text), "");
+        }
+    }
+    for (const Case& c : cases) {
+        const auto [first, last] = shipped.equal_range(c.name);
+        EXPECT_NE(first, last) << "no shipped effect on an object named " << c.name;
+        for (auto it = first; it != last; ++it) EXPECT_EQ(it->second, c.style) << c.name;
+    }
 }
 
 struct EffectFixture {

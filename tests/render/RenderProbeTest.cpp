@@ -113,16 +113,25 @@ TEST_F(RenderProbe, NearerRaftHidesTheOneBelowIt) {
 // --- effects and world text ---
 
 TEST_F(RenderProbe, PlayingEffectShowsItsStartColourAroundItsObject) {
-    const char* const names[] = {"SplashVFX", "Ring", "Sparkle", "Confetti", "JumpVFX"};
+    struct Case {
+        const char* name;
+        engine::ParticleLook look;
+    };
+    const Case cases[] = {{"SplashVFX", engine::ParticleLook::Splash},
+                          {"Ring", engine::ParticleLook::Ring},
+                          {"Sparkle", engine::ParticleLook::Sparkle},
+                          {"Confetti", engine::ParticleLook::Confetti},
+                          {"JumpVFX", engine::ParticleLook::Puff}};
     const engine::Color magenta{1.0f, 0.0f, 1.0f, 1.0f};
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FixtureWorld fixture;
         fixture.addCamera();
         fixture.addWater();
-        engine::GameObject& o = fixture.world.createObject(name);
+        engine::GameObject& o = fixture.world.createObject(c.name);
         o.transform().setPosition({0.0f, 0.2f, 6.0f});
         auto& effect = o.addComponent<engine::ParticleEffect>();
+        effect.setLook(c.look);
         effect.setStartColor(magenta);
         effect.play();
         for (int i = 0; i < 12; ++i) fixture.world.frame(engine::kFixedStep);

@@ -1,12 +1,13 @@
-// ChaosReferee.h: what must hold while random taps play: each level's taps, dockings and ending, read from the trace (tests).
+// ChaosReferee.h: what must hold while random taps play: each level's taps, dockings and ending, as the game announces them (tests).
 #pragma once
 
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
 #include "engine/core/World.h"
 
 #include <functional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -16,25 +17,32 @@ namespace testing_support {
 class ChaosReferee {
 public:
     using BreakSink = std::function<void(double now, const std::string& what)>;
-    explicit ChaosReferee(BreakSink onBreak) : onBreak_(std::move(onBreak)) {}
-
-    // Each traced event, as it comes.
-    void see(std::string_view event, double now) {
-        if (event == "level_start") {
-            ++starts_;
-            taps_ = docked_ = 0;
-            began_ = now;
-            ended_ = false;
-        } else if (event == "won" || event == "lost") {
-            ++endings_;
-            ended_ = true;
-        } else if (event == "tap") {
-            ++taps_;
-        } else if (event == "docked") {
-            ++docked_;
-            if (docked_ > taps_) onBreak_(now, "a raft docked without a tap");
-        }
+    // Hears the game's events in `world` while it lives.
+    ChaosReferee(engine::World& world, BreakSink onBreak) : world_(world), onBreak_(std::move(onBreak)) {
+        engine::EventHub& events = world_.events();
+        subscriptions_ = {
+            events.subscribe<raftline::LevelStarted>([this](const raftline::LevelStarted&) {
+                ++starts_;
+                taps_ = docked_ = 0;
+                began_ = world_.time();
+                ended_ = false;
+            }),
+            events.subscribe<raftline::LevelFinished>([this](const raftline::LevelFinished&) {
+                ++endings_;
+                ended_ = true;
+            }),
+            events.subscribe<raftline::RaftTapped>([this](const raftline::RaftTapped&) { ++taps_; }),
+            events.subscribe<raftline::RaftDocked>([this](const raftline::RaftDocked&) {
+                ++docked_;
+                if (docked_ > taps_) onBreak_(world_.time(), "a raft docked without a tap");
+            }),
+        };
     }
+    ~ChaosReferee() {
+        for (engine::EventHub::Token token : subscriptions_) world_.events().unsubscribe(token);
+    }
+    ChaosReferee(const ChaosReferee&) = delete;
+    ChaosReferee& operator=(const ChaosReferee&) = delete;
 
     // After each frame.
     void afterFrame(engine::World& world) {
@@ -58,7 +66,9 @@ private:
         return docks ? docks->Docks.size() : 0;
     }
 
+    engine::World& world_;
     BreakSink onBreak_;
+    std::vector<engine::EventHub::Token> subscriptions_;
     int starts_ = 0, endings_ = 0, taps_ = 0, docked_ = 0;
     double began_ = 0.0;
     bool ended_ = false;

@@ -2,6 +2,7 @@
 #include "tests/support/GameRun.h"
 
 #include "app/desktop/DesktopPlatform.h"
+#include "Scripts/Core/GameEventTrace.h"
 #include "tests/support/BuiltInScenes.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ raftline::GameManager& GameRun::gameManager() {
 Harbour::Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
                  const std::string& disabled, int docks) {
     raftline::registerAllComponents(registry_);
+    raftline::traceGameEvents(world);
     // The scene places only the game's pieces; the stages and the game's own
     // scenes are checked once per process, by builtInScenes().
     std::vector<engine::DataFile> files = builtInPieceTemplates();

@@ -5,6 +5,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
@@ -37,18 +38,10 @@ LevelLoader::~LevelLoader() = default;
 bool LevelLoader::init(std::string& error) {
     if (!app_->init(error)) return false;
     world().analytics().initialise();
-    world().trace().setListener([this](std::string_view event, const engine::Trace::Fields& fields) {
-        events_.emplace_back(event);
-        if (event == "level_start") stage_ = fields.value("stage", std::string());
-        if (!autoplay_) return;
-        if (event == "level_start") {
-            autoplay_->noteLevelStart(fields.value("level", 0), stage_);
-        } else if (event == "board") {
-            autoplay_->noteBoarding();
-        } else if (event == "won" || event == "lost") {
-            autoplay_->noteResult(std::string(event));
-        }
-    });
+    engine::EventHub& events = world().events();
+    events.subscribe<LevelStarted>([this](const LevelStarted& e) { stage_ = e.stage; });
+    events.subscribe<QueueBuilt>([this](const QueueBuilt&) { queueBuilt_ = true; });
+    events.subscribe<LevelFinished>([this](const LevelFinished& e) { won_ = e.won; });
     // The start-up and boot scenes open the level scene; later loads go straight to it.
     const bool reached = runUntil([this] { return dockManagerOf(world()) != nullptr; }, kIntroLimitSeconds);
     if (!reached) {
@@ -62,7 +55,8 @@ bool LevelLoader::init(std::string& error) {
 bool LevelLoader::start(std::int32_t level, std::uint64_t seed, std::string& error) {
     world().settings().setInt("Level", level);
     world().setEntropy(std::make_unique<engine::SystemEntropySource>(seed));
-    events_.clear();
+    queueBuilt_ = false;
+    won_.reset();
     stage_.clear();
     if (!world().loadSceneNow(levelScene_)) {
         error = "level " + std::to_string(level) + ": the level scene did not load";
@@ -71,7 +65,6 @@ bool LevelLoader::start(std::int32_t level, std::uint64_t seed, std::string& err
     return true;
 }
 
-bool LevelLoader::seen(std::string_view event) const { return std::find(events_.begin(), events_.end(), event) != events_.end(); }
 
 bool LevelLoader::tapsOpen() {
     engine::GameObject* camera = world().mainCameraObject();
@@ -94,7 +87,7 @@ bool LevelLoader::load(std::int32_t level, LevelModel& model, std::string& error
 
 bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vector<engine::Color>& queue, std::string& error) {
     if (!start(level, seed, error)) return false;
-    if (!runUntil([this] { return seen("queue_built"); }, kIntroLimitSeconds)) {
+    if (!runUntil([this] { return queueBuilt_; }, kIntroLimitSeconds)) {
         error = "level " + std::to_string(level) + ": no queue was built";
         return false;
     }
@@ -107,15 +100,11 @@ bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vecto
 
 std::optional<bool> LevelLoader::autoplayWins(std::int32_t level, std::uint64_t seed, double maxSeconds) {
     Autoplay player(world(), 1, platform_, Autoplay::Style::Greedy);  // the player who sees what a player sees
-    autoplay_ = &player;
     world().input().setSource(&player);
     std::string error;
     std::optional<bool> won;
-    if (start(level, seed, error) && runUntil([this] { return seen("won") || seen("lost"); }, maxSeconds)) {
-        won = seen("won");
-    }
+    if (start(level, seed, error) && runUntil([this] { return won_.has_value(); }, maxSeconds)) won = won_;
     world().input().setSource(nullptr);
-    autoplay_ = nullptr;
     return won;
 }
 

@@ -55,15 +55,15 @@ public:
 
 private:
     bool start(std::int32_t level, std::uint64_t seed, std::string& error);
-    bool seen(std::string_view event) const;
 
     std::string scenesDir_;
     engine::MemoryPlatform platform_;  // declared before the app, which uses it until it is gone
     std::unique_ptr<GameApp> app_;
     int levelScene_ = -1;
-    std::vector<std::string> events_;  // trace events of the current load, by name
+    // What the game announced since the current load began.
+    bool queueBuilt_ = false;
+    std::optional<bool> won_;  // the level's result, once it has one
     std::string stage_;
-    Autoplay* autoplay_ = nullptr;  // the built-in player of an autoplayed load, told of the level's events
 };
 
 }  // namespace raftline::levels

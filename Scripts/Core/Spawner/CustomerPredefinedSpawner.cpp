@@ -4,6 +4,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
@@ -144,7 +145,7 @@ void CustomerPredefinedSpawner::start() {
             const std::string stage = stageName(gameObject());
             engine::logWarning("stage " + stage + ": the hidden-customer list \"" + customerSpawnerColorDisabled +
                                "\" has a piece that is not a whole number (\"" + bad + "\"); the stage gets no customer");
-            world().trace().emit("stage_fault", {{"stage", stage}, {"piece", bad}});
+            world().events().publish(StageFault{stage, bad});
             return;
         }
         customerToDisable = *disabled;
@@ -187,7 +188,7 @@ void CustomerPredefinedSpawner::start() {
                 }
             });
     }
-    world().trace().emit("queue_built", {{"customers", count}, {"seats", stageSeats()}, {"source", "stage"}});
+    world().events().publish(QueueBuilt{count, stageSeats(), QueueBuilt::Source::Stage});
 }
 
 }  // namespace raftline

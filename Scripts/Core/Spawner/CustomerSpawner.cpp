@@ -4,6 +4,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
@@ -99,7 +100,7 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
             .delay(static_cast<float>(k) * 0.1f / 3.0f)
             .ease(engine::Ease::OutBack);
     }
-    world().trace().emit("queue_built", {{"customers", queue.size()}, {"seats", seats}, {"source", "rafts"}});
+    world().events().publish(QueueBuilt{queue.size(), seats, QueueBuilt::Source::Rafts});
 }
 
 void CustomerSpawner::InitialiseCxForRaft(std::int32_t count, const engine::Color& color) {
