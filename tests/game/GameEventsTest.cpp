@@ -1,7 +1,7 @@
 // GameEventsTest.cpp: the game's typed events, in the order things happen, each after its trace line.
 #include "Scripts/Core/GameEvents.h"
 #include "engine/core/GameObject.h"
-#include "tests/support/Harbour.h"
+#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 
