@@ -40,9 +40,7 @@ float outElastic(float t, float period) {
 
 }  // namespace
 
-float evaluateEase(Ease ease, float t) {
-    if (!(t > 0.0f)) return 0.0f;  // also catches NaN
-    if (t >= 1.0f) return 1.0f;
+float evaluateEaseCurve(Ease ease, float t) {
     switch (ease) {
         case Ease::Linear: return t;
 

@@ -31,7 +31,18 @@ constexpr float kBackOvershoot = 1.70158f;
 // The name as written above ("OutBack"), for messages and tests.
 const char* easeName(Ease ease);
 
-// The eased value of t in 0..1 (t outside 0..1 is clamped).
-float evaluateEase(Ease ease, float t);
+// The curves other than the ones inlined below, for t strictly inside 0..1.
+float evaluateEaseCurve(Ease ease, float t);
+
+// The eased value of t in 0..1 (t outside 0..1 is clamped). The default curve
+// and Linear are inlined: a value tween calls this in every frame, and for
+// them a call costs more than the curve.
+inline float evaluateEase(Ease ease, float t) {
+    if (!(t > 0.0f)) return 0.0f;  // also catches NaN
+    if (t >= 1.0f) return 1.0f;
+    if (ease == Ease::OutQuad) return t * (2.0f - t);
+    if (ease == Ease::Linear) return t;
+    return evaluateEaseCurve(ease, t);
+}
 
 }  // namespace engine
