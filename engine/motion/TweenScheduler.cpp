@@ -346,10 +346,11 @@ void TweenScheduler::Impl::stopWhere(Predicate matches) {
 }
 
 int TweenScheduler::Impl::rewindTarget(const void* target) {
-    if (targets.count(target) == 0) return 0;
+    const std::uint32_t newest = targets.newest(target);
+    if (newest == kNone) return 0;
     // A snapshot: the setters that a rewind calls may make, stop or rewind tweens.
     const std::size_t base = rewinding_.size();
-    for (std::uint32_t i = targets.newest(target); i != kNone; i = pool.detail(i).prevOnTarget) {
+    for (std::uint32_t i = newest; i != kNone; i = pool.detail(i).prevOnTarget) {
         rewinding_.push_back(TweenHandle{i, pool.detail(i).generation});
     }
     const std::size_t end = rewinding_.size();
