@@ -1,24 +1,16 @@
-// TweenPool.cpp: growing the pool a page at a time, and handing out slots.
+// TweenPool.cpp: growing the pool a page at a time.
 #include "engine/motion/TweenPool.h"
 
 namespace engine::tween {
 
-std::uint32_t TweenPool::allocate() {
-    if (!freeList_.empty()) {
-        const std::uint32_t index = freeList_.back();
-        freeList_.pop_back();
-        return index;
-    }
-    if (used_ == capacity()) reserve(capacity() + 1);
-    return used_++;
+void TweenPool::addPage() {
+    pages_.push_back(std::make_unique<Page>());
+    // Reserved now, so that recycling never allocates while tweens come and go.
+    freeList_.reserve(capacity());
 }
 
 void TweenPool::reserve(std::size_t slots) {
-    while (capacity() < slots) {
-        pages_.push_back(std::make_unique<Page>());
-        // Reserved now, so that recycling never allocates while tweens come and go.
-        freeList_.reserve(capacity());
-    }
+    while (capacity() < slots) addPage();
 }
 
 }  // namespace engine::tween

@@ -118,7 +118,15 @@ public:
     static constexpr std::uint32_t kPageSize = 1u << kPageBits;
 
     // A fresh slot: from the free list, else the next never used one.
-    std::uint32_t allocate();
+    std::uint32_t allocate() {
+        if (freeList_.empty()) {
+            if (used_ == capacity()) addPage();
+            return used_++;
+        }
+        const std::uint32_t index = freeList_.back();
+        freeList_.pop_back();
+        return index;
+    }
     void recycle(std::uint32_t index) { freeList_.push_back(index); }
     void reserve(std::size_t slots);
     std::size_t capacity() const { return pages_.size() * kPageSize; }
@@ -144,6 +152,8 @@ public:
 
 private:
     static constexpr std::uint32_t kMask = kPageSize - 1;
+
+    void addPage();
 
     // Setters are kept apart, one cache line each: a running value tween calls
     // its setter every frame and needs nothing else from here.

@@ -100,27 +100,34 @@ TweenHandle TweenScheduler::Impl::create(Kind kind, GameObject* owner, const voi
     if (order_.capacity() < pool.capacity()) order_.reserve(pool.capacity());
     Slot& s = pool.slot(index);
     Detail& d = pool.detail(index);
-    const std::uint32_t generation = d.generation;
-    d = Detail{};
-    d.generation = generation;
+    // The clock of a tween starts now: made outside an advance, the next advance
+    // adds its whole time; made inside one (now_ already moved on), it waits.
     d.createdAt = now_;
+    d.delay = 0.0f;
     d.duration = sanitizeSeconds(duration);
+    d.space = Space::World;
+    d.axis = Axis::X;
+    d.mode = RotateMode::Shortest;
     d.transform = transform;
     d.target = target;
     d.owner = owner;
-    s = Slot{};
+    d.values = Values();
     s.beginAt = now_;
     s.endAt = now_ + static_cast<double>(d.duration);
     s.invDuration = d.duration > 0.0f ? 1.0f / d.duration : 0.0f;
+    s.from = 0.0f;
+    s.to = 0.0f;
     s.kind = kind;
+    s.ease = kDefaultEase;
     s.state = State::Waiting;
+    s.flags = 0;
     if (target) {
         targets.add(pool, index);
         s.flags |= kRegistered;
     }
     order_.push_back(index);
     ++liveCount_;
-    return TweenHandle{index, generation};
+    return TweenHandle{index, d.generation};
 }
 
 TweenHandle TweenScheduler::Impl::createOnTransform(Kind kind, Transform& transform, float duration, Space space) {
