@@ -32,6 +32,9 @@ float sanitizeSeconds(float seconds) { return seconds > 0.0f ? seconds : 0.0f; }
 //     release pending, done when the outermost of its callbacks returns.
 class TweenScheduler::Impl {
 public:
+    // Room for the rewinds of a frame, so that they allocate nothing.
+    Impl() { rewinding_.reserve(64); }
+
     TweenPool pool;
     TweenTargets targets;
 
@@ -196,7 +199,7 @@ void TweenScheduler::Impl::advance(float deltaSeconds) {
     // How many tweens ahead to ask the memory for: far enough to cover a miss,
     // near enough to stay in the first-level cache.
     constexpr std::size_t kPrefetchAhead = 8;
-    ++passes_;
+    ++passes_;  // not a Pass: the advance recycles as it goes, right after each tween's step
     // Tweens made during the pass land after `count` and wait for the next advance.
     const std::size_t count = order_.size();
     std::size_t kept = 0;

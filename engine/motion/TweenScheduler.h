@@ -86,10 +86,10 @@ using PunchBuilder = TweenSetup<false>;
 // tween on a 1/60 s clock ends in its 24th advance.
 //
 // Order. An advance takes the tweens in the order they were made. Each one
-// applies its value and runs its update callback; one that has reached its end
-// then runs its completion, during which it still counts as registered on its
-// target. It is unregistered when the completion returns, so those that ended
-// earlier in the advance are gone already.
+// applies its value (its end value once it has reached its end) and runs its
+// update callback; one that has reached its end then runs its completion,
+// during which it still counts as registered on its target. It is unregistered
+// when the completion returns, so those that ended earlier are gone already.
 //
 // Stopping. stop(), stopAll() and stopScene() leave values where they are and
 // run no completion. rewindTarget() puts the target back to each tween's start
@@ -98,8 +98,9 @@ using PunchBuilder = TweenSetup<false>;
 // An ended tween releases its callbacks at once, or, when one of its own
 // callbacks ended it, as soon as that callback returns.
 //
-// Callbacks may make, stop and rewind any tween, their own included. Making
-// and running tweens allocates nothing once the pool has grown to the peak.
+// Callbacks may make, stop and rewind any tween, their own included, but not
+// advance the scheduler. Making and running tweens allocates nothing once the
+// pool has grown to the game's peak.
 class TweenScheduler {
 public:
     TweenScheduler();
