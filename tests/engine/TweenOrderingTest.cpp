@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using engine::Ease;
@@ -336,6 +337,36 @@ TEST_F(TweenCallbacks, AValueTweenMayStopItselfFromItsSetterInAnyStep) {
         EXPECT_EQ(token.use_count(), 1);
         EXPECT_FALSE(completed);
     }
+}
+
+TEST_F(TweenCallbacks, ASetterThatRewindsItsOwnTweenIsFreedOnlyAfterItReturns) {
+    // The rewind calls the same setter again from inside itself; the inner call
+    // returning must not free the setter that the outer call is still running.
+    struct Witness {
+        bool* gone;
+        explicit Witness(bool* g) : gone(g) {}
+        Witness(Witness&& other) noexcept : gone(std::exchange(other.gone, nullptr)) {}
+        ~Witness() {
+            if (gone) *gone = true;
+        }
+    };
+    bool gone = false;
+    bool goneInsideTheSetter = false;
+    int writes = 0;
+    int target = 0;
+    tweens.floatTo(&target, owner, [] { return 0.0f; },
+                   [&, witness = Witness(&gone)](float) {
+                       if (++writes != 2) return;
+                       tweens.rewindTarget(&target);
+                       goneInsideTheSetter = gone;
+                   },
+                   1.0f, 1.0f);
+    tweens.advance(0.1f);
+    tweens.advance(0.1f);
+    EXPECT_EQ(writes, 3);  // two steps, and the rewind's write of the start value
+    EXPECT_FALSE(goneInsideTheSetter);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(tweens.activeCount(), 0);
 }
 
 TEST_F(TweenCallbacks, CapturesTooLargeToStoreInlineStillRunAndAreFreed) {
