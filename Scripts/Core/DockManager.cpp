@@ -1,6 +1,7 @@
 // DockManager.cpp: dock trimming, the intro, docking, the boarding routine, departures, and the win and loss tests.
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/EffectTint.h"
+#include "engine/core/Trace.h"
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"

@@ -4,6 +4,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/SoundManager.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"

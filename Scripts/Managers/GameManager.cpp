@@ -8,6 +8,7 @@
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"

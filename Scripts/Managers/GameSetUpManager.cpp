@@ -2,6 +2,7 @@
 #include "Scripts/Managers/GameSetUpManager.h"
 
 #include "engine/core/World.h"
+#include "engine/services/Analytics.h"
 
 #include <string>
 

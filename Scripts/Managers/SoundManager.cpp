@@ -1,6 +1,7 @@
 // SoundManager.cpp: cue names, the boarding scale, the setting and the trace line.
 #include "Scripts/Managers/SoundManager.h"
 
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 
 #include <algorithm>

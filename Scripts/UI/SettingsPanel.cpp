@@ -4,6 +4,7 @@
 #include "Scripts/Core/ColourSymbols.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 

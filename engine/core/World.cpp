@@ -2,6 +2,8 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/services/Analytics.h"
 
 #include <algorithm>
 
@@ -11,11 +13,13 @@ World::World()
     : activeScene_(std::make_unique<Scene>("Untitled", -1)),
       persistent_(std::make_unique<Scene>("KeptAcrossLoads", -1)),
       settings_(std::make_unique<MemorySettingsStore>()),
-      entropy_(std::make_unique<SystemEntropySource>()) {
+      entropy_(std::make_unique<SystemEntropySource>()),
+      trace_(std::make_unique<Trace>()),
+      analytics_(std::make_unique<Analytics>(*trace_)) {
     untagged_ = intern("Untagged");
     activeScene_->world_ = this;
     persistent_->world_ = this;
-    trace_.setClock([this] { return time_; });
+    trace_->setClock([this] { return time_; });
     routines_.setClock([this] { return playTime(); }, [this] { return frameCount_; });
 }
 
@@ -174,7 +178,7 @@ bool World::loadSceneNow(int buildIndex) {
         std::vector<GameObject*> roots = activeScene_->roots_;
         for (GameObject* root : roots) discardSubtree(*root);
     }
-    trace_.emit("scene_loaded", {{"index", buildIndex}, {"name", entry->name}});
+    trace_->emit("scene_loaded", {{"index", buildIndex}, {"name", entry->name}});
     resumeLifecycle(activeScene_->roots_);
     loading_ = false;
     return built;

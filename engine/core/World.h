@@ -6,12 +6,10 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/motion/RoutineScheduler.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/Sound.h"
 
@@ -29,7 +27,9 @@
 
 namespace engine {
 
+class Analytics;
 class Template;
+class Trace;
 
 // Builds a scene's objects into the given (empty, not yet live) scene. Returns
 // false with a message when the data cannot be built; the world then discards
@@ -125,15 +125,18 @@ public:
     void setSettings(std::unique_ptr<SettingsStore> store) { settings_ = std::move(store); }
     EntropySource& entropy() { return *entropy_; }
     void setEntropy(std::unique_ptr<EntropySource> source) { entropy_ = std::move(source); }
-    Trace& trace() { return trace_; }
-    const Trace& trace() const { return trace_; }
+    // The trace and analytics write JSON; a source that uses them includes
+    // engine/core/Trace.h or engine/services/Analytics.h itself, so the many
+    // that only run the frame never parse the JSON library.
+    Trace& trace() { return *trace_; }
+    const Trace& trace() const { return *trace_; }
     Input& input() { return input_; }
     TweenScheduler& tweens() { return tweens_; }
     RoutineScheduler& routines() { return routines_; }
     PhysicsWorld& physics() { return physics_; }
     Haptics& haptics() { return haptics_; }
     Sound& sound() { return sound_; }
-    Analytics& analytics() { return analytics_; }
+    Analytics& analytics() { return *analytics_; }
 
     // Developer tools (the level menu) are shown only when the front end asks.
     bool developerMode() const { return developerMode_; }
@@ -265,14 +268,14 @@ private:
     Random random_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<EntropySource> entropy_;
-    Trace trace_;
+    std::unique_ptr<Trace> trace_;
     Input input_;
     TweenScheduler tweens_;
     RoutineScheduler routines_;
     PhysicsWorld physics_;
     Haptics haptics_;
     Sound sound_;
-    Analytics analytics_{trace_};
+    std::unique_ptr<Analytics> analytics_;  // reports to trace_, so made after it and gone before it
 };
 
 template <class T>

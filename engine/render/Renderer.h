@@ -4,7 +4,6 @@
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <cstdint>
 #include <map>
@@ -13,6 +12,8 @@
 namespace engine {
 
 class ComponentRegistry;
+template <class T>
+class ComponentTypeBuilder;
 void registerRenderComponents(ComponentRegistry& registry);
 
 // Every renderer owns its material instance, made from its scene data (main

@@ -2,6 +2,7 @@
 #include "engine/services/AnalyticsStartup.h"
 
 #include "engine/core/World.h"
+#include "engine/services/Analytics.h"
 
 namespace engine {
 

@@ -4,7 +4,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +12,8 @@ namespace engine {
 
 class Canvas;
 class ComponentRegistry;
+template <class T>
+class ComponentTypeBuilder;
 class RectTransform;
 void registerUiComponents(ComponentRegistry& registry);
 

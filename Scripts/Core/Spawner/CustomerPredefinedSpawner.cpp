@@ -6,6 +6,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
 #include "engine/motion/PathFollower.h"

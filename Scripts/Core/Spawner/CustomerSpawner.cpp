@@ -7,6 +7,7 @@
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SplinePath.h"
