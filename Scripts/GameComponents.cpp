@@ -20,6 +20,7 @@
 #include "Scripts/UI/Hand.h"
 #include "Scripts/UI/SettingsPanel.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 

@@ -1,7 +1,9 @@
 // GameComponents.h: registers the game's behaviours for scene data.
 #pragma once
 
-#include "engine/scene/ComponentRegistry.h"
+namespace engine {
+class ComponentRegistry;
+}
 
 namespace raftline {
 

@@ -3,6 +3,7 @@
 
 #include "Scripts/Core/GameEvents.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 
 #include <cmath>

@@ -6,15 +6,20 @@
 #include "app/common/RunRecord.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
+#include "engine/services/Analytics.h"
 #include "Scripts/Core/LevelInvariants.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Trace.h and Analytics.h come with the app: whoever drives it sets up the
+// world's trace and analytics through world() (level, sink, listener, platform).
 
 namespace engine {
 class Platform;

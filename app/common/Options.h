@@ -1,7 +1,7 @@
 // Options.h: the command line of raftline, shared by every front end.
 #pragma once
 
-#include "engine/core/Trace.h"
+#include "engine/core/TraceLevel.h"
 
 #include <charconv>
 #include <cstdint>

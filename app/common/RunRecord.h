@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/core/Trace.h"
+#include "engine/core/TraceLevel.h"
 #include "engine/input/Input.h"
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Trace.h: machine-readable events, one JSON object per line, for tests, tools and bug reports.
 #pragma once
 
+#include "engine/core/TraceLevel.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -8,8 +10,6 @@
 #include <string_view>
 
 namespace engine {
-
-enum class TraceLevel { Off, Events, Debug };
 
 // Each line is {"t":<game seconds>,"event":"<name>", ...fields}. Keys keep the
 // order in which they are given, so lines are stable and easy to diff.

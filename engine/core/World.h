@@ -7,7 +7,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Trace.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +29,7 @@ class PhysicsWorld;
 class RoutineScheduler;
 class Sound;
 class Template;
+class Trace;
 class TweenScheduler;
 
 // Builds a scene's objects into the given (empty, not yet live) scene. Returns
@@ -131,8 +131,11 @@ public:
     void setSettings(std::unique_ptr<SettingsStore> store) { settings_ = std::move(store); }
     EntropySource& entropy() { return *entropy_; }
     void setEntropy(std::unique_ptr<EntropySource> source) { entropy_ = std::move(source); }
-    Trace& trace() { return trace_; }
-    const Trace& trace() const { return trace_; }
+    // The trace and analytics write JSON; a source that uses them includes
+    // engine/core/Trace.h or engine/services/Analytics.h itself, so the many
+    // that only run the frame never parse the JSON library.
+    Trace& trace() { return *trace_; }
+    const Trace& trace() const { return *trace_; }
     // What the game announces (its own event types), heard by its trace, its players and tests.
     EventHub& events() { return events_; }
     const EventHub& events() const { return events_; }
@@ -276,7 +279,7 @@ private:
     Random random_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<EntropySource> entropy_;
-    Trace trace_;
+    std::unique_ptr<Trace> trace_;
     EventHub events_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<TweenScheduler> tweens_;
@@ -284,7 +287,7 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<Sound> sound_;
-    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<Analytics> analytics_;  // reports to trace_, so made after it and gone before it
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SpinEffect.h"
 #include "engine/motion/SplinePath.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 // MotionComponents.h: declares the motion module's components to scene data.
 #pragma once
 
-#include "engine/scene/ComponentRegistry.h"
-
 namespace engine {
+
+class ComponentRegistry;
 
 // SplinePath (field "points": list of [x, y, z], local to the object) and
 // PathFollower (fields "path": "#id" of an object with a SplinePath, and

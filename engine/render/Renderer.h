@@ -5,7 +5,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SpriteShape.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <cstdint>
 #include <map>
@@ -14,6 +13,8 @@
 namespace engine {
 
 class ComponentRegistry;
+template <class T>
+class ComponentTypeBuilder;
 void registerRenderComponents(ComponentRegistry& registry);
 
 // Every renderer owns its material instance, made from its scene data (main

@@ -1,6 +1,9 @@
 // EventBinding.cpp: reading and calling bound actions.
 #include "engine/scene/EventBinding.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/scene/ComponentRegistry.h"
+
 namespace engine {
 
 namespace {

@@ -1,11 +1,13 @@
 // EventBinding.h: a control's action bound in scene data to a public method of a component.
 #pragma once
 
-#include "engine/scene/ComponentRegistry.h"
-
 #include <string>
 
 namespace engine {
+
+class GameObject;
+struct ComponentTypeInfo;
+struct MethodInfo;
 
 // Written in scene data as {"target": "#camera", "call": "GameManager.ReplayScene"}.
 // invoke() calls the method on the first component of that type on the target.
@@ -19,10 +21,6 @@ struct EventBinding {
     bool invoke(const std::string& text = {}) const;
 };
 
-template <>
-struct FieldCodec<EventBinding> {
-    static FieldCodecInfo info();
-    static bool apply(EventBinding& out, const nlohmann::json& v, FieldResolver& resolver, std::string& error);
-};
+// Scene data sets a binding through its FieldCodec, declared in FieldCodec.h.
 
 }  // namespace engine

@@ -23,6 +23,7 @@ namespace engine {
 
 class Template;
 struct ComponentTypeInfo;
+struct EventBinding;
 
 // What a field may refer to, asked before anything is built.
 class FieldChecker {
@@ -397,6 +398,14 @@ struct FieldCodec<std::map<std::string, V>> {
         }
         return true;
     }
+};
+
+// A control's action (EventBinding.h). Declared here with the other codecs, so
+// the controls that hold bindings need not see the JSON library.
+template <>
+struct FieldCodec<EventBinding> {
+    static FieldCodecInfo info();
+    static bool apply(EventBinding& out, const nlohmann::json& v, FieldResolver& resolver, std::string& error);
 };
 
 }  // namespace engine

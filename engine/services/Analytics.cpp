@@ -4,7 +4,11 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/Platform.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
+
+void Analytics::reportLevelStart(const std::string& levelName) { reportLevelStart(levelName, Properties::object()); }
 
 void Analytics::reportLevelStart(const std::string& levelName, const Properties& eventProperties) {
     Properties report = Properties::object();
@@ -12,6 +16,10 @@ void Analytics::reportLevelStart(const std::string& levelName, const Properties&
     report["level"] = levelName;
     if (!eventProperties.empty()) report["properties"] = eventProperties;
     write(std::move(report));
+}
+
+void Analytics::reportLevelFinish(bool levelComplete, float score, const std::string& levelName) {
+    reportLevelFinish(levelComplete, score, levelName, Properties::object());
 }
 
 void Analytics::reportLevelFinish(bool levelComplete, float score, const std::string& levelName,

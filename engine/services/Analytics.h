@@ -1,7 +1,7 @@
 // Analytics.h: level start and finish reports, handed to the platform's analytics log and echoed to the trace.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
@@ -27,9 +27,13 @@ public:
     void initialise() { ready_ = true; }
     bool isReady() const { return ready_; }
 
-    void reportLevelStart(const std::string& levelName, const Properties& eventProperties = Properties::object());
+    // Without properties (the overloads rather than a default argument, so a
+    // caller that sends none need not see the JSON library).
+    void reportLevelStart(const std::string& levelName);
+    void reportLevelStart(const std::string& levelName, const Properties& eventProperties);
+    void reportLevelFinish(bool levelComplete, float score, const std::string& levelName);
     void reportLevelFinish(bool levelComplete, float score, const std::string& levelName,
-                           const Properties& eventProperties = Properties::object());
+                           const Properties& eventProperties);
 
     int reportCount() const { return reports_; }
 

@@ -1,6 +1,7 @@
 // ServiceComponents.cpp: the services' components and their fields.
 #include "engine/services/ServiceComponents.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/services/AnalyticsStartup.h"
 
 namespace engine {

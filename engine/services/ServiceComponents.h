@@ -1,9 +1,9 @@
 // ServiceComponents.h: registers the services' components for scene data.
 #pragma once
 
-#include "engine/scene/ComponentRegistry.h"
-
 namespace engine {
+
+class ComponentRegistry;
 
 void registerServiceComponents(ComponentRegistry& registry);
 

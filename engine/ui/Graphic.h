@@ -5,7 +5,6 @@
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
 #include "engine/render/SpriteShape.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +13,8 @@ namespace engine {
 
 class Canvas;
 class ComponentRegistry;
+template <class T>
+class ComponentTypeBuilder;
 class RectTransform;
 void registerUiComponents(ComponentRegistry& registry);
 

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/motion/RoutineScheduler.h"
 #include "engine/motion/TweenScheduler.h"
@@ -24,17 +25,18 @@ World::World()
       persistent_(std::make_unique<Scene>("KeptAcrossLoads", -1)),
       settings_(std::make_unique<MemorySettingsStore>()),
       entropy_(std::make_unique<SystemEntropySource>()),
+      trace_(std::make_unique<Trace>()),
       input_(std::make_unique<Input>()),
       tweens_(std::make_unique<TweenScheduler>()),
       routines_(std::make_unique<RoutineScheduler>()),
       physics_(std::make_unique<PhysicsWorld>()),
       haptics_(std::make_unique<Haptics>()),
       sound_(std::make_unique<Sound>()),
-      analytics_(std::make_unique<Analytics>(trace_)) {
+      analytics_(std::make_unique<Analytics>(*trace_)) {
     untagged_ = intern("Untagged");
     activeScene_->world_ = this;
     persistent_->world_ = this;
-    trace_.setClock([this] { return time_; });
+    trace_->setClock([this] { return time_; });
     routines_->setClock([this] { return playTime(); }, [this] { return frameCount_; });
 }
 
@@ -103,7 +105,7 @@ bool World::loadSceneNow(int buildIndex) {
         std::vector<GameObject*> roots = activeScene_->roots_;
         for (GameObject* root : roots) discardSubtree(*root);
     }
-    trace_.emit("scene_loaded", {{"index", buildIndex}, {"name", entry->name}});
+    trace_->emit("scene_loaded", {{"index", buildIndex}, {"name", entry->name}});
     resumeLifecycle(activeScene_->roots_);
     loading_ = false;
     return built;

@@ -1,5 +1,6 @@
 // ServicesTest.cpp: analytics reports (the platform's log and the trace) and haptics counting.
 #include "engine/core/FrameStep.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/services/Analytics.h"

@@ -2,6 +2,7 @@
 #include "tools/levels/LevelLoader.h"
 
 #include "app/common/LevelReader.h"
+#include "engine/services/Analytics.h"
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"

@@ -4,7 +4,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/scene/SceneData.h"
 
 #include <array>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <vector>
 
 namespace engine {
+class Template;
 class SplinePath;
 }
 

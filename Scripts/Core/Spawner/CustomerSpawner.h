@@ -4,12 +4,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/scene/SceneData.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace engine {
+class Template;
 class EntropySource;
 class SplinePath;
 }  // namespace engine

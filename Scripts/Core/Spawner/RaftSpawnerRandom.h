@@ -3,10 +3,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/SceneData.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace engine {
+class Template;
+}
 
 namespace raftline {
 

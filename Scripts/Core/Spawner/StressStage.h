@@ -3,11 +3,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/SceneData.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Template;
+}
 
 namespace raftline {
 
