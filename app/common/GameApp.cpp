@@ -9,12 +9,15 @@
 #include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/Trace.h"
 #include "Scripts/GameComponents.h"
 #include "engine/motion/MotionComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformSettingsStore.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneLibrary.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/ServiceComponents.h"
@@ -46,8 +49,9 @@ std::vector<engine::DataFile> embeddedSceneFiles() {
 }
 
 GameApp::GameApp(Options options, engine::Platform& platform)
-    : options_(std::move(options)), platform_(platform), library_(registry_) {
-    registerAllComponents(registry_);
+    : options_(std::move(options)), platform_(platform), registry_(std::make_unique<engine::ComponentRegistry>()),
+      library_(std::make_unique<engine::SceneLibrary>(*registry_)) {
+    registerAllComponents(*registry_);
     previousLogSink_ = engine::setLogSink(
         [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, message); });
     world_.analytics().setPlatform(&platform_);
@@ -70,7 +74,7 @@ bool GameApp::init(std::string& error) {
     world_.setDeveloperMode(options_.dev);
 
     if (!readScenes(error)) return false;
-    world_.setSceneList(sharedLibrary_ ? sharedLibrary_->sceneList() : library_.sceneList());
+    world_.setSceneList(sharedLibrary_ ? sharedLibrary_->sceneList() : library_->sceneList());
     prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
@@ -102,7 +106,7 @@ bool GameApp::readScenes(std::string& error) {
     } else if (!engine::SceneLibrary::readFolder(options_.scenesDir, files, error)) {
         return false;
     }
-    return library_.load(files, error);
+    return library_->load(files, error);
 }
 
 // The recipes were checked when the game was built (a refused one stops the build).

@@ -6,11 +6,8 @@
 #include "app/common/RunRecord.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
-#include "engine/core/Trace.h"
 #include "engine/core/World.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/SceneLibrary.h"
-#include "engine/services/Analytics.h"
+#include "engine/scene/DataFile.h"
 #include "Scripts/Core/LevelInvariants.h"
 
 #include <memory>
@@ -18,11 +15,10 @@
 #include <string>
 #include <vector>
 
-// Trace.h and Analytics.h come with the app: whoever drives it sets up the
-// world's trace and analytics through world() (level, sink, listener, platform).
-
 namespace engine {
+class ComponentRegistry;
 class Platform;
+class SceneLibrary;
 }
 
 namespace raftline {
@@ -82,8 +78,9 @@ private:
     Options options_;
     engine::Platform& platform_;
     engine::LogSink previousLogSink_;
-    engine::ComponentRegistry registry_;
-    engine::SceneLibrary library_;
+    // Held apart so that the many who drive the app never parse the scene reader's headers.
+    std::unique_ptr<engine::ComponentRegistry> registry_;
+    std::unique_ptr<engine::SceneLibrary> library_;
     std::optional<std::vector<engine::DataFile>> sceneFiles_;
     const engine::SceneLibrary* sharedLibrary_ = nullptr;
     engine::World world_;

@@ -7,6 +7,7 @@
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/HeapReuse.h"
 #include "app/desktop/Screenshot.h"
+#include "engine/core/Trace.h"
 #include "render/gles/GlesRenderer.h"
 
 #include <SDL.h>

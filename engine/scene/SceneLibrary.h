@@ -3,6 +3,7 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/DataFile.h"
 #include "engine/scene/SceneData.h"
 
 #include <map>
@@ -12,12 +13,6 @@
 #include <vector>
 
 namespace engine {
-
-// One data file: a path relative to the data folder, and its text.
-struct DataFile {
-    std::string path;
-    std::string text;
-};
 
 // The data folder's layout:
 //   build.json            {"scenes": ["Startup", "Boot", "Level"]}: build index = position

@@ -15,6 +15,7 @@
 // figure went wrong, and names it; a run cut short by a sanitizer leaves it too.
 #include "app/common/GameApp.h"
 #include "app/desktop/DesktopPlatform.h"
+#include "engine/core/Trace.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "tests/support/ChaosReferee.h"

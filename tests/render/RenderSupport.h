@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/SceneLibrary.h"
 #include "render/gles/Gl.h"
 #include "render/gles/GlesRenderer.h"
 

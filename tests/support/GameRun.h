@@ -4,6 +4,7 @@
 
 #include "app/common/GameApp.h"
 #include "app/common/Options.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/scene/ComponentRegistry.h"
