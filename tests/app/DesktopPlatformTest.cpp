@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <memory>
 #include <regex>
 
 #include <unistd.h>
@@ -161,7 +162,9 @@ TEST_F(DesktopPlatformFolder, AGameOnAFolderItCannotWritePlaysOnAndSaysOnceWhatF
         ::testing::internal::CaptureStderr();
         std::vector<nlohmann::json> summaries;
         {
-            testing_support::GameRun run(c.storedAfter < 0 ? std::optional<int>(7) : std::nullopt, options);
+            testing_support::GameRun run(c.storedAfter < 0 ? std::optional<int>(7) : std::nullopt, options,
+                                         std::make_unique<raftline::desktop::DesktopPlatform>(
+                                             options.dataDir, raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground));
             run.runUntil([&] { return run.app().finished(); }, 600.0);
             summaries = run.events("summary");
         }

@@ -2,17 +2,15 @@
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "Scripts/Managers/VibrationManager.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <limits>
-
-#include <unistd.h>
 
 using testing_support::GameRun;
 
@@ -101,9 +99,7 @@ TEST(GameFlow, StageChoiceByLevel) {
 // lost in an edit) lies over the chosen stage, its rafts covering every raft
 // of the level, which then can neither be played nor end.
 TEST(GameFlow, OnlyTheChosenStageIsActiveWhateverTheDataLeftActive) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("raftline-active-stage-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const testing_support::TempFolder folder("active-stage");
     for (const engine::DataFile& f : raftline::embeddedSceneFiles()) {
         std::string text = f.text;
         if (f.path == "Stages/Stage01.template.json" || f.path == "Stages/Stage12.template.json") {
@@ -111,7 +107,7 @@ TEST(GameFlow, OnlyTheChosenStageIsActiveWhateverTheDataLeftActive) {
             ASSERT_NE(at, std::string::npos);
             text.replace(at, 15, "\"active\": true");
         }
-        fs::create_directories((folder / f.path).parent_path());
+        std::filesystem::create_directories((folder / f.path).parent_path());
         std::ofstream(folder / f.path, std::ios::binary) << text;
     }
     raftline::Options options;
@@ -122,7 +118,6 @@ TEST(GameFlow, OnlyTheChosenStageIsActiveWhateverTheDataLeftActive) {
         run.untilLevelLoaded();
         EXPECT_EQ(activeChildIndex(run.gameManager().StageParent), stage);
     }
-    fs::remove_all(folder);
 }
 
 TEST(GameFlow, TheSameLevelChoosesTheSameStageOnEveryReplay) {
@@ -223,27 +218,6 @@ TEST(GameFlow, StoredLevelBelowOneIsPlayedAsLevelOne) {
     EXPECT_EQ(run.events("analytics")[0]["level"], "1");
     gm.GameFinished(true);
     EXPECT_EQ(run.world().settings().getInt("Level", 1), 2);
-}
-
-TEST(GameFlow, AStrayLineInTheSettingsFileKeepsTheStoredLevelThroughAWin) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("raftline-stray-line-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::ofstream(folder / "settings.txt", std::ios::binary) << "\xEF\xBB\xBFLevel=12\nFoo=bar\n";
-    {
-        raftline::Options options;
-        options.dataDir = folder.string();
-        engine::ScopedLogCapture log;
-        GameRun run(std::nullopt, options);
-        run.untilLevelLoaded();
-        EXPECT_EQ(run.gameManager().currentLevelText->text(), "Level 12");
-        EXPECT_EQ(log.count(), 1);
-        run.gameManager().GameFinished(true);
-    }
-    std::ifstream in(folder / "settings.txt", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Level=13\n");
-    fs::remove_all(folder);
 }
 
 TEST(GameFlow, WinningTheTopLevelDoesNotOverflow) {

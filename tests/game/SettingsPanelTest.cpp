@@ -5,11 +5,8 @@
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
-#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace {
 
@@ -144,49 +141,6 @@ TEST(SettingsPanel, HapticsOffStopsTheVibrationOfASentRaft) {
         ASSERT_EQ(run.events("tap").size(), 1u);
         EXPECT_EQ(run.world().haptics().totalPlayCount() - before, c.plays);
     }
-}
-
-class SettingsFolder : public ::testing::Test {
-protected:
-    raftline::Options options() const {
-        raftline::Options o;
-        o.dataDir = folder_.string();
-        return o;
-    }
-
-    testing_support::TempFolder folder_{"settings-panel"};
-};
-
-TEST_F(SettingsFolder, TheOptionsChosenOnThePanelSurviveARestart) {
-    {
-        GameRun run(kLevel, options());
-        untilPlayable(run);
-        tapNamed(run, "SettingsButton");
-        tapNamed(run, "HapticsToggle");
-        tapNamed(run, "SymbolsToggle");
-    }
-    GameRun again(std::nullopt, options());
-    untilPlayable(again);
-    EXPECT_FALSE(raftline::settings::isOn(again.world(), raftline::settings::kHaptics));
-    EXPECT_TRUE(raftline::settings::isOn(again.world(), raftline::settings::kSymbols));
-    EXPECT_TRUE(raftline::settings::isOn(again.world(), raftline::settings::kSound));
-    tapNamed(again, "SettingsButton");
-    EXPECT_EQ(stateShown(again, "SoundToggle"), "On");
-    EXPECT_EQ(stateShown(again, "HapticsToggle"), "Off");
-    EXPECT_EQ(stateShown(again, "SymbolsToggle"), "On");
-    EXPECT_EQ(again.events("label").at(0)["text"], "Level " + std::to_string(kLevel));
-}
-
-TEST_F(SettingsFolder, AFileWrittenBeforeTheOptionsReadsAsTheDefaultsAndKeepsItsLevel) {
-    std::ofstream(folder_ / "settings.txt") << "Level=7\n";
-    GameRun run(std::nullopt, options());
-    untilPlayable(run);
-    ASSERT_FALSE(run.events("label").empty());
-    EXPECT_EQ(run.events("label")[0]["text"], "Level 7");
-    tapNamed(run, "SettingsButton");
-    EXPECT_EQ(stateShown(run, "SoundToggle"), "On");
-    EXPECT_EQ(stateShown(run, "HapticsToggle"), "On");
-    EXPECT_EQ(stateShown(run, "SymbolsToggle"), "Off");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // GameRun.cpp: the game driven by tests on the fixed step; the harbour scene made from the game's templates.
 #include "tests/support/GameRun.h"
 
-#include "app/desktop/DesktopPlatform.h"
 #include "Scripts/Core/GameEventTrace.h"
 #include "tests/support/BuiltInScenes.h"
 
@@ -40,12 +39,6 @@ std::vector<nlohmann::json> TracedRun::events(const std::string& name) const {
 
 namespace {
 
-std::unique_ptr<engine::Platform> platformFor(const raftline::Options& options) {
-    if (options.dataDir.empty()) return std::make_unique<engine::MemoryPlatform>();
-    return std::make_unique<raftline::desktop::DesktopPlatform>(
-        options.dataDir, raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground);
-}
-
 raftline::Options headlessWithLevel(raftline::Options options, std::optional<int> level) {
     options.headless = true;
     options.trace = engine::TraceLevel::Debug;
@@ -55,8 +48,9 @@ raftline::Options headlessWithLevel(raftline::Options options, std::optional<int
 
 }  // namespace
 
-GameRun::GameRun(std::optional<int> level, raftline::Options options)
-    : platform_(platformFor(options)), app_(headlessWithLevel(options, level), *platform_) {
+GameRun::GameRun(std::optional<int> level, raftline::Options options, std::unique_ptr<engine::Platform> platform)
+    : platform_(platform ? std::move(platform) : std::make_unique<engine::MemoryPlatform>()),
+      app_(headlessWithLevel(options, level), *platform_) {
     captureTrace(app_.world());
     app_.setStopsAtBrokenRules(false);  // step() names a broken rule as the test's failure instead
     if (options.scenesDir.empty()) app_.setSceneLibrary(builtInScenes());

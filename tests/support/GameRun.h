@@ -68,16 +68,16 @@ private:
 class GameRun : public TracedRun {
 public:
     // Starts the whole game with `level` stored, unless `level` is empty.
-    // Settings and analytics live in memory (memoryPlatform()), unless
-    // options.dataDir names a folder: then they go to its files, as on the
-    // desktop (settings stored in the background, as the game stores them).
-    // The built-in scenes come checked from builtInScenes(), unless
-    // options.scenesDir names a folder to read.
-    explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {});
+    // Settings and analytics live in memory (memoryPlatform()), unless the
+    // caller hands over a platform of its own (a desktop one on a data folder,
+    // say, whose files the test then reads). The built-in scenes come checked
+    // from builtInScenes(), unless options.scenesDir names a folder to read.
+    explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {},
+                     std::unique_ptr<engine::Platform> platform = nullptr);
 
     engine::World& world() { return app_.world(); }
     raftline::GameApp& app() { return app_; }
-    // Null when the run uses a data folder.
+    // Null when the run was handed a platform of another kind.
     engine::MemoryPlatform* memoryPlatform() { return dynamic_cast<engine::MemoryPlatform*>(platform_.get()); }
 
     // Runs frames until the level scene is live (or a second has passed).

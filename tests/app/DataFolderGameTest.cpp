@@ -1,0 +1,103 @@
+// DataFolderGameTest.cpp: whole games on a data folder, as the desktop keeps one: what the
+// game stores reaches the folder's settings file, and what the file holds reaches the game.
+#include "Scripts/Managers/GameManager.h"
+#include "Scripts/Managers/PlayerSettings.h"
+#include "app/desktop/DesktopPlatform.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Graphic.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/LevelScreen.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+using testing_support::GameRun;
+using testing_support::findNamed;
+using testing_support::tapNamed;
+
+// The desktop's platform on `folder`, storing settings in the background as the game does.
+std::unique_ptr<engine::Platform> onFolder(const std::string& folder) {
+    return std::make_unique<raftline::desktop::DesktopPlatform>(
+        folder, raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground);
+}
+
+// Level 2: a hand-built stage with no tutorial over it.
+constexpr int kLevel = 2;
+
+void untilPlayable(GameRun& run) {
+    run.untilLevelLoaded();
+    run.runFor(3.5);  // the rafts have grown and the queue is out
+}
+
+std::string stateShown(GameRun& run, const std::string& toggle) {
+    return findNamed(run.world(), toggle)->findInSelfOrActiveDescendants<engine::Text>()->text();
+}
+
+TEST(GameFlow, AStrayLineInTheSettingsFileKeepsTheStoredLevelThroughAWin) {
+    testing_support::TempFolder folder("stray-line");
+    std::ofstream(folder / "settings.txt", std::ios::binary) << "\xEF\xBB\xBFLevel=12\nFoo=bar\n";
+    {
+        raftline::Options options;
+        options.dataDir = folder.string();
+        engine::ScopedLogCapture log;
+        GameRun run(std::nullopt, options, onFolder(folder.string()));
+        run.untilLevelLoaded();
+        EXPECT_EQ(run.gameManager().currentLevelText->text(), "Level 12");
+        EXPECT_EQ(log.count(), 1);
+        run.gameManager().GameFinished(true);
+    }
+    std::ifstream in(folder / "settings.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Level=13\n");
+}
+
+class SettingsFolder : public ::testing::Test {
+protected:
+    raftline::Options options() const {
+        raftline::Options o;
+        o.dataDir = folder_.string();
+        return o;
+    }
+
+    testing_support::TempFolder folder_{"settings-panel"};
+};
+
+TEST_F(SettingsFolder, TheOptionsChosenOnThePanelSurviveARestart) {
+    {
+        GameRun run(kLevel, options(), onFolder(folder_.string()));
+        untilPlayable(run);
+        tapNamed(run, "SettingsButton");
+        tapNamed(run, "HapticsToggle");
+        tapNamed(run, "SymbolsToggle");
+    }
+    GameRun again(std::nullopt, options(), onFolder(folder_.string()));
+    untilPlayable(again);
+    EXPECT_FALSE(raftline::settings::isOn(again.world(), raftline::settings::kHaptics));
+    EXPECT_TRUE(raftline::settings::isOn(again.world(), raftline::settings::kSymbols));
+    EXPECT_TRUE(raftline::settings::isOn(again.world(), raftline::settings::kSound));
+    tapNamed(again, "SettingsButton");
+    EXPECT_EQ(stateShown(again, "SoundToggle"), "On");
+    EXPECT_EQ(stateShown(again, "HapticsToggle"), "Off");
+    EXPECT_EQ(stateShown(again, "SymbolsToggle"), "On");
+    EXPECT_EQ(again.events("label").at(0)["text"], "Level " + std::to_string(kLevel));
+}
+
+TEST_F(SettingsFolder, AFileWrittenBeforeTheOptionsReadsAsTheDefaultsAndKeepsItsLevel) {
+    std::ofstream(folder_ / "settings.txt") << "Level=7\n";
+    GameRun run(std::nullopt, options(), onFolder(folder_.string()));
+    untilPlayable(run);
+    ASSERT_FALSE(run.events("label").empty());
+    EXPECT_EQ(run.events("label")[0]["text"], "Level 7");
+    tapNamed(run, "SettingsButton");
+    EXPECT_EQ(stateShown(run, "SoundToggle"), "On");
+    EXPECT_EQ(stateShown(run, "HapticsToggle"), "On");
+    EXPECT_EQ(stateShown(run, "SymbolsToggle"), "Off");
+}
+
+}  // namespace
