@@ -39,17 +39,10 @@ int colourKey(const engine::Color& c) {
 }
 
 Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform, Style style)
-    : world_(world), platform_(platform), levels_(levels), style_(style) {
-    engine::EventHub& events = world_.events();
-    subscriptions_ = {
-        events.subscribe<LevelStarted>([this](const LevelStarted& e) { noteLevelStart(e.level, e.stage); }),
-        events.subscribe<CustomerBoarded>([this](const CustomerBoarded&) { noteBoarding(); }),
-        events.subscribe<LevelFinished>([this](const LevelFinished& e) { noteResult(e.won ? "won" : "lost"); }),
-    };
-}
-
-Autoplay::~Autoplay() {
-    for (engine::EventHub::Token token : subscriptions_) world_.events().unsubscribe(token);
+    : world_(world), platform_(platform), levels_(levels), style_(style), subscriptions_(world.events()) {
+    subscriptions_.add<LevelStarted>([this](const LevelStarted& e) { noteLevelStart(e.level, e.stage); });
+    subscriptions_.add<CustomerBoarded>([this](const CustomerBoarded&) { noteBoarding(); });
+    subscriptions_.add<LevelFinished>([this](const LevelFinished& e) { noteResult(e.won ? "won" : "lost"); });
 }
 
 bool levelSettled(engine::World& world) {

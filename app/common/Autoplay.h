@@ -62,9 +62,6 @@ public:
     // From the moment it is made until it goes, it hears the game's events (a
     // level's start and result, each boarding) on the world's event hub.
     Autoplay(engine::World& world, int levels, engine::Platform& platform, Style style = Style::Plan);
-    ~Autoplay() override;
-    Autoplay(const Autoplay&) = delete;
-    Autoplay& operator=(const Autoplay&) = delete;
 
     void feed(std::int64_t frame, engine::Input& input) override;
 
@@ -91,7 +88,6 @@ private:
 
     engine::World& world_;
     engine::Platform& platform_;
-    std::vector<engine::EventHub::Token> subscriptions_;
     int levels_;
     int levelsDone_ = 0;
     bool onward_ = false;
@@ -114,6 +110,7 @@ private:
     std::map<const Raft*, engine::Quat> placed_;
     std::vector<const engine::GameObject*> plan_;  // the rafts in tap order (names need not be unique)
     std::size_t planNext_ = 0;
+    engine::EventSubscriptions subscriptions_;  // last: its listeners use the members above
 };
 
 // Nothing moves and nothing waits: taps open, the queue there, no boarding run,

@@ -49,9 +49,7 @@ std::vector<engine::DataFile> embeddedSceneFiles() {
 }
 
 GameApp::GameApp(Options options, engine::Platform& platform)
-    : options_(std::move(options)), platform_(platform), registry_(std::make_unique<engine::ComponentRegistry>()),
-      library_(std::make_unique<engine::SceneLibrary>(*registry_)) {
-    registerAllComponents(*registry_);
+    : options_(std::move(options)), platform_(platform) {
     previousLogSink_ = engine::setLogSink(
         [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, message); });
     world_.analytics().setPlatform(&platform_);
@@ -74,7 +72,7 @@ bool GameApp::init(std::string& error) {
     world_.setDeveloperMode(options_.dev);
 
     if (!readScenes(error)) return false;
-    world_.setSceneList(sharedLibrary_ ? sharedLibrary_->sceneList() : library_->sceneList());
+    world_.setSceneList((sharedLibrary_ ? *sharedLibrary_ : *library_).sceneList());
     prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
@@ -106,6 +104,9 @@ bool GameApp::readScenes(std::string& error) {
     } else if (!engine::SceneLibrary::readFolder(options_.scenesDir, files, error)) {
         return false;
     }
+    registry_ = std::make_unique<engine::ComponentRegistry>();
+    registerAllComponents(*registry_);
+    library_ = std::make_unique<engine::SceneLibrary>(*registry_);
     return library_->load(files, error);
 }
 

@@ -78,7 +78,8 @@ private:
     Options options_;
     engine::Platform& platform_;
     engine::LogSink previousLogSink_;
-    // Held apart so that the many who drive the app never parse the scene reader's headers.
+    // Made when the app reads its own scenes (not for a shared library); held
+    // apart so that the many who drive the app never parse the scene reader's headers.
     std::unique_ptr<engine::ComponentRegistry> registry_;
     std::unique_ptr<engine::SceneLibrary> library_;
     std::optional<std::vector<engine::DataFile>> sceneFiles_;

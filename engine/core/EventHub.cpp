@@ -12,7 +12,7 @@ void EventHub::unsubscribe(Token token) {
         auto& listeners = kind->listeners;
         auto it = std::find_if(listeners.begin(), listeners.end(), [token](const Listener& l) { return l.token == token; });
         if (it == listeners.end()) continue;
-        *it->call = nullptr;
+        it->call->live = false;
         if (publishing_ == 0) listeners.erase(it);
         return;
     }
@@ -25,9 +25,9 @@ std::size_t EventHub::newIndex() {
 
 std::vector<EventHub::Listener>& EventHub::listenersOf(std::size_t index) {
     if (Kind* kind = find(index)) {
-        // Entries emptied while an event was being heard go once none is.
+        // Entries unsubscribed while an event was being heard go once none is.
         if (publishing_ == 0) {
-            std::erase_if(kind->listeners, [](const Listener& l) { return !*l.call; });
+            std::erase_if(kind->listeners, [](const Listener& l) { return !l.call->live; });
         }
         return kind->listeners;
     }

@@ -24,9 +24,9 @@ public:
     Token subscribe(std::function<void(const E&)> listener) {
         const Token token = ++lastToken_;
         listenersOf(indexOf<E>()).push_back(
-            {token, std::make_shared<Call>([fn = std::move(listener)](const void* event) {
+            {token, std::make_shared<Call>(Call{[fn = std::move(listener)](const void* event) {
                  fn(*static_cast<const E*>(event));
-             })});
+             }})});
         return token;
     }
     void unsubscribe(Token token);
@@ -42,16 +42,22 @@ public:
         const std::size_t count = kind->listeners.size();
         for (std::size_t i = 0; i < count; ++i) {
             const std::shared_ptr<Call> call = kind->listeners[i].call;
-            if (*call) (*call)(&event);
+            if (call->live) call->hear(&event);
         }
         --publishing_;
     }
 
 private:
-    using Call = std::function<void(const void*)>;
+    // Held by pointer, so a listener that subscribes others (and so moves the
+    // list) goes on running where it is; an unsubscribed one is only marked,
+    // never destroyed while it may be the one running.
+    struct Call {
+        std::function<void(const void*)> hear;
+        bool live = true;
+    };
     struct Listener {
         Token token;
-        std::shared_ptr<Call> call;  // emptied when unsubscribed
+        std::shared_ptr<Call> call;
     };
     struct Kind {
         std::vector<Listener> listeners;
@@ -72,6 +78,27 @@ private:
     std::vector<std::unique_ptr<Kind>> kinds_;  // by the type's index; none for a type nobody heard
     Token lastToken_ = 0;
     mutable int publishing_ = 0;
+};
+
+// What one listener has subscribed, unsubscribed when it goes: a member of
+// the listening object, made after what its listeners use.
+class EventSubscriptions {
+public:
+    explicit EventSubscriptions(EventHub& hub) : hub_(hub) {}
+    EventSubscriptions(const EventSubscriptions&) = delete;
+    EventSubscriptions& operator=(const EventSubscriptions&) = delete;
+    ~EventSubscriptions() {
+        for (EventHub::Token token : tokens_) hub_.unsubscribe(token);
+    }
+
+    template <class E>
+    void add(std::function<void(const E&)> listener) {
+        tokens_.push_back(hub_.subscribe<E>(std::move(listener)));
+    }
+
+private:
+    EventHub& hub_;
+    std::vector<EventHub::Token> tokens_;
 };
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace testing_support {
 
@@ -18,31 +17,24 @@ class ChaosReferee {
 public:
     using BreakSink = std::function<void(double now, const std::string& what)>;
     // Hears the game's events in `world` while it lives.
-    ChaosReferee(engine::World& world, BreakSink onBreak) : world_(world), onBreak_(std::move(onBreak)) {
-        engine::EventHub& events = world_.events();
-        subscriptions_ = {
-            events.subscribe<raftline::LevelStarted>([this](const raftline::LevelStarted&) {
-                ++starts_;
-                taps_ = docked_ = 0;
-                began_ = world_.time();
-                ended_ = false;
-            }),
-            events.subscribe<raftline::LevelFinished>([this](const raftline::LevelFinished&) {
-                ++endings_;
-                ended_ = true;
-            }),
-            events.subscribe<raftline::RaftTapped>([this](const raftline::RaftTapped&) { ++taps_; }),
-            events.subscribe<raftline::RaftDocked>([this](const raftline::RaftDocked&) {
-                ++docked_;
-                if (docked_ > taps_) onBreak_(world_.time(), "a raft docked without a tap");
-            }),
-        };
+    ChaosReferee(engine::World& world, BreakSink onBreak)
+        : world_(world), onBreak_(std::move(onBreak)), subscriptions_(world.events()) {
+        subscriptions_.add<raftline::LevelStarted>([this](const raftline::LevelStarted&) {
+            ++starts_;
+            taps_ = docked_ = 0;
+            began_ = world_.time();
+            ended_ = false;
+        });
+        subscriptions_.add<raftline::LevelFinished>([this](const raftline::LevelFinished&) {
+            ++endings_;
+            ended_ = true;
+        });
+        subscriptions_.add<raftline::RaftTapped>([this](const raftline::RaftTapped&) { ++taps_; });
+        subscriptions_.add<raftline::RaftDocked>([this](const raftline::RaftDocked&) {
+            ++docked_;
+            if (docked_ > taps_) onBreak_(world_.time(), "a raft docked without a tap");
+        });
     }
-    ~ChaosReferee() {
-        for (engine::EventHub::Token token : subscriptions_) world_.events().unsubscribe(token);
-    }
-    ChaosReferee(const ChaosReferee&) = delete;
-    ChaosReferee& operator=(const ChaosReferee&) = delete;
 
     // After each frame.
     void afterFrame(engine::World& world) {
@@ -68,10 +60,10 @@ private:
 
     engine::World& world_;
     BreakSink onBreak_;
-    std::vector<engine::EventHub::Token> subscriptions_;
     int starts_ = 0, endings_ = 0, taps_ = 0, docked_ = 0;
     double began_ = 0.0;
     bool ended_ = false;
+    engine::EventSubscriptions subscriptions_;  // last: its listeners use the members above
 };
 
 }  // namespace testing_support
