@@ -4,7 +4,6 @@
 #include "Scripts/Managers/PlayerSettings.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
-#include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
 #include "tests/support/TempFolder.h"
@@ -14,13 +13,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 using testing_support::GameRun;
-using testing_support::findNamed;
 using testing_support::tapNamed;
+using testing_support::textShownBy;
 
 // The desktop's platform on `folder`, storing settings in the background as the game does.
 std::unique_ptr<engine::Platform> onFolder(const std::string& folder) {
@@ -31,23 +31,12 @@ std::unique_ptr<engine::Platform> onFolder(const std::string& folder) {
 // Level 2: a hand-built stage with no tutorial over it.
 constexpr int kLevel = 2;
 
-void untilPlayable(GameRun& run) {
-    run.untilLevelLoaded();
-    run.runFor(3.5);  // the rafts have grown and the queue is out
-}
-
-std::string stateShown(GameRun& run, const std::string& toggle) {
-    return findNamed(run.world(), toggle)->findInSelfOrActiveDescendants<engine::Text>()->text();
-}
-
 TEST(GameFlow, AStrayLineInTheSettingsFileKeepsTheStoredLevelThroughAWin) {
     testing_support::TempFolder folder("stray-line");
     std::ofstream(folder / "settings.txt", std::ios::binary) << "\xEF\xBB\xBFLevel=12\nFoo=bar\n";
     {
-        raftline::Options options;
-        options.dataDir = folder.string();
         engine::ScopedLogCapture log;
-        GameRun run(std::nullopt, options, onFolder(folder.string()));
+        GameRun run(std::nullopt, {}, onFolder(folder.string()));
         run.untilLevelLoaded();
         EXPECT_EQ(run.gameManager().currentLevelText->text(), "Level 12");
         EXPECT_EQ(log.count(), 1);
@@ -59,10 +48,9 @@ TEST(GameFlow, AStrayLineInTheSettingsFileKeepsTheStoredLevelThroughAWin) {
 
 class SettingsFolder : public ::testing::Test {
 protected:
-    raftline::Options options() const {
-        raftline::Options o;
-        o.dataDir = folder_.string();
-        return o;
+    // A game whose settings live in the fixture's folder.
+    GameRun gameOnFolder(std::optional<int> level = std::nullopt) const {
+        return GameRun(level, {}, onFolder(folder_.string()));
     }
 
     testing_support::TempFolder folder_{"settings-panel"};
@@ -70,34 +58,34 @@ protected:
 
 TEST_F(SettingsFolder, TheOptionsChosenOnThePanelSurviveARestart) {
     {
-        GameRun run(kLevel, options(), onFolder(folder_.string()));
-        untilPlayable(run);
+        GameRun run = gameOnFolder(kLevel);
+        run.untilPlayable();
         tapNamed(run, "SettingsButton");
         tapNamed(run, "HapticsToggle");
         tapNamed(run, "SymbolsToggle");
     }
-    GameRun again(std::nullopt, options(), onFolder(folder_.string()));
-    untilPlayable(again);
+    GameRun again = gameOnFolder();
+    again.untilPlayable();
     EXPECT_FALSE(raftline::settings::isOn(again.world(), raftline::settings::kHaptics));
     EXPECT_TRUE(raftline::settings::isOn(again.world(), raftline::settings::kSymbols));
     EXPECT_TRUE(raftline::settings::isOn(again.world(), raftline::settings::kSound));
     tapNamed(again, "SettingsButton");
-    EXPECT_EQ(stateShown(again, "SoundToggle"), "On");
-    EXPECT_EQ(stateShown(again, "HapticsToggle"), "Off");
-    EXPECT_EQ(stateShown(again, "SymbolsToggle"), "On");
+    EXPECT_EQ(textShownBy(again.world(), "SoundToggle"), "On");
+    EXPECT_EQ(textShownBy(again.world(), "HapticsToggle"), "Off");
+    EXPECT_EQ(textShownBy(again.world(), "SymbolsToggle"), "On");
     EXPECT_EQ(again.events("label").at(0)["text"], "Level " + std::to_string(kLevel));
 }
 
 TEST_F(SettingsFolder, AFileWrittenBeforeTheOptionsReadsAsTheDefaultsAndKeepsItsLevel) {
     std::ofstream(folder_ / "settings.txt") << "Level=7\n";
-    GameRun run(std::nullopt, options(), onFolder(folder_.string()));
-    untilPlayable(run);
+    GameRun run = gameOnFolder();
+    run.untilPlayable();
     ASSERT_FALSE(run.events("label").empty());
     EXPECT_EQ(run.events("label")[0]["text"], "Level 7");
     tapNamed(run, "SettingsButton");
-    EXPECT_EQ(stateShown(run, "SoundToggle"), "On");
-    EXPECT_EQ(stateShown(run, "HapticsToggle"), "On");
-    EXPECT_EQ(stateShown(run, "SymbolsToggle"), "Off");
+    EXPECT_EQ(textShownBy(run.world(), "SoundToggle"), "On");
+    EXPECT_EQ(textShownBy(run.world(), "HapticsToggle"), "On");
+    EXPECT_EQ(textShownBy(run.world(), "SymbolsToggle"), "Off");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "Scripts/Managers/PlayerSettings.h"
 #include "Scripts/UI/SettingsPanel.h"
 #include "engine/services/Haptics.h"
-#include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
 
@@ -13,14 +12,10 @@ namespace {
 using testing_support::GameRun;
 using testing_support::findNamed;
 using testing_support::tapNamed;
+using testing_support::textShownBy;
 
 // Level 2: a hand-built stage with no tutorial over it.
 constexpr int kLevel = 2;
-
-void untilPlayable(GameRun& run) {
-    run.untilLevelLoaded();
-    run.runFor(3.5);  // the rafts have grown and the queue is out
-}
 
 raftline::Raft* firstSelectableRaft(GameRun& run) {
     for (raftline::Raft* raft : testing_support::activeInScene<raftline::Raft>(run.world())) {
@@ -33,13 +28,9 @@ raftline::SettingsPanel& panelOf(GameRun& run) {
     return *findNamed(run.world(), "Settings")->getComponent<raftline::SettingsPanel>();
 }
 
-std::string stateShown(GameRun& run, const std::string& toggle) {
-    return findNamed(run.world(), toggle)->findInSelfOrActiveDescendants<engine::Text>()->text();
-}
-
 TEST(SettingsPanel, TheGearOpensItAndCloseShutsItWithTheLevelHeldStillInBetween) {
     GameRun run(kLevel);
-    untilPlayable(run);
+    run.untilPlayable();
     raftline::Raft* raft = firstSelectableRaft(run);
     ASSERT_NE(raft, nullptr);
     run.tapAt(testing_support::screenPointOf(run.world(), *raft));
@@ -77,17 +68,17 @@ TEST(SettingsPanel, EachToggleFlipsItsOwnKeyAndShowsTheStoredState) {
     };
     const Case cases[] = {{"SoundToggle", "Sound", 1}, {"HapticsToggle", "Haptics", 1}, {"SymbolsToggle", "Symbols", 0}};
     GameRun run(kLevel);
-    untilPlayable(run);
+    run.untilPlayable();
     tapNamed(run, "SettingsButton");
     engine::SettingsStore& stored = run.world().settings();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_FALSE(stored.hasKey(c.key)) << "nothing is written until the player changes it";
-        EXPECT_EQ(stateShown(run, c.toggle), c.initial ? "On" : "Off");
+        EXPECT_EQ(textShownBy(run.world(), c.toggle), c.initial ? "On" : "Off");
 
         tapNamed(run, c.toggle);
         EXPECT_EQ(stored.getInt(c.key, -1), 1 - c.initial);
-        EXPECT_EQ(stateShown(run, c.toggle), c.initial ? "Off" : "On");
+        EXPECT_EQ(textShownBy(run.world(), c.toggle), c.initial ? "Off" : "On");
         for (const Case& other : cases) {
             if (&other == &c) continue;
             EXPECT_EQ(stored.getInt(other.key, other.initial), other.initial) << other.key;
@@ -95,14 +86,14 @@ TEST(SettingsPanel, EachToggleFlipsItsOwnKeyAndShowsTheStoredState) {
 
         tapNamed(run, c.toggle);
         EXPECT_EQ(stored.getInt(c.key, -1), c.initial);
-        EXPECT_EQ(stateShown(run, c.toggle), c.initial ? "On" : "Off");
+        EXPECT_EQ(textShownBy(run.world(), c.toggle), c.initial ? "On" : "Off");
     }
     EXPECT_EQ(stored.getInt("Level", -1), kLevel) << "the level beside them is kept";
 }
 
 TEST(SettingsPanel, TapsOnTheOpenPanelNeverSendARaft) {
     GameRun run(kLevel);
-    untilPlayable(run);
+    run.untilPlayable();
     tapNamed(run, "SettingsButton");
     const auto rafts = testing_support::activeInScene<raftline::Raft>(run.world());
     int selectable = 0;
@@ -132,7 +123,7 @@ TEST(SettingsPanel, HapticsOffStopsTheVibrationOfASentRaft) {
     for (const Case c : {Case{true, 1}, Case{false, 0}}) {
         SCOPED_TRACE(c.haptics ? "haptics on" : "haptics off");
         GameRun run(kLevel);
-        untilPlayable(run);
+        run.untilPlayable();
         raftline::settings::setOn(run.world(), raftline::settings::kHaptics, c.haptics);
         const int before = run.world().haptics().totalPlayCount();
         raftline::Raft* raft = firstSelectableRaft(run);

@@ -64,6 +64,11 @@ void GameRun::untilLevelLoaded() {
     for (int i = 0; i < 60 && !levelLive(); ++i) step();
 }
 
+void GameRun::untilPlayable() {
+    untilLevelLoaded();
+    runFor(3.5);
+}
+
 bool GameRun::levelLive() { return world().activeScene() && world().activeScene()->name() == "Level"; }
 
 void GameRun::tapAt(const engine::Vec2& point) {

@@ -82,6 +82,8 @@ public:
 
     // Runs frames until the level scene is live (or a second has passed).
     void untilLevelLoaded();
+    // Then on until the rafts have grown and the queue is out.
+    void untilPlayable();
     bool levelLive();
 
     // A finger's tap as a front end pushes it: down in one frame, up in the next.

@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SymbolMark.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,11 @@ inline void tapNamed(GameRun& run, const std::string& name) {
     engine::GameObject* object = findNamed(run.world(), name);
     ASSERT_NE(object, nullptr) << "no object called " << name;
     run.tapAt(screenCentreOf(*object));
+}
+
+// The text shown on or under the named object (a toggle's "On" or "Off", say).
+inline std::string textShownBy(engine::World& world, const std::string& name) {
+    return findNamed(world, name)->findInSelfOrActiveDescendants<engine::Text>()->text();
 }
 
 inline const engine::SymbolMark* markOf(const engine::Component& piece) {
