@@ -10,68 +10,89 @@
 
 namespace raftline {
 
-void traceGameEvents(engine::World& world) {
-    engine::EventHub& events = world.events();
-    engine::Trace& trace = world.trace();
+namespace {
 
-    events.subscribe<LevelLabelShown>([&trace](const LevelLabelShown& e) { trace.emit("label", {{"text", e.text}}); });
-    events.subscribe<LevelStarted>([&trace](const LevelStarted& e) {
-        engine::Trace::Fields fields{{"level", e.level}, {"stage", e.stage}};
+// Hands each event of a kind to its line writer while the trace is on, so a
+// game that is not traced builds none of the lines' fields.
+struct TraceLines {
+    engine::EventHub& events;
+    engine::Trace& trace;
+
+    template <class E, class Write>
+    void each(Write write) {
+        events.subscribe<E>([&trace = trace, write](const E& e) {
+            if (trace.enabled()) write(trace, e);
+        });
+    }
+};
+
+}  // namespace
+
+void traceGameEvents(engine::World& world) {
+    using engine::Trace;
+    TraceLines lines{world.events(), world.trace()};
+
+    lines.each<LevelLabelShown>([](Trace& t, const LevelLabelShown& e) { t.emit("label", {{"text", e.text}}); });
+    lines.each<LevelStarted>([](Trace& t, const LevelStarted& e) {
+        Trace::Fields fields{{"level", e.level}, {"stage", e.stage}};
         if (e.maxInitialise) fields["maxInitialise"] = *e.maxInitialise;
-        trace.emit("level_start", fields);
+        t.emit("level_start", fields);
     });
-    events.subscribe<TutorialShown>([&trace](const TutorialShown& e) { trace.emit("tutorial", {{"index", e.index}}); });
-    events.subscribe<QueueBuilt>([&trace](const QueueBuilt& e) {
-        trace.emit("queue_built", {{"customers", e.customers},
-                                   {"seats", e.seats},
-                                   {"source", e.source == QueueBuilt::Source::Rafts ? "rafts" : "stage"}});
+    lines.each<TutorialShown>([](Trace& t, const TutorialShown& e) { t.emit("tutorial", {{"index", e.index}}); });
+    lines.each<QueueBuilt>([](Trace& t, const QueueBuilt& e) {
+        t.emit("queue_built", {{"customers", e.customers},
+                               {"seats", e.seats},
+                               {"source", e.source == QueueBuilt::Source::Rafts ? "rafts" : "stage"}});
     });
-    events.subscribe<StageFault>(
-        [&trace](const StageFault& e) { trace.emit("stage_fault", {{"stage", e.stage}, {"piece", e.piece}}); });
-    events.subscribe<RaftLookChanged>([&trace](const RaftLookChanged& e) {
-        // A line of four fields for every raft that changes: built only for a trace that prints it.
-        if (!trace.enabled()) return;
-        trace.emit("raft", {{"raft", e.raft.name()},
-                            {"state", e.selectable ? "selectable" : "covered"},
-                            {"look", e.look},
-                            {"color", {e.shown.r, e.shown.g, e.shown.b, e.shown.a}}});
+    lines.each<StageFault>([](Trace& t, const StageFault& e) {
+        t.emit("stage_fault", {{"stage", e.stage}, {"piece", e.piece}});
     });
-    events.subscribe<RaftTapped>([&trace](const RaftTapped& e) { trace.emit("tap", {{"raft", e.raft.name()}}); });
-    events.subscribe<TapRefused>(
-        [&trace](const TapRefused& e) { trace.emit("tap_refused", {{"raft", e.raft.name()}, {"reason", e.reason}}); });
-    events.subscribe<RaftDocked>([&trace](const RaftDocked& e) {
-        trace.emit("docked", {{"raft", e.raft.name()}, {"dock", e.dock ? e.dock->name() : ""}});
+    lines.each<RaftLookChanged>([](Trace& t, const RaftLookChanged& e) {
+        t.emit("raft", {{"raft", e.raft.name()},
+                        {"state", e.selectable ? "selectable" : "covered"},
+                        {"look", e.look},
+                        {"color", {e.shown.r, e.shown.g, e.shown.b, e.shown.a}}});
     });
-    events.subscribe<CustomerBoarded>([&trace](const CustomerBoarded& e) {
-        trace.emit("board", {{"customer", e.customer.name()}, {"raft", e.raft.name()}, {"seat", e.seat}, {"dock", e.dock}});
+    lines.each<RaftTapped>([](Trace& t, const RaftTapped& e) { t.emit("tap", {{"raft", e.raft.name()}}); });
+    lines.each<TapRefused>([](Trace& t, const TapRefused& e) {
+        t.emit("tap_refused", {{"raft", e.raft.name()}, {"reason", e.reason}});
     });
-    events.subscribe<CustomerLanded>([&trace](const CustomerLanded& e) {
-        trace.emit("land", {{"customer", e.customer.name()}, {"raft", e.raft.name()}, {"seat", e.seat}});
+    lines.each<RaftDocked>([](Trace& t, const RaftDocked& e) {
+        t.emit("docked", {{"raft", e.raft.name()}, {"dock", e.dock ? e.dock->name() : ""}});
     });
-    events.subscribe<RaftDeparted>(
-        [&trace](const RaftDeparted& e) { trace.emit("depart", {{"raft", e.raft.name()}, {"dock", e.dock}}); });
-    events.subscribe<RemainingCountShown>(
-        [&trace](const RemainingCountShown& e) { trace.emit("remaining", {{"text", e.text}}); });
-    events.subscribe<DockCounters>([&trace](const DockCounters& e) {
+    lines.each<CustomerBoarded>([](Trace& t, const CustomerBoarded& e) {
+        t.emit("board", {{"customer", e.customer.name()}, {"raft", e.raft.name()}, {"seat", e.seat}, {"dock", e.dock}});
+    });
+    lines.each<CustomerLanded>([](Trace& t, const CustomerLanded& e) {
+        t.emit("land", {{"customer", e.customer.name()}, {"raft", e.raft.name()}, {"seat", e.seat}});
+    });
+    lines.each<RaftDeparted>([](Trace& t, const RaftDeparted& e) {
+        t.emit("depart", {{"raft", e.raft.name()}, {"dock", e.dock}});
+    });
+    lines.each<RemainingCountShown>([](Trace& t, const RemainingCountShown& e) {
+        t.emit("remaining", {{"text", e.text}});
+    });
+    lines.each<DockCounters>([](Trace& t, const DockCounters& e) {
         // These change with every jump and boarding: a line only for a debug trace.
-        if (!trace.debugEnabled()) return;
-        trace.emit("counters", {{"raftAboutToDoc", e.raftAboutToDoc}, {"isCustomerHandled", e.isCustomerHandled}});
+        if (!t.debugEnabled()) return;
+        t.emit("counters", {{"raftAboutToDoc", e.raftAboutToDoc}, {"isCustomerHandled", e.isCustomerHandled}});
     });
-    events.subscribe<LevelFinished>([&trace](const LevelFinished& e) {
-        engine::Trace::Fields fields{{"level", e.level}};
+    lines.each<LevelFinished>([](Trace& t, const LevelFinished& e) {
+        Trace::Fields fields{{"level", e.level}};
         if (e.next) fields["next"] = *e.next;
         if (e.stressStage) fields["stage"] = *e.stressStage;
-        trace.emit(e.won ? "won" : "lost", fields);
+        t.emit(e.won ? "won" : "lost", fields);
     });
-    events.subscribe<ResultScreenShown>(
-        [&trace](const ResultScreenShown& e) { trace.emit("screen", {{"screen", e.screen}}); });
-    events.subscribe<SettingsPanelShown>(
-        [&trace](const SettingsPanelShown& e) { trace.emit("settings_panel", {{"open", e.open}}); });
-    events.subscribe<SoundPlayed>([&trace](const SoundPlayed& e) {
-        if (!trace.enabled()) return;
-        engine::Trace::Fields fields{{"name", e.name}};
+    lines.each<ResultScreenShown>([](Trace& t, const ResultScreenShown& e) {
+        t.emit("screen", {{"screen", e.screen}});
+    });
+    lines.each<SettingsPanelShown>([](Trace& t, const SettingsPanelShown& e) {
+        t.emit("settings_panel", {{"open", e.open}});
+    });
+    lines.each<SoundPlayed>([](Trace& t, const SoundPlayed& e) {
+        Trace::Fields fields{{"name", e.name}};
         if (e.pitch != 1.0f) fields["pitch"] = std::round(static_cast<double>(e.pitch) * 1000.0) / 1000.0;
-        trace.emit("sound", fields);
+        t.emit("sound", fields);
     });
 }
 

@@ -7,15 +7,6 @@
 namespace engine {
 
 void Trace::emit(std::string_view event, const Fields& fields) const {
-    // The listener hears the event after it is printed, so lines it prints follow it.
-    struct NotifyAfter {
-        const Trace& trace;
-        std::string_view event;
-        const Fields& fields;
-        ~NotifyAfter() {
-            if (trace.listener_) trace.listener_(event, fields);
-        }
-    } notify{*this, event, fields};
     if (!enabled()) return;
     Fields line = Fields::object();
     // Game time to the microsecond: enough to tell frames apart, short to read.

@@ -26,9 +26,6 @@ public:
     // Where lines go; by default standard output, flushed per line.
     void setSink(Sink sink) { sink_ = std::move(sink); }
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
-    // Sees every event, traced or not (autoplay keeps its tallies this way).
-    using Listener = std::function<void(std::string_view event, const Fields& fields)>;
-    void setListener(Listener listener) { listener_ = std::move(listener); }
 
     void emit(std::string_view event, const Fields& fields = Fields::object()) const;
     void emitDebug(std::string_view event, const Fields& fields = Fields::object()) const {
@@ -42,7 +39,6 @@ private:
     TraceLevel level_ = TraceLevel::Off;
     Sink sink_;
     std::function<double()> clock_;
-    Listener listener_;
 };
 
 }  // namespace engine
