@@ -85,3 +85,18 @@ TEST(EventHub, AnUnsubscribedListenerHearsNothingAndTheOthersStillDo) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
 }
+
+TEST(EventHub, SubscriptionsHeldByAListenerEndWithIt) {
+    engine::EventHub hub;
+    int kept = 0, held = 0;
+    hub.subscribe<Rang>([&](const Rang&) { ++kept; });
+    {
+        engine::EventSubscriptions subscriptions(hub);
+        subscriptions.add<Rang>([&](const Rang&) { ++held; });
+        subscriptions.add<Rang>([&](const Rang&) { ++held; });
+        hub.publish(Rang{1});
+    }
+    hub.publish(Rang{2});
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(kept, 2);
+}
