@@ -22,6 +22,8 @@ public:
     bool build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
     GLuint id() const { return id_; }
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+    // Lets go of the program without deleting it: its context is gone, and the name with it.
+    void forget() { id_ = 0; }
 
 private:
     GLuint id_ = 0;

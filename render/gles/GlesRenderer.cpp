@@ -184,6 +184,27 @@ bool GlesRenderer::init(std::string& error) {
     return true;
 }
 
+void GlesRenderer::contextLost() {
+    ready_ = false;
+    for (GlProgram* program : {&meshProgram_, &waterProgram_, &particleProgram_, &quadProgram_, &solidQuadProgram_}) {
+        program->forget();
+    }
+    for (StreamBuffer* stream : {&instanceStream_, &particleStream_, &quadStream_}) stream->forget();
+    // Every mesh shape is uploaded again from the library on the next frame.
+    gpuMeshes_.clear();
+    waterVao_ = waterVertices_ = waterIndices_ = 0;
+    particleVao_ = particleCorners_ = particleIndices_ = 0;
+    quadVao_ = quadIndices_ = 0;
+    quadIndexCapacity_ = 0;
+    atlasTexture_ = 0;
+}
+
+bool GlesRenderer::restore(std::string& error) {
+    // Without a loss every object is still there.
+    if (ready_) return true;
+    return init(error);
+}
+
 void GlesRenderer::ensureQuadIndices(int quads) {
     if (quads <= quadIndexCapacity_) return;
     int capacity = std::max(quadIndexCapacity_, 256);
@@ -430,6 +451,7 @@ void GlesRenderer::render(engine::World& world, const Viewport& viewport, int fr
     glFrontFace(GL_CW);
 
     if (frame_.camera.valid) {
+        stats_.drewScene = true;
         const engine::Mat4 viewProj = frame_.camera.projection * frame_.camera.view;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);

@@ -28,7 +28,7 @@ export const session = { browser: null };
 
 export function useBrowser() {
   before(async () => {
-    assert.ok(fs.existsSync(path.join(site, 'raftline.wasm')),
+    assert.ok(fs.existsSync(path.join(site, 'index.html')),
               `no web build in ${site}: cmake --preset web && cmake --build --preset web`);
     fs.mkdirSync(shots, { recursive: true });
     server = await serve(site, 0);
