@@ -29,25 +29,27 @@ const TYPES = {
 // The encodings the build makes, in the order a server prefers them.
 const ENCODINGS = [{ name: 'br', suffix: '.br' }, { name: 'gzip', suffix: '.gz' }];
 
-// Whether an Accept-Encoding header takes `name` (a q=0 refuses it).
+// Whether an Accept-Encoding header takes `name`: named, or by "*", with a
+// weight above 0 ("br;q=0" refuses it).
 function accepts(header, name) {
+  let star = false;
   for (const part of (header || '').split(',')) {
-    const [coding, ...params] = part.trim().split(';').map((s) => s.trim());
-    if (coding.toLowerCase() !== name && coding !== '*') continue;
+    const [coding, ...params] = part.trim().split(';').map((s) => s.trim().toLowerCase());
     const q = params.find((p) => p.startsWith('q='));
-    return !q || Number(q.slice(2)) > 0;
+    const taken = !q || Number(q.slice(2)) > 0;
+    if (coding === name) return taken;
+    if (coding === '*') star = taken;
   }
-  return false;
+  return star;
 }
 
 function notFound(response) {
   response.writeHead(404, { 'Content-Type': 'text/plain', 'X-Content-Type-Options': 'nosniff' }).end('not found\n');
 }
 
-// `siteDir` may be changed later with server.setSite(dir) (the tests swap in a
-// new build); server.bytesSent() counts every byte written to a connection,
-// headers included.
-export function serve(siteDir, port, host = '127.0.0.1') {
+// The request handler for a site folder; handler.setSite(dir) serves another
+// from the next request on (the tests swap in a new build).
+export function siteHandler(siteDir) {
   let root = fs.realpathSync(siteDir);
   // ETags by file, made once per version of a file (its size and time).
   const tags = new Map();
@@ -69,7 +71,7 @@ export function serve(siteDir, port, host = '127.0.0.1') {
     }
   };
 
-  const server = http.createServer((request, response) => {
+  const handler = (request, response) => {
     let pathname;
     try {
       pathname = decodeURIComponent(new URL(request.url, 'http://host').pathname);
@@ -132,8 +134,19 @@ export function serve(siteDir, port, host = '127.0.0.1') {
       return;
     }
     fs.createReadStream(sent).on('error', () => response.destroy()).pipe(response);
-  });
+  };
+  handler.setSite = (dir) => {
+    root = fs.realpathSync(dir);
+  };
+  return handler;
+}
 
+// Serves `siteDir` on host:port; server.setSite(dir) swaps the folder, and
+// server.bytesSent() counts every byte written to a connection, headers included.
+export function serve(siteDir, port, host = '127.0.0.1') {
+  const handler = siteHandler(siteDir);
+  const server = http.createServer(handler);
+  server.setSite = handler.setSite;
   const sockets = new Set();
   let closedBytes = 0;
   server.on('connection', (socket) => {
@@ -147,9 +160,6 @@ export function serve(siteDir, port, host = '127.0.0.1') {
     let total = closedBytes;
     for (const socket of sockets) total += socket.bytesWritten;
     return total;
-  };
-  server.setSite = (dir) => {
-    root = fs.realpathSync(dir);
   };
   return new Promise((resolve, reject) => {
     server.once('error', reject);

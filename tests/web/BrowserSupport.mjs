@@ -15,7 +15,7 @@ import { launchChromium } from './Chromium.mjs';
 import { serve } from '../../app/web/serve.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = process.env.RAFTLINE_WEB_SITE || path.join(root, 'build/web/site');
+export const site = process.env.RAFTLINE_WEB_SITE || path.join(root, 'build/web/site');
 export const shots = process.env.RAFTLINE_WEB_SHOTS || path.join(root, 'build/web/screenshots');
 
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };

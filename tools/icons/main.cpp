@@ -1,4 +1,4 @@
-// main.cpp: raftline-icons draws the page's icons (a raft on water) with the game's own renderer, offscreen.
+// main.cpp: raftline-icons draws the page's icons and favicon (a raft on water) with the game's own renderer, offscreen.
 //   raftline-icons --scene tools/icons/Icon.scene.json --out app/web/page/icons
 // The scene is read with the built-in templates beside it (a raft and its
 // passengers are the game's own), drawn square at four times each icon's size
@@ -38,6 +38,8 @@ constexpr Icon kIcons[] = {
     {"icon-512.png", 512, false},
     {"icon-maskable-512.png", 512, true},
     {"apple-touch-icon.png", 180, false},
+    // The tab's icon: a browser fetches it on every first visit, so it is kept small.
+    {"favicon-32.png", 32, false},
 };
 
 int fail(const std::string& message) {
