@@ -23,22 +23,30 @@ export const LANDSCAPE = { viewport: { width: 844, height: 390 }, deviceScaleFac
 
 let server;
 let base;
-// The file's browser, open between its first test and its last.
-export const session = { browser: null };
+// The file's browser and server, open between its first test and its last.
+export const session = { browser: null, server: null };
 
-export function useBrowser() {
+// The file's server of the built site, up between its first test and its last.
+export function useServer() {
   before(async () => {
     assert.ok(fs.existsSync(path.join(site, 'index.html')),
               `no web build in ${site}: cmake --preset web && cmake --build --preset web`);
     fs.mkdirSync(shots, { recursive: true });
     server = await serve(site, 0);
+    session.server = server;
     base = `http://127.0.0.1:${server.address().port}/`;
+  });
+  after(() => server?.close());
+}
+
+// The server, and a browser of the file's own.
+export function useBrowser() {
+  useServer();
+  before(async () => {
     session.browser = await launchChromium();
   });
-
   after(async () => {
     await session.browser?.close();
-    server?.close();
   });
 }
 

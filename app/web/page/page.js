@@ -112,20 +112,28 @@
   };
 
   // The service worker keeps the game for starts without the network. Each
-  // build has a worker of its own name; the running one says when a newer
-  // index.html names another, which then takes over from the next start.
+  // build has a worker of its own name; once started, the page asks the one
+  // that answered it which worker the newest index.html names, and registers
+  // that one, which takes over from the next start.
   var secure = location.protocol === 'https:' || location.hostname === '127.0.0.1' || location.hostname === 'localhost';
   if ('serviceWorker' in navigator && secure) {
     var register = function (worker) {
-      navigator.serviceWorker.register(worker, { updateViaCache: 'all' }).catch(function (error) {
+      return navigator.serviceWorker.register(worker, { updateViaCache: 'all' }).catch(function (error) {
         console.warn('raftline: offline copy unavailable: ' + error);
       });
     };
-    navigator.serviceWorker.addEventListener('message', function (event) {
-      if (event.data && typeof event.data.raftlineWorker === 'string') register(event.data.raftlineWorker);
-    });
+    var askForNewerBuild = function () {
+      var worker = navigator.serviceWorker.controller;
+      if (!worker || typeof MessageChannel !== 'function') return;
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function (event) {
+        var named = event.data && event.data.raftlineWorker;
+        if (typeof named === 'string' && !worker.scriptURL.endsWith('/' + named)) register(named);
+      };
+      worker.postMessage({ raftlineAsk: 'worker' }, [channel.port2]);
+    };
     window.addEventListener('load', function () {
-      register(document.querySelector('meta[name="raftline-worker"]').content);
+      register(document.querySelector('meta[name="raftline-worker"]').content).then(askForNewerBuild);
     });
   }
 })();

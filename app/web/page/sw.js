@@ -4,7 +4,8 @@
 // network. index.html is answered from the cache too, and asked for again
 // behind it; when a new build has come, the new index.html names another
 // worker (each build's has a name of its own), which the page registers: it
-// keeps the new build's files, and the next start is the new build's.
+// keeps the new build's files, and takes over at once, so the next start is
+// the new build's, with or without the network.
 'use strict';
 
 // The build fills in the files a start needs ('./' is index.html).
@@ -20,13 +21,22 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
 });
 
+// Earlier builds' copies go when this one takes over, and again behind each
+// start, should an earlier worker still at work have stored a file since.
+function dropOtherBuilds() {
+  return caches.keys().then((names) => Promise.all(
+    names.filter((name) => name.startsWith('raftline-') && name !== CACHE).map((name) => caches.delete(name))));
+}
+
 self.addEventListener('activate', (event) => {
-  event.waitUntil(
-    caches.keys()
-      .then((names) => Promise.all(names.filter((name) => name.startsWith('raftline-') && name !== CACHE)
-                                        .map((name) => caches.delete(name))))
-      .then(() => self.clients.claim()));
+  event.waitUntil(dropOtherBuilds().then(() => self.clients.claim()));
 });
+
+// Stores a copy in this build's cache, unless a newer build has dropped it
+// (opening a cache that is gone would make it again).
+async function keep(key, response) {
+  if (await caches.has(CACHE)) await (await caches.open(CACHE)).put(key, response);
+}
 
 // The worker the index.html text registers.
 function workerNamedBy(html) {
@@ -36,21 +46,28 @@ function workerNamedBy(html) {
 
 // Asks for index.html again (the server answers "not modified" when nothing
 // changed). The same build's page is kept as the next start's; a new build's
-// is handed to the page, whose worker fetches it with the rest of its files.
-async function revalidateIndex(clientId) {
+// names its own worker, which the page registers when it asks (below): that
+// worker keeps the new build's files, index.html among them. Resolves to the
+// name of the worker the newest index.html names.
+async function revalidateIndex() {
   const response = await fetch(INDEX, { cache: 'no-cache' });
-  if (!response.ok) return response;
-  const worker = workerNamedBy(await response.clone().text());
-  if (worker === WORKER) {
-    const cache = await caches.open(CACHE);
-    await cache.put(INDEX, response.clone());
-  } else if (worker) {
-    const client = clientId ? await self.clients.get(clientId) : null;
-    const clients = client ? [client] : await self.clients.matchAll({ type: 'window' });
-    for (const c of clients) c.postMessage({ raftlineWorker: worker });
-  }
-  return response;
+  if (!response.ok) return { response, worker: WORKER };
+  const worker = workerNamedBy(await response.clone().text()) || WORKER;
+  if (worker === WORKER) await keep(INDEX, response.clone());
+  return { response, worker };
 }
+
+// The last check of index.html this worker made, while it runs.
+let latestCheck = null;
+
+// A started page asks which worker it should have; the answer waits for the
+// check behind its start.
+self.addEventListener('message', (event) => {
+  if (!event.data || event.data.raftlineAsk !== 'worker' || !event.ports[0]) return;
+  const port = event.ports[0];
+  event.waitUntil((latestCheck || Promise.resolve({ worker: WORKER }))
+    .then(({ worker }) => port.postMessage({ raftlineWorker: worker }), () => port.postMessage({ raftlineWorker: WORKER })));
+});
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
@@ -61,21 +78,21 @@ self.addEventListener('fetch', (event) => {
   if (isIndex) {
     event.respondWith((async () => {
       const cached = await caches.match(INDEX, { cacheName: CACHE });
-      const fresh = revalidateIndex(event.resultingClientId || event.clientId);
+      const check = revalidateIndex();
+      latestCheck = check;
       if (cached) {
-        event.waitUntil(fresh.catch(() => {}));
+        event.waitUntil(Promise.all([check.catch(() => {}), dropOtherBuilds()]));
         return cached;
       }
-      return fresh.catch(() => Response.error());
+      return check.then(({ response }) => response, () => Response.error());
     })());
     return;
   }
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    const cached = await cache.match(request, { ignoreSearch: true });
+    const cached = await caches.match(request, { cacheName: CACHE, ignoreSearch: true });
     if (cached) return cached;
     const response = await fetch(request);
-    if (response.ok && response.type === 'basic') event.waitUntil(cache.put(request, response.clone()));
+    if (response.ok && response.type === 'basic') event.waitUntil(keep(request, response.clone()));
     return response;
   })());
 });
