@@ -71,7 +71,7 @@ void GameManager::awake() {
     ChooseStage(level);
     ShowTutorial(level);
 
-    if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameStart(level);
+    if (GameSetUpManager* setUp = GameSetUpManager::Instance(world())) setUp->GameStart(level);
 }
 
 void GameManager::ChooseStressStage(StressStage& stage, std::int32_t level) {
@@ -123,7 +123,7 @@ void GameManager::GameFinished(bool hasWon) {
     // A stress stage is not a level of the sequence: the stored level stays
     // where the player left it, and Next plays the stress stage again.
     if (!stressStage) {
-        if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameFinished(currentLevel, hasWon, 0.0f);
+        if (GameSetUpManager* setUp = GameSetUpManager::Instance(world())) setUp->GameFinished(currentLevel, hasWon, 0.0f);
     }
     std::optional<std::int32_t> stored;
     if (hasWon) {
@@ -137,10 +137,10 @@ void GameManager::GameFinished(bool hasWon) {
     }
     world().events().publish(LevelFinished{hasWon, currentLevel, stored, stressStage ? &stressStage->stageName : nullptr});
     if (hasWon) {
-        SoundManager::PlayCue(SoundManager::Cue::Won);
+        SoundManager::PlayCue(world(), SoundManager::Cue::Won);
         ShowResultScreen(ResultWonUI, "won");
     } else {
-        SoundManager::PlayCue(SoundManager::Cue::Lost);
+        SoundManager::PlayCue(world(), SoundManager::Cue::Lost);
         world().tweens().delayedCall(gameObject(), kLossScreenDelay, [this] { ShowResultScreen(ResultLostUI, "lost"); });
     }
 }
