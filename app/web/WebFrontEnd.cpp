@@ -3,6 +3,7 @@
 
 #include "app/common/StateReport.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/platform/Platform.h"
 #include "render/ScreenFit.h"
 
@@ -16,6 +17,10 @@
 namespace raftline::web {
 
 namespace {
+
+// More than the scenes before the level take, and few enough that a scene
+// without a camera of its own never holds up an animation frame.
+constexpr int kMostLoadingSteps = 4;
 
 // The canvas fills the page from its top left corner, so a client point is a
 // canvas point.
@@ -172,6 +177,13 @@ void WebFrontEnd::frame(double nowMilliseconds) {
                                                      : static_cast<float>((nowMilliseconds - lastFrameMilliseconds_) / 1000.0);
     lastFrameMilliseconds_ = nowMilliseconds;
     app_.frame(delta);
+    // The scenes before the level (start-up, boot) have no camera, so a frame
+    // of theirs would show only a clear: until the level is on screen they are
+    // stepped back to back within this animation frame, each a fixed step, and
+    // the level is drawn frames sooner.
+    for (int step = 0; !firstFrameShown_ && !engine::Camera::main(app_.world()) && step < kMostLoadingSteps; ++step) {
+        app_.frame(GameApp::kFixedStep);
+    }
     const bool draw = pacing_.shouldDraw(nowMilliseconds / 1000.0, input_, RestPacing::motionOf(app_.world()));
     input_ = false;
     if (!draw) {

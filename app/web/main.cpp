@@ -70,19 +70,22 @@ int main() {
     attributes.stencil = EM_TRUE;  // the interface's masks need it
     attributes.antialias = EM_TRUE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
+    // page.js has made the context already, with these same attributes, while the module downloaded.
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         fail("webgl2", "this browser offers no WebGL2");
         return 1;
     }
 
+    // The shaders compile in the browser's GPU process while the game reads its scenes.
+    renderer = std::make_unique<render::GlesRenderer>();
+    renderer->startCompiling();
     std::string error;
     app = std::make_unique<raftline::GameApp>(options, *platform);
     if (!app->init(error)) {
         fail("fault", error);
         return 1;
     }
-    renderer = std::make_unique<render::GlesRenderer>();
     if (!renderer->init(error)) {
         fail("fault", error);
         return 1;

@@ -74,12 +74,22 @@ GlesRenderer::~GlesRenderer() {
     glDeleteTextures(1, &atlasTexture_);
 }
 
+void GlesRenderer::startCompiling() {
+    if (compiling_) return;
+    meshProgram_.start(shaders::kMeshVertex, shaders::kMeshFragment);
+    waterProgram_.start(shaders::kWaterVertex, shaders::kWaterFragment);
+    particleProgram_.start(shaders::kParticleVertex, shaders::kParticleFragment);
+    quadProgram_.start(shaders::kQuadVertex, shaders::kQuadFragment);
+    solidQuadProgram_.start(shaders::kQuadVertex, shaders::kSolidQuadFragment);
+    compiling_ = true;
+}
+
 bool GlesRenderer::init(std::string& error) {
-    if (!meshProgram_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-        !waterProgram_.build("water", shaders::kWaterVertex, shaders::kWaterFragment, error) ||
-        !particleProgram_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error) ||
-        !quadProgram_.build("interface", shaders::kQuadVertex, shaders::kQuadFragment, error) ||
-        !solidQuadProgram_.build("solid interface", shaders::kQuadVertex, shaders::kSolidQuadFragment, error)) {
+    startCompiling();
+    compiling_ = false;
+    if (!meshProgram_.finish("mesh", error) || !waterProgram_.finish("water", error) ||
+        !particleProgram_.finish("particle", error) || !quadProgram_.finish("interface", error) ||
+        !solidQuadProgram_.finish("solid interface", error)) {
         return false;
     }
     const GLuint mp = meshProgram_.id();
@@ -186,6 +196,7 @@ bool GlesRenderer::init(std::string& error) {
 
 void GlesRenderer::contextLost() {
     ready_ = false;
+    compiling_ = false;
     for (GlProgram* program : {&meshProgram_, &waterProgram_, &particleProgram_, &quadProgram_, &solidQuadProgram_}) {
         program->forget();
     }

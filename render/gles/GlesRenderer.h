@@ -45,6 +45,10 @@ public:
 
     // Needs a current GL ES 3.0 context (with depth and stencil buffers).
     bool init(std::string& error);
+    // The first part of init(), which may come well before it: hands the
+    // shaders to the driver, to compile while the caller does other work
+    // (a browser compiles in another process). init() waits for them.
+    void startCompiling();
     // The GL context was lost, and every object in it (a browser's GPU reset):
     // the renderer lets go of them without deleting them and draws nothing,
     // though render() still walks the world, until restore().
@@ -98,6 +102,7 @@ private:
     FrameData frame_;
     FrameStats stats_;
     bool ready_ = false;
+    bool compiling_ = false;  // startCompiling() ran, init() has not yet
 
     GlProgram meshProgram_;
     GlProgram waterProgram_;

@@ -31,6 +31,15 @@
   }
   loading.querySelector('button').addEventListener('click', function () { location.reload(); });
 
+  // The WebGL2 context is made now, while the module downloads, since setting
+  // it up takes tens of milliseconds that need not wait; main.cpp asks for it
+  // with these same attributes and is given this one. Without WebGL2 this is
+  // null, and the game says so once it runs.
+  canvas.getContext('webgl2', {
+    alpha: false, depth: true, stencil: true, antialias: true, powerPreference: 'low-power',
+    premultipliedAlpha: true, preserveDrawingBuffer: false,
+  });
+
   var wasmUrl = document.querySelector('link[rel="preload"][as="fetch"]').href;
 
   // A script that does not arrive fires its error at the element, which does not bubble.
