@@ -42,7 +42,9 @@ test('once loaded, the game starts from its own copy: online it asks only whethe
   const online = serverRequests();
   await page.reload();
   await untilPlayable(page);
-  await page.waitForTimeout(300);  // the check of index.html runs behind the start
+  // The check of index.html runs behind the start; anything else would come with it.
+  for (const started = Date.now(); online.asked.length === 0 && Date.now() - started < 5000;) await page.waitForTimeout(50);
+  await page.waitForTimeout(300);
   online.stop();
   assert.deepEqual(online.asked, ['/']);
 
