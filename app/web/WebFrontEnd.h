@@ -33,11 +33,10 @@ public:
     WebFrontEnd(const WebFrontEnd&) = delete;
     WebFrontEnd& operator=(const WebFrontEnd&) = delete;
 
-    // `nowMilliseconds`: the animation frame's time stamp.
+    // `nowMilliseconds`: the animation frame's time stamp. The page hears of
+    // the first frame that draws the level (Module.onFirstFrame), once.
     void frame(double nowMilliseconds);
 
-    // The page hears of it once, on the first frame that draws the level (not on
-    // the clears of the scenes before it).
     // The read-only report of the level, with every point in page (CSS) pixels.
     std::string stateJson();
 
