@@ -65,6 +65,12 @@ export async function open(context, query = '') {
 
 export const state = (page) => page.evaluate(() => window.raftline.state());
 
+// Until the page has drawn the level (sooner than playable: the rafts still grow in).
+export async function untilDrawn(page) {
+  await page.waitForFunction(() => window.raftlineFirstFrameMs !== undefined, null, { timeout: 30000, polling: 20 });
+  return state(page);
+}
+
 export async function untilPlayable(page) {
   await page.waitForFunction(() => {
     const s = window.raftline && window.raftline.state();

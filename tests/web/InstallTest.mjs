@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { launchChromiumProfile } from './Chromium.mjs';
-import { useServer, PHONE, open, untilPlayable, noErrors } from './BrowserSupport.mjs';
+import { useServer, PHONE, open, untilDrawn, noErrors } from './BrowserSupport.mjs';
 
 useServer();
 
@@ -15,7 +15,7 @@ test('the page installs as an app: a manifest Chromium accepts, and icons that l
   t.after(() => fs.rmSync(profile, { recursive: true, force: true }));
   const context = await launchChromiumProfile(profile, PHONE);
   const page = await open(context);
-  await untilPlayable(page);
+  await untilDrawn(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   const cdp = await context.newCDPSession(page);
 

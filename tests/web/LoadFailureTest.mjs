@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { session, useBrowser, site, PHONE, untilPlayable } from './BrowserSupport.mjs';
+import { session, useBrowser, site, PHONE, untilDrawn } from './BrowserSupport.mjs';
 import { siteHandler } from '../../app/web/serve.mjs';
 
 useBrowser();
@@ -74,7 +74,7 @@ test('a module that cannot be fetched says so in a sentence, and Try again loads
 
   await context.unroute('**/*.wasm');
   await page.getByRole('button', { name: 'Try again' }).tap();
-  assert.equal((await untilPlayable(page)).scene, 'Level');
+  assert.equal((await untilDrawn(page)).scene, 'Level');
   await context.close();
 });
 

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { session, useBrowser, site, PHONE, open, untilPlayable, noErrors } from './BrowserSupport.mjs';
+import { session, useBrowser, site, PHONE, open, untilDrawn, noErrors } from './BrowserSupport.mjs';
 import { makeSite } from '../../app/web/MakeSite.mjs';
 
 useBrowser();
@@ -36,12 +36,12 @@ const pageScript = (page) => page.evaluate(() => document.querySelector('script[
 test('once loaded, the game starts from its own copy: online it asks only whether index.html changed, offline nothing', async () => {
   const context = await session.browser.newContext(PHONE);
   const page = await open(context);
-  await untilPlayable(page);
+  await untilDrawn(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
 
   const online = serverRequests();
   await page.reload();
-  await untilPlayable(page);
+  await untilDrawn(page);
   // The check of index.html runs behind the start; anything else would come with it.
   for (const started = Date.now(); online.asked.length === 0 && Date.now() - started < 5000;) await page.waitForTimeout(50);
   await page.waitForTimeout(300);
@@ -50,7 +50,7 @@ test('once loaded, the game starts from its own copy: online it asks only whethe
 
   await context.setOffline(true);
   await page.reload();
-  assert.equal((await untilPlayable(page)).scene, 'Level');
+  assert.equal((await untilDrawn(page)).scene, 'Level');
   noErrors(page);
   await context.close();
 });
@@ -69,20 +69,20 @@ test('a new build is noticed at one start and takes over at the next, which need
 
   const context = await session.browser.newContext(PHONE);
   const page = await open(context);
-  await untilPlayable(page);
+  await untilDrawn(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   const first = await pageScript(page);
   assert.notEqual(first, next.get('page.js'));
 
   session.server.setSite(path.join(scratch, 'site'));
   await page.reload();
-  await untilPlayable(page);
+  await untilDrawn(page);
   assert.equal(await pageScript(page), first, 'this start is still the build it had');
   await untilActive(page, next.get('sw.js'));
 
   await context.setOffline(true);
   await page.reload();
-  assert.equal((await untilPlayable(page)).scene, 'Level');
+  assert.equal((await untilDrawn(page)).scene, 'Level');
   assert.equal(await pageScript(page), next.get('page.js'), 'the next start is the new build');
   // The old build's copy is gone.
   assert.deepEqual(await page.evaluate(() => caches.keys()), ['raftline-' + next.get('sw.js')]);

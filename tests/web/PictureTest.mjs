@@ -1,7 +1,7 @@
 // PictureTest.mjs: the first frame the page hears of, and the graphics lost and given back (headless Chromium; see BrowserSupport.mjs).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { session, useBrowser, PHONE, open, state, untilPlayable, tapARaft, noErrors } from './BrowserSupport.mjs';
+import { session, useBrowser, PHONE, open, state, untilDrawn, untilPlayable, tapARaft, noErrors } from './BrowserSupport.mjs';
 
 useBrowser();
 
@@ -41,7 +41,7 @@ test('the page hears of its first frame on the one that draws the level, not on 
   const context = await session.browser.newContext(PHONE);
   await context.addInitScript(countDraws);
   const page = await open(context);
-  await untilPlayable(page);
+  await untilDrawn(page);
   // The water, the rafts and the interface: many draws, where a clear is none.
   assert.ok(await page.evaluate(() => window.raftlineDrawsAtFirstFrame) > 3,
             `${await page.evaluate(() => window.raftlineDrawsAtFirstFrame)} draws before the first frame was reported`);
@@ -82,7 +82,7 @@ test('while the graphics are lost the level stands still and takes no taps; give
 test('graphics that never come back leave one plain sentence and a way to try again', async () => {
   const context = await session.browser.newContext(PHONE);
   const page = await open(context);
-  await untilPlayable(page);
+  await untilDrawn(page);
   await loseContext(page);
   await page.waitForFunction(() => document.getElementById('loading').classList.contains('failed'), null, { timeout: 5000 });
   assert.equal(await problem(page), 'Raftline lost its picture when the graphics reset, and could not get it back.');
@@ -90,7 +90,7 @@ test('graphics that never come back leave one plain sentence and a way to try ag
   assert.ok(await button.isVisible());
   await button.tap();
   // A fresh page, with its graphics.
-  assert.equal((await untilPlayable(page)).scene, 'Level');
+  assert.equal((await untilDrawn(page)).scene, 'Level');
   assert.equal(await problem(page), null);
   await context.close();
 });
