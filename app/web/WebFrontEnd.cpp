@@ -11,6 +11,7 @@
 #include <emscripten/html5.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -173,8 +174,11 @@ void WebFrontEnd::fitCanvas() {
 void WebFrontEnd::frame(double nowMilliseconds) {
     if (standingStill()) return;
     fitCanvas();
-    const float delta = lastFrameMilliseconds_ < 0.0 ? GameApp::kFixedStep
-                                                     : static_cast<float>((nowMilliseconds - lastFrameMilliseconds_) / 1000.0);
+    // An animation frame's time stamp is when its frame began, which may come
+    // before the moment of a frame drawn outside one (the first): no time runs backwards.
+    const float delta = lastFrameMilliseconds_ < 0.0
+                            ? GameApp::kFixedStep
+                            : static_cast<float>(std::max(0.0, nowMilliseconds - lastFrameMilliseconds_) / 1000.0);
     lastFrameMilliseconds_ = nowMilliseconds;
     app_.frame(delta);
     // The scenes before the level (start-up, boot) have no camera, so a frame

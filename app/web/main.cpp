@@ -91,6 +91,8 @@ int main() {
         return 1;
     }
     frontEnd = std::make_unique<raftline::web::WebFrontEnd>(*app, *renderer, kCanvas);
+    // The first frame now, not at the next display refresh: the page shows it one refresh sooner.
+    frontEnd->frame(emscripten_get_now());
     emscripten_request_animation_frame_loop(animationFrame, nullptr);
     return 0;
 }
