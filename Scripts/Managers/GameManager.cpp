@@ -32,6 +32,9 @@ std::int32_t GameManager::GetCurrentLevel() {
             currentLevel = stress->rulesOfLevel < 1 ? 1 : stress->rulesOfLevel;
         } else {
             const std::int32_t stored = world().settings().getInt(kLevelKey, 1);
+            if (stored < 1) {
+                engine::logWarning("the stored level " + std::to_string(stored) + " is below 1; playing level 1");
+            }
             currentLevel = stored < 1 ? 1 : stored;
         }
     }

@@ -2,6 +2,7 @@
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "Scripts/Managers/VibrationManager.h"
+#include "engine/core/Log.h"
 #include "engine/services/Haptics.h"
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
@@ -244,11 +245,14 @@ TEST(GameFlow, ForceLevelChangeStoresAWholeNumberAndReloads) {
     }
 }
 
-TEST(GameFlow, StoredLevelBelowOneIsPlayedAsLevelOne) {
+TEST(GameFlow, StoredLevelBelowOneIsPlayedAsLevelOneWithOneWarning) {
+    const engine::ScopedLogCapture log;
     GameRun run(-3);
     run.untilLevelLoaded();
     raftline::GameManager& gm = run.gameManager();
     EXPECT_EQ(gm.GetCurrentLevel(), 1);
+    EXPECT_EQ(log.count(), 1) << log.text();
+    EXPECT_NE(log.text().find("the stored level -3 is below 1; playing level 1"), std::string::npos) << log.text();
     EXPECT_EQ(run.events("level_start")[0]["stage"], "hand-built 0");
     EXPECT_EQ(run.events("analytics")[0]["level"], "1");
     gm.GameFinished(true);
