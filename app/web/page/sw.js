@@ -21,8 +21,8 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
 });
 
-// Earlier builds' copies go when this one takes over, and again behind each
-// start, should an earlier worker still at work have stored a file since.
+// Earlier builds' copies go when this one takes over (an earlier worker still
+// at work for an open page stores nothing after that: see keep()).
 function dropOtherBuilds() {
   return caches.keys().then((names) => Promise.all(
     names.filter((name) => name.startsWith('raftline-') && name !== CACHE).map((name) => caches.delete(name))));
@@ -81,7 +81,7 @@ self.addEventListener('fetch', (event) => {
       const check = revalidateIndex();
       latestCheck = check;
       if (cached) {
-        event.waitUntil(Promise.all([check.catch(() => {}), dropOtherBuilds()]));
+        event.waitUntil(check.catch(() => {}));
         return cached;
       }
       return check.then(({ response }) => response, () => Response.error());
