@@ -35,9 +35,17 @@ const pageScript = (page) => page.evaluate(() => document.querySelector('script[
 
 test('once loaded, the game starts from its own copy: online it asks only whether index.html changed, offline nothing', async () => {
   const context = await session.browser.newContext(PHONE);
+  const first = serverRequests();
   const page = await open(context);
   await untilDrawn(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
+  first.stop();
+  // The worker keeps the files the page has just fetched without fetching them again.
+  const counts = {};
+  for (const pathname of first.asked) counts[pathname] = (counts[pathname] || 0) + 1;
+  for (const [pathname, count] of Object.entries(counts)) {
+    assert.ok(count <= (pathname === '/' ? 2 : 1), `${pathname} was sent ${count} times: ${first.asked}`);
+  }
 
   const online = serverRequests();
   await page.reload();
