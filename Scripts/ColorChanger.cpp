@@ -5,6 +5,8 @@
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/Random.h"
+#include "engine/core/GameObject.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SymbolMark.h"

@@ -1,6 +1,7 @@
 // PhysicsBench.cpp: box casts and ray casts among a cluster of rafts (box colliders, and the game's own mesh colliders), ours beside Bullet's on the same colliders.
 #include "bench/Headline.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshFilter.h"
@@ -59,7 +60,7 @@ struct RayQuery {
 
 // The same colliders in both worlds, and the same queries for both.
 struct Scene {
-    engine::World world;
+    engine::RunningWorld world;
     std::vector<engine::BoxCollider*> colliders;
 
     btDefaultCollisionConfiguration configuration;
@@ -357,7 +358,7 @@ engine::Quat swayed(float yawDegrees, double seconds) {
 // The same triangles in both worlds: every raft shares one mesh, and on
 // Bullet's side one btBvhTriangleMeshShape over a copy of its vertices.
 struct MeshScene {
-    engine::World world;
+    engine::RunningWorld world;
     std::vector<engine::GameObject*> rafts;
     std::vector<float> yaws, phases;
     std::shared_ptr<const engine::Mesh> mesh;

@@ -1,6 +1,7 @@
 // SettingsBench.cpp: the frame that stores the level after a win, with the desktop's settings file on a real folder.
 #include "bench/Headline.h"
 #include "bench/Measure.h"
+#include "engine/core/Settings.h"
 
 #include "app/common/GameApp.h"
 #include "app/desktop/DesktopPlatform.h"

@@ -2,7 +2,7 @@
 #include "bench/Headline.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/TweenScheduler.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@ void makeValueTweens(engine::TweenScheduler& tweens, engine::GameObject& owner, 
 }
 
 void updateOurs(benchmark::State& state) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& owner = world.createObject("Owner");
     engine::TweenScheduler& tweens = world.tweens();
     std::vector<float> out(kTweens, 0.0f);
@@ -59,7 +59,7 @@ void updateTweeny(benchmark::State& state) {
 BENCHMARK(updateTweeny)->Name("tween/update_64k_tweeny")->Unit(benchmark::kMicrosecond);
 
 void createOurs(benchmark::State& state) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& owner = world.createObject("Owner");
     engine::TweenScheduler& tweens = world.tweens();
     std::vector<float> out(kTweens, 0.0f);
@@ -103,7 +103,7 @@ struct Chain {
 };
 
 void steadyChurnOurs(benchmark::State& state) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& owner = world.createObject("Owner");
     engine::TweenScheduler& tweens = world.tweens();
     std::vector<float> out(kTweens, 0.0f);

@@ -4,6 +4,8 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
+#include "engine/core/Scene.h"
+#include "engine/core/GameObject.h"
 
 #include <array>
 

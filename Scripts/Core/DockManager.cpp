@@ -16,6 +16,7 @@
 #include "Scripts/Managers/VibrationManager.h"
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
+#include "engine/core/EventHub.h"
 #include "engine/motion/SpinEffect.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -11,6 +11,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Random.h"
+#include "engine/core/EventHub.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/ui/Graphic.h"
 

@@ -6,6 +6,7 @@
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/core/EventHub.h"
 #include "engine/ui/Graphic.h"
 
 namespace raftline {

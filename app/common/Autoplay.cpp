@@ -14,6 +14,7 @@
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/core/Settings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"

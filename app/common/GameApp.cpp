@@ -10,6 +10,7 @@
 #include "Scripts/EmbeddedScenes.h"
 #include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/Trace.h"
 #include "Scripts/GameComponents.h"

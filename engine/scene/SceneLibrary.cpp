@@ -1,7 +1,9 @@
 // SceneLibrary.cpp: reading and checking scene data, and building objects from it.
 #include "engine/scene/SceneLibrary.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/World.h"
 
 
 #include "engine/core/Log.h"

@@ -1,7 +1,7 @@
 // SceneLibrary.h: reads, checks and builds the game's scenes and templates.
 #pragma once
 
-#include "engine/core/World.h"
+#include "engine/core/SceneList.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/DataFile.h"
 #include "engine/scene/SceneData.h"

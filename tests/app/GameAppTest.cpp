@@ -3,6 +3,7 @@
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/services/Haptics.h"
 #include "tests/support/GameRun.h"
+#include "engine/core/Settings.h"
 
 #include <gtest/gtest.h>
 

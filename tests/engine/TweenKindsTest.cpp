@@ -2,7 +2,7 @@
 #include "tests/support/Expect.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/TweenScheduler.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ float signedTurn(const Quat& from, const Quat& to, const Vec3& axis) {
 }
 
 struct TweenKinds : testing::Test {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& object = world.createObject("Raft");
     engine::Transform& t = object.transform();
     engine::TweenScheduler& tweens = world.tweens();

@@ -1,6 +1,6 @@
 // UiControlsTest.cpp: clicks and text entry driven by scripted input, and the stencil materials of masked images.
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/ui/Canvas.h"
@@ -53,7 +53,7 @@ const char* kMenuScene = R"({"scene": "Menu", "objects": [
 struct MenuFixture {
     engine::ComponentRegistry registry;
     engine::SceneLibrary library{registry};
-    engine::World world;
+    engine::RunningWorld world;
     engine::ScriptedInput script;
     Menu* menu = nullptr;
 
@@ -186,7 +186,7 @@ struct CutOut : engine::Image {
 };
 
 struct MaskedOverlay {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& canvas = world.createObject("Canvas");
     engine::GameObject& outer = world.createObject("Outer", &canvas);
     engine::GameObject& inner = world.createObject("Inner", &outer);

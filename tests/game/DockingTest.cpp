@@ -4,6 +4,7 @@
 #include "Scripts/Core/Player.h"
 #include "engine/core/FrameStep.h"
 #include "tests/support/GameRun.h"
+#include "engine/core/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
 #include "tests/support/TempFolder.h"
+#include "engine/core/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,8 @@
 #include "engine/render/Animator.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Random.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ using testing_support::RaftPlacement;
 namespace {
 
 struct Piece {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& object = world.createObject("Piece");
     engine::MeshRenderer& mesh;
     engine::SpriteRenderer& sprite;
@@ -115,7 +117,7 @@ TEST(ColorChanger, ReenablingAGreyPieceShowsItsOwnColourAtOnce) {
 }
 
 TEST(ColorChanger, WithNoRenderersEveryOperationStillUpdatesTheColour) {
-    engine::World world;
+    engine::RunningWorld world;
     ColorChanger& c = world.createObject("Bare").addComponent<ColorChanger>();
     c.selectedColor = 2;
     EXPECT_EQ(c.GetChoseColor(), palette(2));

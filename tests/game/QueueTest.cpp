@@ -2,6 +2,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
+#include "engine/core/Random.h"
 #include "engine/render/Renderer.h"
 #include "tests/support/GameRun.h"
 

@@ -5,6 +5,9 @@
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Random.h"
 #include "tests/support/BuiltInScenes.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +23,7 @@ namespace {
 // layout it came from.
 struct RandomStage {
     const engine::SceneLibrary& library = testing_support::builtInScenes();
-    engine::World world;
+    engine::RunningWorld world;
     RaftSpawnerRandom* spawner = nullptr;
     engine::GameObject* rafts = nullptr;
 

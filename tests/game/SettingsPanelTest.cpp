@@ -4,6 +4,7 @@
 #include "engine/services/Haptics.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
+#include "engine/core/Settings.h"
 
 #include <gtest/gtest.h>
 

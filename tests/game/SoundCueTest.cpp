@@ -7,6 +7,7 @@
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/services/Sound.h"
 #include "tests/support/GameRun.h"
+#include "engine/core/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "Scripts/GameComponents.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneLibrary.h"
+#include "engine/world/RunningWorld.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(StageBuild, BuildingTheLevelAndItsStagesDrawsNothingFromTheGamesGenerator) 
     const engine::SceneDesc* level = library.findScene("Level");
     ASSERT_NE(level, nullptr);
 
-    engine::World world;
+    engine::RunningWorld world;
     world.random().seed(12345);
     engine::Scene scene("Level", 2);
     world.suspendLifecycle();

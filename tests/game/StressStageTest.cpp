@@ -6,6 +6,7 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "tests/support/GameRun.h"
+#include "engine/core/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Scripts/UI/Hand.h"
 #include "app/common/Autoplay.h"
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -34,7 +34,7 @@ namespace {
 // for a hand with no child). The element that follows the pointer is the
 // hand's own object, or a separate one.
 struct HandRig {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& canvas = world.createObject("Canvas");
     engine::GameObject& hand = world.createObject("Hand", &canvas);
     engine::GameObject& marker = world.createObject("Marker", &canvas);
@@ -192,7 +192,7 @@ TEST(CutoutMask, DrawsWithACopyWhoseComparisonIsNotEqualAndLeavesTheBaseAsItWas)
 }
 
 TEST(CutoutMask, UnderAMaskItIsDrawnWhereTheMaskIsNotAndAPlainSiblingStaysInside) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& canvas = world.createObject("Canvas");
     canvas.addComponent<engine::Canvas>();
     engine::GameObject& hole = world.createObject("Hole", &canvas);

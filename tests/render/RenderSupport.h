@@ -3,7 +3,7 @@
 
 #include "app/common/GameApp.h"
 #include "app/desktop/GlWindow.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
@@ -161,7 +161,7 @@ public:
         return engine::Vec2(engine::Camera::main(this->world)->worldToScreenPoint(world));
     }
 
-    engine::World world;
+    engine::RunningWorld world;
 };
 
 // A world built from scene data, the way the game builds its scenes: for
@@ -183,7 +183,7 @@ public:
 
     engine::ComponentRegistry registry;
     engine::SceneLibrary library{registry};
-    engine::World world;
+    engine::RunningWorld world;
     bool loaded = false;
 };
 

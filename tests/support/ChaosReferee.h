@@ -3,6 +3,7 @@
 
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "engine/core/EventHub.h"
 #include "engine/core/World.h"
 
 #include <functional>

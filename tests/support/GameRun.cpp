@@ -1,5 +1,6 @@
 // GameRun.cpp: the game driven by tests on the fixed step; the harbour scene made from the game's templates.
 #include "tests/support/GameRun.h"
+#include "engine/core/Settings.h"
 
 #include "Scripts/Core/GameEventTrace.h"
 #include "tests/support/BuiltInScenes.h"

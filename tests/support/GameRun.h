@@ -5,7 +5,7 @@
 #include "app/common/GameApp.h"
 #include "app/common/Options.h"
 #include "engine/core/Trace.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
@@ -75,7 +75,7 @@ public:
     explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {},
                      std::unique_ptr<engine::Platform> platform = nullptr);
 
-    engine::World& world() { return app_.world(); }
+    engine::RunningWorld& world() { return app_.world(); }
     raftline::GameApp& app() { return app_; }
     // Null when the run was handed a platform of another kind.
     engine::MemoryPlatform* memoryPlatform() { return dynamic_cast<engine::MemoryPlatform*>(platform_.get()); }
@@ -130,7 +130,7 @@ public:
     // Past the intro: the queue exists and taps are taken.
     void untilPlayable();
 
-    engine::World world;
+    engine::RunningWorld world;
 
     // The level scene's data, for runs that read their scenes from a folder.
     static std::string sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,

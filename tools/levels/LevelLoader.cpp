@@ -1,5 +1,6 @@
 // LevelLoader.cpp: storing a level, replaying the level scene, and reading the live rafts, casts and customers.
 #include "tools/levels/LevelLoader.h"
+#include "engine/core/Settings.h"
 
 #include "app/common/LevelReader.h"
 #include "engine/services/Analytics.h"

@@ -9,6 +9,7 @@
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneLibrary.h"
 
@@ -234,7 +235,7 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
     if (!library.load(files, error, &readerWarnings)) return false;
 
     // The level scene is the one whose main camera carries the level's managers.
-    engine::World world;
+    engine::RunningWorld world;
     world.suspendLifecycle();
     for (const std::string& name : library.buildOrder()) {
         const engine::SceneDesc* desc = library.findScene(name);

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
+#include "engine/core/EventHub.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SplinePath.h"
 

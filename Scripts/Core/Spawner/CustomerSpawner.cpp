@@ -9,6 +9,8 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/core/Random.h"
+#include "engine/core/EventHub.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SplinePath.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -5,6 +5,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/core/Random.h"
 
 #include <algorithm>
 

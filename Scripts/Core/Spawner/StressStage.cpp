@@ -5,6 +5,7 @@
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
+#include "engine/core/Random.h"
 
 #include <algorithm>
 
