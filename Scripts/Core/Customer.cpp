@@ -6,6 +6,7 @@
 #include "Scripts/Core/EffectTint.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/World.h"
+#include "engine/motion/TweenScheduler.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/render/Animator.h"
 #include "engine/render/FigureParameters.h"

@@ -14,10 +14,13 @@
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "Scripts/Managers/VibrationManager.h"
+#include "engine/core/EventHub.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
-#include "engine/core/EventHub.h"
+#include "engine/motion/RoutineScheduler.h"
 #include "engine/motion/SpinEffect.h"
+#include "engine/motion/TweenScheduler.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Animator.h"
@@ -27,28 +30,48 @@
 #include "engine/ui/Graphic.h"
 
 #include <cmath>
+#include <memory>
 
 namespace raftline {
 
-struct DockManager::BoardingRecord {
-    engine::GameObject* tempCx = nullptr;
-    Raft* raft = nullptr;
-    std::int32_t tempIndex = -1;
-    float animationTime = 0.4f;
-};
-
-struct DockManager::DepartureRecord {
-    engine::GameObject* RaftTrans = nullptr;
-    std::shared_ptr<BoardingRecord> boarding;
-};
-
 namespace {
 
-constexpr float kFirstWait = 0.05f;           // test -> boarding step
-constexpr float kSecondWait = 0.09f;          // boarding step -> next test
+// The routine's two waits: test, then the boarding step, then the next test.
+constexpr float kFirstWait = 0.05f;
+constexpr float kSecondWait = 0.09f;
+// How long a customer's jump onto a seat takes, and a full raft's sail away.
+constexpr float kBoardingSeconds = 0.4f;
+// A full raft leaves this long after the landing of the boarding that filled it.
 constexpr float kDepartureAfterLanding = 0.225f;
 constexpr float kDockJumpSeconds = 0.375f;
+// The height of a raft's jump into its dock and of a customer's onto a seat.
+constexpr float kJumpHeight = 3.0f;
+constexpr int kOneJump = 1;
 
+// Punches: a fraction of the punched value (or a distance), and how long.
+// Every punch of the game swings once (vibrato 1) and springs back whole
+// (elasticity 1), except the raft's dip into its dock, which bobs three times.
+constexpr int kOneSwing = 1;
+constexpr int kDockDipSwings = 3;
+constexpr float kFullSpring = 1.0f;
+constexpr float kSelectionPunch = 0.5f;  // of the tapped raft's scale
+constexpr float kSelectionPunchSeconds = 0.125f;
+constexpr float kDockDip = 0.2f;  // down, as the raft lands in its dock
+constexpr float kDockDipSeconds = 0.25f;
+constexpr float kLabelPunchDivisor = 3.0f;  // the remaining-count label, by a third of its scale
+constexpr float kLabelPunchSeconds = 0.3f;
+constexpr float kLandingPunchDivisor = 5.0f;  // a landed customer and the emptied dock, by a fifth
+constexpr float kLandingPunchSeconds = 0.2f;
+constexpr float kRaftRockDegrees = 10.0f;  // the raft tips towards the customer who lands on it
+constexpr float kShortestRockAngles = 1e-5f;  // below it, the angles have no direction to tip in
+
+// The customer's flip (one whole turn about its own x axis) and its turn to face the dock.
+constexpr float kFlipDegrees = 360.0f;
+constexpr float kFacingDockDegrees = 180.0f;
+// A full raft sails to this x and z (its height stays), making a half turn.
+constexpr float kSailAwayX = 13.0f;
+constexpr float kSailAwayZ = 3.5f;
+constexpr float kSailAwayTurnDegrees = 180.0f;
 
 Raft* raftInDock(engine::GameObject* dock) { return dock ? dock->findInSelfOrActiveDescendants<Raft>() : nullptr; }
 
@@ -57,6 +80,22 @@ void playVibration(engine::World& world) {
 }
 
 }  // namespace
+
+// Kept by the callbacks of one boarding (its landing, and the departure it may schedule).
+struct DockManager::BoardingRecord : std::enable_shared_from_this<BoardingRecord> {
+    engine::GameObject* tempCx = nullptr;
+    Raft* raft = nullptr;
+    std::int32_t tempIndex = -1;
+    float animationTime = kBoardingSeconds;
+};
+
+struct DockManager::DepartureRecord {
+    engine::GameObject* RaftTrans = nullptr;
+    std::shared_ptr<BoardingRecord> boarding;
+};
+
+DockManager::DockManager() = default;
+DockManager::~DockManager() = default;
 
 void DockManager::setCustomerHandled(bool handled) {
     isCustomerHandled = handled;
@@ -209,16 +248,16 @@ void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
     engine::TweenScheduler& tweens = world().tweens();
     engine::Transform& t = CurrentRaft->transform();
     tweens.rewindTarget(&t);
-    tweens.punchScale(t, t.localScale() * 0.5f, 0.125f, 1, 1.0f);
+    tweens.punchScale(t, t.localScale() * kSelectionPunch, kSelectionPunchSeconds, kOneSwing, kFullSpring);
     tweens.rotate(t, raft->defaultRotationEuler, kDockJumpSeconds, engine::RotateMode::Shortest, engine::Space::World);
-    tweens.jump(t, dock->transform().position(), 3.0f, 1, kDockJumpSeconds)
+    tweens.jump(t, dock->transform().position(), kJumpHeight, kOneJump, kDockJumpSeconds)
         .ease(engine::Ease::OutCubic)
         .onComplete([this, raft] { DockingCompletion(*raft); });
 }
 
 void DockManager::DockingCompletion(Raft& raft) {
     engine::GameObject& raftObject = raft.gameObject();
-    world().tweens().punchPosition(raftObject.transform(), {0.0f, -0.2f, 0.0f}, 0.25f, 3, 1.0f);
+    world().tweens().punchPosition(raftObject.transform(), {0.0f, -kDockDip, 0.0f}, kDockDipSeconds, kDockDipSwings, kFullSpring);
     if (engine::GameObject* dock = raftObject.parent()) {
         if (engine::MeshRenderer* deck = dock->findInSelfOrActiveDescendants<engine::MeshRenderer>()) deck->setEnabled(false);
     }
@@ -241,7 +280,7 @@ void DockManager::UpdateLabel(const std::string* text) {
     engine::Transform& t = custoemrsLeftText->transform();
     engine::TweenScheduler& tweens = world().tweens();
     tweens.rewindTarget(&t);
-    tweens.punchScale(t, t.localScale() / 3.0f, 0.3f, 1, 1.0f);
+    tweens.punchScale(t, t.localScale() / kLabelPunchDivisor, kLabelPunchSeconds, kOneSwing, kFullSpring);
     if (customerParentObject && text) {
         custoemrsLeftText->setText(*text);
         world().events().publish(RemainingCountShown{*text});
@@ -277,91 +316,130 @@ engine::Routine DockManager::BoardingRun() {
         }
         auto record = std::make_shared<BoardingRecord>();
         co_await engine::waitSeconds(kFirstWait);
-        BoardingStep(record, index);
+        BoardingStep(*record, index);
         co_await engine::waitSeconds(kSecondWait);
         record.reset();  // the callbacks that hold it go on using it
     }
 }
 
-void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, std::int32_t index) {
+// The head of the queue boards the raft in dock `index` (the routine's test
+// chose it): it leaves the queue for the raft's next seat, jumps there with a
+// flip and a turn, and lands in LandingStep; a boarding that fills the raft
+// sends it away in DepartureStep; the queue glides one place forward.
+void DockManager::BoardingStep(BoardingRecord& record, std::int32_t index) {
     engine::GameObject* tempCx = customerParentObject ? customerParentObject->child(0) : nullptr;
     Raft* raft = raftInDock(Docks[static_cast<std::size_t>(index)]);
     if (!tempCx || !raft) return;  // the scene guarantees both; never crash on a broken one
-    record->tempCx = tempCx;
+    record.tempCx = tempCx;
+    record.raft = raft;
+    record.tempIndex = index;
+    record.animationTime = kBoardingSeconds;
 
-    Customer* customer = tempCx->findInSelfOrActiveDescendants<Customer>();
-    if (customer) {
-        customer->DisableQueeing();
-        if (customer->JumpVFX) {
-            customer->JumpVFX->setActive(true);
-            customer->JumpVFX->setParent(nullptr);
-        }
-    }
-    record->raft = raft;
-    tempCx->setParent(raft->CxPositionParent);
-    world().physics().syncTransforms();
-    UpdateCustomerRemainingCount();
-    record->animationTime = 0.4f;
-    record->tempIndex = index;
-    const float animationTime = record->animationTime;
-    if (engine::Animator* animator = tempCx->findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger(engine::figure::kState, engine::figure::valueOf(engine::figure::State::Jumping));
-
-    const int seat = tempCx->siblingIndex();
-    engine::GameObject* seatMarker = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->child(seat) : nullptr;
-    const engine::Vec3 seatPosition = seatMarker ? seatMarker->transform().position() : raft->transform().position();
-    engine::TweenScheduler& tweens = world().tweens();
-    tweens.jump(tempCx->transform(), seatPosition, 3.0f, 1, animationTime).ease(engine::Ease::Linear);
-    addAnimation(1);
-    if (engine::GameObject* flipper = tempCx->child(0)) {
-        tweens.rotate(flipper->transform(), {360.0f, 0.0f, 0.0f}, animationTime, engine::RotateMode::FullTurns,
-                      engine::Space::Local);
-    }
-    tweens.rotate(tempCx->transform(), {0.0f, 180.0f, 0.0f}, animationTime, engine::RotateMode::Shortest, engine::Space::World)
-        .onComplete([this, record] { LandingStep(record); });
+    TakeHeadOffThePath(*tempCx);
+    const int seat = SeatCustomer(*tempCx, *raft);
+    JumpOntoSeat(record, seat);
     world().events().publish(CustomerBoarded{*tempCx, raft->gameObject(), seat, index});
     SoundManager::PlayBoardingCue(world(), seat);
+    if (!raft->isSpaceAvilable()) ScheduleDeparture(record);
+    MoveQueueForward();
+}
 
-    if (!raft->isSpaceAvilable()) {
-        auto departure = std::make_shared<DepartureRecord>();
-        departure->RaftTrans = &raft->gameObject();
-        departure->boarding = record;
-        tweens.delayedCall(gameObject(), animationTime + kDepartureAfterLanding,
-                           [this, departure] { DepartureStep(departure); });
+// The customer stops gliding where it is, and its jump effect stays behind where it takes off.
+void DockManager::TakeHeadOffThePath(engine::GameObject& tempCx) {
+    Customer* customer = tempCx.findInSelfOrActiveDescendants<Customer>();
+    if (!customer) return;
+    customer->DisableQueeing();
+    if (customer->JumpVFX) {
+        customer->JumpVFX->setActive(true);
+        customer->JumpVFX->setParent(nullptr);
     }
+}
+
+// Out of the queue and onto the raft's next seat, all in one step, so no test
+// between two boardings sees the customer in both or neither; the seat is its
+// place among the raft's customers.
+int DockManager::SeatCustomer(engine::GameObject& tempCx, Raft& raft) {
+    tempCx.setParent(raft.CxPositionParent);
+    world().physics().syncTransforms();
+    UpdateCustomerRemainingCount();
+    return tempCx.siblingIndex();
+}
+
+// The jump to the seat marker with a whole flip of the customer's body and a
+// turn of the customer to face the dock; the turn's end is the landing.
+void DockManager::JumpOntoSeat(BoardingRecord& record, int seat) {
+    engine::GameObject& tempCx = *record.tempCx;
+    const Raft& raft = *record.raft;
+    const float animationTime = record.animationTime;
+    if (engine::Animator* animator = tempCx.findInSelfOrActiveDescendants<engine::Animator>()) {
+        animator->setInteger(engine::figure::kState, engine::figure::valueOf(engine::figure::State::Jumping));
+    }
+    const engine::GameObject* seatMarker = raft.seatMarker(seat);
+    const engine::Vec3 seatPosition = seatMarker ? seatMarker->transform().position() : raft.transform().position();
+    engine::TweenScheduler& tweens = world().tweens();
+    tweens.jump(tempCx.transform(), seatPosition, kJumpHeight, kOneJump, animationTime).ease(engine::Ease::Linear);
+    addAnimation(1);
+    if (engine::GameObject* flipper = tempCx.child(0)) {
+        tweens.rotate(flipper->transform(), {kFlipDegrees, 0.0f, 0.0f}, animationTime, engine::RotateMode::FullTurns,
+                      engine::Space::Local);
+    }
+    tweens.rotate(tempCx.transform(), {0.0f, kFacingDockDegrees, 0.0f}, animationTime, engine::RotateMode::Shortest,
+                  engine::Space::World)
+        .onComplete([this, kept = record.shared_from_this()] { LandingStep(*kept); });
+}
+
+void DockManager::ScheduleDeparture(BoardingRecord& record) {
+    auto departure = std::make_shared<DepartureRecord>();
+    departure->RaftTrans = &record.raft->gameObject();
+    departure->boarding = record.shared_from_this();
+    world().tweens().delayedCall(gameObject(), record.animationTime + kDepartureAfterLanding,
+                                 [this, departure] { DepartureStep(*departure); });
+}
+
+// Every customer left glides one place forward; the new head gets its outline
+// and, if hidden, shows its colour.
+void DockManager::MoveQueueForward() {
     for (int i = 0; customerParentObject && i < customerParentObject->childCount(); ++i) {
         if (Customer* queued = customerParentObject->child(i)->getComponent<Customer>()) queued->MoveToPositition(false, i);
     }
 }
 
-void DockManager::LandingStep(const std::shared_ptr<BoardingRecord>& record) {
-    engine::GameObject& tempCx = *record->tempCx;
-    if (engine::Animator* animator = tempCx.findInSelfOrActiveDescendants<engine::Animator>()) animator->setInteger(engine::figure::kState, engine::figure::valueOf(engine::figure::State::Seated));
+void DockManager::LandingStep(BoardingRecord& record) {
+    engine::GameObject& tempCx = *record.tempCx;
+    if (engine::Animator* animator = tempCx.findInSelfOrActiveDescendants<engine::Animator>()) {
+        animator->setInteger(engine::figure::kState, engine::figure::valueOf(engine::figure::State::Seated));
+    }
     if (Customer* customer = tempCx.findInSelfOrActiveDescendants<Customer>()) {
         if (customer->WaterSplashVFX) customer->WaterSplashVFX->setActive(true);
     }
     engine::TweenScheduler& tweens = world().tweens();
     if (engine::GameObject* flipper = tempCx.child(0)) tweens.rewindTarget(&flipper->transform());
     tweens.rewindTarget(&tempCx.transform());
-    tweens.punchScale(tempCx.transform(), tempCx.transform().localScale() / 5.0f, 0.2f, 1, 1.0f);
+    tweens.punchScale(tempCx.transform(), tempCx.transform().localScale() / kLandingPunchDivisor, kLandingPunchSeconds,
+                      kOneSwing, kFullSpring);
 
-    engine::GameObject& raftObject = record->raft->gameObject();
+    // The raft tips towards where the customer landed; its punch's end is the
+    // end of this boarding's animations.
+    engine::GameObject& raftObject = record.raft->gameObject();
     engine::Vec3 angles = GetRotationAngles(raftObject.transform().position(), tempCx.transform().position());
     const float length = glm::length(angles);
-    angles = length > 1e-5f ? angles / length : engine::Vec3(0.0f);
-    tweens.punchRotation(raftObject.transform(), angles * 10.0f, 0.2f, 1, 1.0f).onComplete([this] { addAnimation(-1); });
+    angles = length > kShortestRockAngles ? angles / length : engine::Vec3(0.0f);
+    tweens.punchRotation(raftObject.transform(), angles * kRaftRockDegrees, kLandingPunchSeconds, kOneSwing, kFullSpring)
+        .onComplete([this] { addAnimation(-1); });
     world().events().publish(CustomerLanded{tempCx, raftObject, tempCx.siblingIndex()});
 }
 
 // --- departure ---
 
-void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departure) {
-    const BoardingRecord& boarding = *departure->boarding;
+void DockManager::DepartureStep(DepartureRecord& departure) {
+    const BoardingRecord& boarding = *departure.boarding;
     engine::GameObject& dock = *Docks[static_cast<std::size_t>(boarding.tempIndex)];
-    engine::GameObject& raftObject = *departure->RaftTrans;
+    engine::GameObject& raftObject = *departure.RaftTrans;
     engine::TweenScheduler& tweens = world().tweens();
 
     tweens.rewindTarget(&dock.transform());
-    tweens.punchScale(dock.transform(), dock.transform().localScale() / 5.0f, 0.2f, 1, 1.0f);
+    tweens.punchScale(dock.transform(), dock.transform().localScale() / kLandingPunchDivisor, kLandingPunchSeconds, kOneSwing,
+                      kFullSpring);
     if (engine::MeshRenderer* deck = dock.findInSelfOrActiveDescendants<engine::MeshRenderer>()) deck->setEnabled(true);
     raftObject.setParent(nullptr);
 
@@ -383,9 +461,10 @@ void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departur
 
     const float t = boarding.animationTime;
     engine::Transform& rt = raftObject.transform();
-    tweens.moveAxis(rt, engine::Axis::X, 13.0f, t).ease(engine::Ease::InQuart);
-    tweens.moveAxis(rt, engine::Axis::Z, 3.5f, t).ease(engine::Ease::OutBack);
-    tweens.rotate(rt, rt.eulerAngles() + engine::Vec3(0.0f, 180.0f, 0.0f), t, engine::RotateMode::FullTurns, engine::Space::World)
+    tweens.moveAxis(rt, engine::Axis::X, kSailAwayX, t).ease(engine::Ease::InQuart);
+    tweens.moveAxis(rt, engine::Axis::Z, kSailAwayZ, t).ease(engine::Ease::OutBack);
+    tweens.rotate(rt, rt.eulerAngles() + engine::Vec3(0.0f, kSailAwayTurnDegrees, 0.0f), t, engine::RotateMode::FullTurns,
+                  engine::Space::World)
         .ease(engine::Ease::InBack)
         .onComplete([this, &raftObject] { DepartureCompletion(raftObject); });
     world().events().publish(RaftDeparted{raftObject, boarding.tempIndex});

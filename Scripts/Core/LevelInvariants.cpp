@@ -7,6 +7,8 @@
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
+#include "engine/motion/TweenScheduler.h"
+#include "engine/motion/RoutineScheduler.h"
 
 #include <algorithm>
 
@@ -77,8 +79,8 @@ const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
         if (!(queued || seated || justMade)) breaks.push_back("customer " + customer->gameObject().name() + " is neither queued nor seated");
     }
     for (const Raft* raft : rafts) {
-        const int capacity = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
-        const int load = raft->CxPositionParent ? raft->CxPositionParent->childCount() : 0;
+        const int capacity = raft->seatCount();
+        const int load = raft->load();
         if (load > capacity) {
             breaks.push_back("raft " + raft->gameObject().name() + " holds " + std::to_string(load) + " customers on " +
                              std::to_string(capacity) + " seats");

@@ -127,11 +127,15 @@ void Raft::CheckIfBlocked() {
     if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) colour->ChangeColor(true);
 }
 
-bool Raft::isSpaceAvilable() {
-    const int capacity = ReferenceCxPositionParent ? ReferenceCxPositionParent->childCount() : 0;
-    const int load = CxPositionParent ? CxPositionParent->childCount() : 0;
-    return load < capacity && isDocked;
+int Raft::seatCount() const { return ReferenceCxPositionParent ? ReferenceCxPositionParent->childCount() : 0; }
+
+int Raft::load() const { return CxPositionParent ? CxPositionParent->childCount() : 0; }
+
+engine::GameObject* Raft::seatMarker(int seat) const {
+    return ReferenceCxPositionParent ? ReferenceCxPositionParent->child(seat) : nullptr;
 }
+
+bool Raft::isSpaceAvilable() { return load() < seatCount() && isDocked; }
 
 void Raft::InitialiseCustomer() {
     if (gameObject().findInSelfOrAncestors<CustomerPredefinedSpawner>() ||
@@ -141,7 +145,7 @@ void Raft::InitialiseCustomer() {
     CustomerSpawner* spawner = onMainCamera<CustomerSpawner>(world());
     const ColorChanger* colour = gameObject().getComponent<ColorChanger>();
     if (!spawner || !colour) return;
-    spawner->InitialiseCxForRaft(ReferenceCxPositionParent ? ReferenceCxPositionParent->childCount() : 0, colour->color);
+    spawner->InitialiseCxForRaft(seatCount(), colour->color);
 }
 
 }  // namespace raftline

@@ -53,6 +53,12 @@ public:
     void CheckIfBlocked();
     bool isSpaceAvilable();
     bool isEnabledToBeSelected() const { return isEnabledFloater; }
+    // The seats and the load, counted from the raft's seat objects every time:
+    // the only place either is derived.
+    int seatCount() const;
+    int load() const;
+    // Where the customer who takes seat `seat` lands (seats count from 0); none past the last.
+    engine::GameObject* seatMarker(int seat) const;
     void InitialiseCustomer();
 
     static constexpr float kSelectableOutlineScale = 1.035f;

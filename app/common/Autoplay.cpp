@@ -266,8 +266,8 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
             ++freeDocks;
             continue;
         }
-        const int capacity = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
-        const int load = raft->CxPositionParent ? raft->CxPositionParent->childCount() : 0;
+        const int capacity = raft->seatCount();
+        const int load = raft->load();
         if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seatsWaiting[colourKey(c->color)] += capacity - load;
     }
     if (freeDocks == 0) return std::nullopt;

@@ -1,6 +1,8 @@
 // LevelReader.cpp: reading the live rafts, their casts and the customers into a level model.
 #include "app/common/LevelReader.h"
 
+#include "app/common/LevelSolver.h"
+
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
@@ -95,11 +97,11 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
         RaftModel entry;
         entry.name = child.name();
         if (const ColorChanger* colour = child.getComponent<ColorChanger>()) entry.colour = colour->color;
-        entry.seats = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+        entry.seats = raft->seatCount();
         model.rafts.push_back(entry);
     }
-    if (rafts.size() > 63) {
-        error = where + "more than 63 rafts";
+    if (rafts.size() > static_cast<std::size_t>(LevelSolver::kMaxRafts)) {
+        error = where + "more than " + std::to_string(LevelSolver::kMaxRafts) + " rafts";
         return false;
     }
 

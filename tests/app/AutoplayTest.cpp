@@ -1,8 +1,11 @@
 // AutoplayTest.cpp: the built-in player that taps the level checker's plan, and the greedy one beside it.
 #include "app/common/Autoplay.h"
 #include "tests/support/GameRun.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 

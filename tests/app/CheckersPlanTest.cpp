@@ -4,6 +4,12 @@
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Player.h"
 #include "tests/support/GameRun.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Trace.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,12 @@
 #include "app/desktop/AtomicFile.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
+#include "engine/services/Analytics.h"
 #include "tests/support/GameRun.h"
+#include "app/common/GameApp.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>

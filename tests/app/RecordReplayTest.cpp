@@ -3,10 +3,17 @@
 #include "Scripts/Core/Raft.h"
 #include "app/common/Autoplay.h"
 #include "app/common/RunRecord.h"
+#include "engine/platform/MemoryPlatform.h"
+#include "engine/core/Trace.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempFolder.h"
+#include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>

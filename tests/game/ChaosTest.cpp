@@ -1,7 +1,9 @@
 // ChaosTest.cpp: taps in most frames, anywhere, through intros, boardings, departures and result screens.
 #include "tests/support/ChaosReferee.h"
 #include "tests/support/ChaosTapper.h"
+#include "app/common/GameApp.h"
 #include "tests/support/GameRun.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
 

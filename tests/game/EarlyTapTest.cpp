@@ -5,9 +5,14 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
+#include "app/common/GameApp.h"
+#include "engine/core/GameObject.h"
 #include "tests/support/GameRun.h"
+#include "app/common/Options.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <map>
@@ -44,7 +49,7 @@ ColourCount seatsOfCluster(GameRun& run) {
         raftline::Raft* raft = rafts.child(i)->getComponent<raftline::Raft>();
         auto* colour = rafts.child(i)->getComponent<raftline::ColorChanger>();
         const engine::Color c = colour->GetChoseColor();
-        seats[{c.r, c.g, c.b}] += raft->ReferenceCxPositionParent->childCount();
+        seats[{c.r, c.g, c.b}] += raft->seatCount();
     }
     return seats;
 }

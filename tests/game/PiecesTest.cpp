@@ -12,10 +12,13 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "engine/world/RunningWorld.h"
+#include "Scripts/Core/DockManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/GameObject.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <set>
 

@@ -4,9 +4,12 @@
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
+#include "engine/core/GameObject.h"
 #include "tests/support/GameRun.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using raftline::CustomerPredefinedSpawner;
 using testing_support::Harbour;

@@ -4,9 +4,13 @@
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "engine/core/Random.h"
 #include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
 #include "tests/support/GameRun.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <map>

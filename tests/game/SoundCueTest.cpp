@@ -8,6 +8,12 @@
 #include "engine/services/Sound.h"
 #include "tests/support/GameRun.h"
 #include "engine/core/Settings.h"
+#include "Scripts/Core/DockManager.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
+#include "engine/core/GameObject.h"
+#include "engine/world/RunningWorld.h"
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,15 @@
 #include "engine/core/Random.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/world/RunningWorld.h"
+#include "Scripts/Managers/GameManager.h"
+#include "app/common/GameApp.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using testing_support::GameRun;
 

@@ -7,6 +7,11 @@
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "tests/support/GameRun.h"
 #include "engine/core/Settings.h"
+#include "Scripts/Managers/GameManager.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
+#include "engine/world/RunningWorld.h"
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +82,7 @@ TEST(StressStage, Stress100AutoplaysToTheWinAndLeavesTheStoredLevelAlone) {
         const raftline::Raft* raft = cluster.child(i)->getComponent<raftline::Raft>();
         ASSERT_NE(raft, nullptr);
         seats[raftline::rules::paletteClass(cluster.child(i)->getComponent<raftline::ColorChanger>()->color)] +=
-            raft->ReferenceCxPositionParent->childCount();
+            raft->seatCount();
         if (!raft->isEnabledToBeSelected()) ++covered;
     }
     for (int i = 0; i < docks.customerParentObject->childCount(); ++i) {

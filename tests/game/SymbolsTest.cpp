@@ -3,8 +3,13 @@
 #include "Scripts/Core/ColourSymbols.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/PlayerSettings.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/input/Input.h"
 
 #include <gtest/gtest.h>
 

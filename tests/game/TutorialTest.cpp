@@ -8,14 +8,19 @@
 #include "app/common/Autoplay.h"
 #include "engine/core/FrameStep.h"
 #include "engine/world/RunningWorld.h"
+#include "Scripts/Managers/GameManager.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "app/common/GameApp.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <functional>

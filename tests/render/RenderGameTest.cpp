@@ -1,5 +1,6 @@
 // RenderGameTest.cpp: the real game's scenes drawn offscreen: covered looks, GL errors, batching, a landscape window, a tutorial's overlay, the colour-blind marks in grey.
 #include "tests/render/RenderSupport.h"
+#include "Scripts/Managers/GameManager.h"
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/ColourSymbols.h"

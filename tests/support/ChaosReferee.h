@@ -5,6 +5,7 @@
 #include "Scripts/Core/GameEvents.h"
 #include "engine/core/EventHub.h"
 #include "engine/core/World.h"
+#include "engine/core/GameObject.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,8 @@
 
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Raft.h"
-#include "engine/core/World.h"
+#include "engine/core/Scene.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SymbolMark.h"

@@ -5,6 +5,10 @@
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "engine/core/Random.h"
+#include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "tests/support/GameRun.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelLoader.h"
@@ -13,6 +17,7 @@
 #include "tools/levels/SceneValidator.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>

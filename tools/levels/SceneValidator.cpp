@@ -140,7 +140,7 @@ public:
         for (const Raft* raft : rafts) {
             const ColorChanger* colour = raft->gameObject().getComponent<ColorChanger>();
             if (!colour) continue;
-            seats[rules::paletteClass(startColour(*colour))] += raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+            seats[rules::paletteClass(startColour(*colour))] += raft->seatCount();
         }
         std::set<int> classes;
         for (const auto& [c, n] : customers) classes.insert(c);

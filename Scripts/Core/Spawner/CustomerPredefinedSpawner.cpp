@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
+#include "engine/motion/TweenScheduler.h"
 #include "engine/core/EventHub.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SplinePath.h"
@@ -128,7 +129,7 @@ int CustomerPredefinedSpawner::stageSeats() const {
         const engine::GameObject* o = stack.back();
         stack.pop_back();
         if (const Raft* raft = o->getComponent<Raft>()) {
-            seats += raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+            seats += raft->seatCount();
             continue;
         }
         for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));

@@ -9,6 +9,7 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/motion/TweenScheduler.h"
 #include "engine/core/Random.h"
 #include "engine/core/EventHub.h"
 #include "engine/motion/PathFollower.h"
@@ -68,7 +69,7 @@ std::vector<CustomerSpawner::RaftSeats> CustomerSpawner::SeatsOf(const std::vect
         // A child that is not a whole raft still takes its place in its group.
         if (colour && raft) {
             entry.colour = colour->GetChoseColor();
-            entry.seats = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+            entry.seats = raft->seatCount();
         }
         seats.push_back(entry);
     }
