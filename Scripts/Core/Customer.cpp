@@ -4,6 +4,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/EffectTint.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/World.h"
 #include "engine/motion/TweenScheduler.h"
@@ -27,9 +28,7 @@ float Customer::PathPercentFor(std::int32_t index) {
 }
 
 void Customer::start() {
-    if (engine::GameObject* camera = world().mainCameraObject()) {
-        if (DockManager* docks = camera->getComponent<DockManager>()) docks->customerParentObject = gameObject().parent();
-    }
+    if (DockManager* docks = levelComponent<DockManager>(world())) docks->customerParentObject = gameObject().parent();
     animator = gameObject().findInSelfOrActiveDescendants<engine::Animator>();
     previousIndex = gameObject().siblingIndex();
 }

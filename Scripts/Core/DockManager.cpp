@@ -5,6 +5,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
@@ -181,10 +182,8 @@ void DockManager::update() {
     // comes two seconds in): nobody waits in vain yet, so the level cannot be lost.
     const rules::LossView loss{customerParentObject != nullptr, !isCustomerHandled, raftAboutToDoc};
     if (!rules::isLost(docks, head, loss)) return;
-    if (engine::GameObject* camera = world().mainCameraObject()) {
-        if (GameManager* game = camera->getComponent<GameManager>()) game->GameFinished(false);
-        if (Player* player = camera->getComponent<Player>()) player->setEnabled(false);
-    }
+    if (GameManager* game = levelComponent<GameManager>(world())) game->GameFinished(false);
+    if (Player* player = levelComponent<Player>(world())) player->setEnabled(false);
     setEnabled(false);
 }
 
@@ -474,9 +473,7 @@ void DockManager::DepartureStep(DepartureRecord& departure) {
 void DockManager::DepartureCompletion(engine::GameObject& raftObject) {
     raftObject.setTag("Untagged");
     if (world().anyActiveWithTag("Player")) return;
-    if (engine::GameObject* camera = world().mainCameraObject()) {
-        if (GameManager* game = camera->getComponent<GameManager>()) game->GameFinished(true);
-    }
+    if (GameManager* game = levelComponent<GameManager>(world())) game->GameFinished(true);
 }
 
 }  // namespace raftline

@@ -4,6 +4,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
@@ -60,8 +61,7 @@ std::vector<std::string> FindLevelInvariantBreaks(engine::World& world) {
 const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
     std::vector<std::string>& breaks = breaks_;
     breaks.clear();
-    engine::GameObject* camera = world.mainCameraObject();
-    DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    DockManager* docks = levelComponent<DockManager>(world);
     if (!docks) return breaks;  // not a level scene
 
     const std::vector<Raft*>& rafts = rafts_;

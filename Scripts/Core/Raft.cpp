@@ -4,6 +4,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
@@ -18,20 +19,10 @@
 
 namespace raftline {
 
-namespace {
-
-template <class T>
-T* onMainCamera(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    return camera ? camera->getComponent<T>() : nullptr;
-}
-
-}  // namespace
-
 void Raft::awake() {
     // Every raft registers its parent; all rafts of a level share one. A raft made
     // at the scene root (the random stage makes them there) registers none.
-    if (DockManager* docks = onMainCamera<DockManager>(world())) docks->raftParentObject = gameObject().parent();
+    if (DockManager* docks = levelComponent<DockManager>(world())) docks->raftParentObject = gameObject().parent();
     tempScale = transform().localScale();
 }
 
@@ -97,7 +88,7 @@ void Raft::BecomeSelectable() {
 }
 
 void Raft::Initialise() {
-    GameManager* game = onMainCamera<GameManager>(world());
+    GameManager* game = levelComponent<GameManager>(world());
     const std::int32_t level = game ? game->GetCurrentLevel() : 1;
     isHiddenWhenDisabled = level > kGreyFromLevel - 1;
     // The dock manager's start runs this before any frame has swayed a raft:
@@ -142,7 +133,7 @@ void Raft::InitialiseCustomer() {
         gameObject().findInSelfOrAncestors<RaftSpawnerRandom>()) {
         return;
     }
-    CustomerSpawner* spawner = onMainCamera<CustomerSpawner>(world());
+    CustomerSpawner* spawner = levelComponent<CustomerSpawner>(world());
     const ColorChanger* colour = gameObject().getComponent<ColorChanger>();
     if (!spawner || !colour) return;
     spawner->InitialiseCxForRaft(seatCount(), colour->color);

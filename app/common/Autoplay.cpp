@@ -8,6 +8,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
@@ -48,9 +49,8 @@ Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform,
 }
 
 bool levelSettled(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    const DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
-    const Player* player = camera ? camera->getComponent<Player>() : nullptr;
+    const DockManager* docks = levelComponent<DockManager>(world);
+    const Player* player = levelComponent<Player>(world);
     if (!docks || !player || !player->isActiveAndEnabled() || !docks->customerParentObject) return false;
     if (!docks->customerHandled() || docks->animationsInFlight() != 0) return false;
     for (engine::GameObject* dock : docks->Docks) {
@@ -114,8 +114,7 @@ void Autoplay::feed(std::int64_t frame, engine::Input& input) {
 
 std::optional<engine::Vec2> Autoplay::chooseResultTap() const {
     if (!resultShown_) return std::nullopt;
-    engine::GameObject* camera = world_.mainCameraObject();
-    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    GameManager* game = levelComponent<GameManager>(world_);
     if (!game) return std::nullopt;
     for (engine::GameObject* screen : {game->ResultWonUI, game->ResultLostUI}) {
         if (!screen || !screen->activeInHierarchy()) continue;
@@ -133,7 +132,7 @@ std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft) {
     const engine::Camera* camera = engine::Camera::main(world);
     if (!camera || !raft.primaryMesh) return std::nullopt;
     const engine::Bounds b = raft.primaryMesh->bounds();
-    const Player* player = world.mainCameraObject()->getComponent<Player>();
+    const Player* player = levelComponent<Player>(world);
     const engine::LayerMask mask = player ? player->playerLayer : engine::LayerMask::everything();
     // The top face's centre first, then points towards its corners: the first one
     // whose ray meets this raft before anything else is where a finger would go.
@@ -164,9 +163,8 @@ std::optional<engine::Vec2> Autoplay::chooseRaftTap() {
 // cluster: the level as the checker reads it, the queue as it stands, solved.
 void Autoplay::makePlan() {
     if (!levelSettled(world_)) return;
-    engine::GameObject* camera = world_.mainCameraObject();
-    const DockManager* docks = camera->getComponent<DockManager>();
-    GameManager* game = camera->getComponent<GameManager>();
+    const DockManager* docks = levelComponent<DockManager>(world_);
+    GameManager* game = levelComponent<GameManager>(world_);
     planState_ = PlanState::Greedy;
     for (const engine::GameObject* dock : docks->Docks) {
         if (dock->findInSelfOrActiveDescendants<Raft>()) return;  // a raft went before the plan: play by sight
@@ -198,7 +196,8 @@ void Autoplay::makePlan() {
 std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
     if (queueOrder_) return chooseQueueOrderTap();
     if (planNext_ >= plan_.size() || !levelSettled(world_)) return std::nullopt;
-    const DockManager* docks = world_.mainCameraObject()->getComponent<DockManager>();
+    const DockManager* docks = levelComponent<DockManager>(world_);
+    if (!docks || !docks->raftParentObject) return std::nullopt;
     engine::GameObject& cluster = *docks->raftParentObject;
     for (int i = 0; i < cluster.childCount(); ++i) {
         if (cluster.child(i) != plan_[planNext_]) continue;
@@ -229,10 +228,12 @@ void Autoplay::leavePlan() {
 // look-up short however large the cluster.
 std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
     if (planNext_ >= plan_.size()) return std::nullopt;
-    engine::GameObject* camera = world_.mainCameraObject();
-    const DockManager* docks = camera->getComponent<DockManager>();
-    const Player* player = camera->getComponent<Player>();
-    if (!player || !player->isActiveAndEnabled() || !docks->customerParentObject || !docks->firstFreeDock()) return std::nullopt;
+    const DockManager* docks = levelComponent<DockManager>(world_);
+    const Player* player = levelComponent<Player>(world_);
+    if (!docks || !docks->raftParentObject || !player || !player->isActiveAndEnabled() || !docks->customerParentObject ||
+        !docks->firstFreeDock()) {
+        return std::nullopt;
+    }
     engine::GameObject& cluster = *docks->raftParentObject;
     const int last = cluster.childCount() - 1;
     if (last >= 0 && cluster.child(last) == plan_[planNext_]) {
@@ -249,10 +250,8 @@ std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
 }
 
 std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
-    engine::GameObject* camera = world_.mainCameraObject();
-    if (!camera) return std::nullopt;
-    const Player* player = camera->getComponent<Player>();
-    const DockManager* docks = camera->getComponent<DockManager>();
+    const Player* player = levelComponent<Player>(world_);
+    const DockManager* docks = levelComponent<DockManager>(world_);
     if (!player || !player->isActiveAndEnabled() || !docks || !docks->raftParentObject) return std::nullopt;
     engine::GameObject* queueParent = docks->customerParentObject;
     if (!queueParent || queueParent->childCount() == 0) return std::nullopt;  // the queue is not built yet

@@ -1,6 +1,7 @@
 // LevelReader.cpp: reading the live rafts, their casts and the customers into a level model.
 #include "app/common/LevelReader.h"
 
+#include "Scripts/Core/LevelComponents.h"
 #include "app/common/LevelSolver.h"
 
 #include "Scripts/ColorChanger.h"
@@ -38,11 +39,6 @@ int enabledColliders(engine::GameObject& object) {
 
 }  // namespace
 
-DockManager* dockManagerOf(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    return camera ? camera->getComponent<DockManager>() : nullptr;
-}
-
 std::vector<engine::Color> coloursUnder(const engine::GameObject* parent) {
     std::vector<engine::Color> colours;
     for (int i = 0; parent && i < parent->childCount(); ++i) {
@@ -65,8 +61,13 @@ std::map<const Raft*, engine::Quat> placedRotations(engine::World& world) {
 bool readLevelModel(engine::World& world, std::int32_t level, const std::string& stage,
                     const std::map<const Raft*, engine::Quat>& placed, LevelModel& model, std::string& error) {
     const std::string where = "level " + std::to_string(level) + ": ";
-    DockManager* docks = dockManagerOf(world);
-    if (!docks || !docks->raftParentObject) {
+    std::string missing;
+    DockManager* docks = levelComponent<DockManager>(world, missing);
+    if (!docks) {
+        error = where + missing;
+        return false;
+    }
+    if (!docks->raftParentObject) {
         error = where + "the dock manager knows no raft parent";
         return false;
     }

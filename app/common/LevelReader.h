@@ -21,8 +21,6 @@ class Raft;
 
 namespace levels {
 
-// The level's dock manager, on the main camera's object; none before the level scene.
-DockManager* dockManagerOf(engine::World& world);
 // The colours of a parent's children, in sibling order (the queue, head first).
 std::vector<engine::Color> coloursUnder(const engine::GameObject* parent);
 

@@ -5,6 +5,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/GameManager.h"
@@ -72,16 +73,15 @@ nlohmann::json reportState(engine::World& world, const std::function<engine::Vec
     state["rafts"] = nlohmann::json::array();
     state["docks"] = nlohmann::json::array();
     state["queue"] = nlohmann::json::array();
-    engine::GameObject* camera = world.mainCameraObject();
-    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
-    DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    GameManager* game = levelComponent<GameManager>(world);
+    DockManager* docks = levelComponent<DockManager>(world);
     if (!game || !docks) {
         state["result"] = "loading";
         return state;
     }
     state["level"] = game->GetCurrentLevel();
     state["result"] = resultOf(*game);
-    const Player* player = camera->getComponent<Player>();
+    const Player* player = levelComponent<Player>(world);
     state["tapsOpen"] = player && player->isActiveAndEnabled();
     state["inFlight"] = docks->animationsInFlight();
     state["boarding"] = !docks->customerHandled();

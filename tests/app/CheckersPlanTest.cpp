@@ -1,5 +1,6 @@
 // CheckersPlanTest.cpp: the level checker's plan tapped through the real game over levels 1 to 200, the game's cover judgements against the checker's model, and the built-in player's word when it leaves its plan.
 #include "app/common/Autoplay.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "app/common/LevelReader.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Player.h"
@@ -119,8 +120,8 @@ TEST(CoverJudgement, EveryRaftIsSelectableExactlyWhenTheCheckersModelSaysSo) {
             level.placedTaken = true;
             continue;
         }
-        raftline::DockManager* docks = raftline::levels::dockManagerOf(world);
-        const raftline::Player* player = world.mainCameraObject()->getComponent<raftline::Player>();
+        raftline::DockManager* docks = raftline::levelComponent<raftline::DockManager>(world);
+        const raftline::Player* player = raftline::levelComponent<raftline::Player>(world);
         if (!level.modelRead) {
             if (!docks || !player || !player->isActiveAndEnabled()) continue;
             // Taps have just opened and nothing has left the cluster yet: read it as the checker does.
@@ -152,7 +153,7 @@ TEST(CoverJudgement, EveryRaftIsSelectableExactlyWhenTheCheckersModelSaysSo) {
 namespace {
 
 engine::GameObject* clusterRaftNamed(GameRun& run, const std::string& name) {
-    engine::GameObject* cluster = raftline::levels::dockManagerOf(run.world())->raftParentObject;
+    engine::GameObject* cluster = raftline::levelComponent<raftline::DockManager>(run.world())->raftParentObject;
     for (int i = 0; i < cluster->childCount(); ++i) {
         if (cluster->child(i)->name() == name) return cluster->child(i);
     }
@@ -176,7 +177,7 @@ TEST(Autoplay, APlanLeftIsTracedWithTheLevelAndTheRaftAndPlayedOnGreedily) {
     ASSERT_TRUE(run.runUntil([&] { return !run.events("tap").empty(); }, 60.0));
     engine::GameObject* second = clusterRaftNamed(run, planTaps[1]);
     ASSERT_NE(second, nullptr);
-    raftline::levels::dockManagerOf(run.world())->SetRaftToDoc(second);
+    raftline::levelComponent<raftline::DockManager>(run.world())->SetRaftToDoc(second);
     ASSERT_TRUE(run.runUntil([&] { return run.app().finished(); }, 120.0));
     const auto off = run.events("plan_off");
     ASSERT_EQ(off.size(), 1u);

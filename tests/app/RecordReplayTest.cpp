@@ -1,5 +1,6 @@
 // RecordReplayTest.cpp: a recorded run played back gives the same trace, line for line.
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "app/common/Autoplay.h"
 #include "app/common/RunRecord.h"
@@ -41,7 +42,7 @@ std::vector<std::string> lines(const GameRun& run) {
 
 // Taps the first raft a finger can reach, as a front end would push it.
 bool tapARaft(GameRun& run) {
-    auto* docks = run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+    auto* docks = raftline::levelComponent<raftline::DockManager>(run.world());
     for (int i = 0; docks->raftParentObject && i < docks->raftParentObject->childCount(); ++i) {
         const auto* raft = docks->raftParentObject->child(i)->getComponent<raftline::Raft>();
         if (!raft || !raft->isEnabledToBeSelected()) continue;

@@ -2,6 +2,7 @@
 // before the queue exists, through the real tap path.
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
@@ -29,10 +30,10 @@ raftline::Options autoplayed(std::uint64_t seed) {
     return options;
 }
 
-raftline::DockManager& docks(GameRun& run) { return *run.world().mainCameraObject()->getComponent<raftline::DockManager>(); }
+raftline::DockManager& docks(GameRun& run) { return *raftline::levelComponent<raftline::DockManager>(run.world()); }
 
 bool tapsOpen(GameRun& run) {
-    const auto* player = run.world().mainCameraObject()->getComponent<raftline::Player>();
+    const auto* player = raftline::levelComponent<raftline::Player>(run.world());
     return player && player->enabled();
 }
 
@@ -56,7 +57,7 @@ ColourCount seatsOfCluster(GameRun& run) {
 
 ColourCount queuedCustomers(GameRun& run) {
     ColourCount customers;
-    engine::GameObject& queue = *run.world().mainCameraObject()->getComponent<raftline::CustomerSpawner>()->CustomerParent;
+    engine::GameObject& queue = *raftline::levelComponent<raftline::CustomerSpawner>(run.world())->CustomerParent;
     for (int i = 0; i < queue.childCount(); ++i) {
         const engine::Color c = queue.child(i)->getComponent<raftline::ColorChanger>()->color;
         customers[{c.r, c.g, c.b}] += 1;

@@ -1,6 +1,7 @@
 // RandomStageTest.cpp: random raft clusters: the layout draw, colours by level, the bar raft.
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameManager.h"
@@ -153,5 +154,5 @@ TEST(RandomStage, AnEmptySlotParentMakesNoRaftAndTheDockManagerKeepsTheRaftParen
     RandomStage s(8, {0});
     s.spawner->InitialiseStage(5);
     EXPECT_EQ(s.rafts->childCount(), 0);
-    EXPECT_EQ(s.world.mainCameraObject()->getComponent<raftline::DockManager>()->raftParentObject, s.rafts);
+    EXPECT_EQ(raftline::levelComponent<raftline::DockManager>(s.world)->raftParentObject, s.rafts);
 }

@@ -2,6 +2,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Spawner/StressStage.h"
@@ -69,7 +70,7 @@ TEST(StressStage, Stress100AutoplaysToTheWinAndLeavesTheStoredLevelAlone) {
     EXPECT_EQ(run.events("level_start")[0].value("stage", ""), "stress-100");
 
     // The queue, once built, holds exactly one customer per seat of each colour.
-    raftline::DockManager& docks = *run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+    raftline::DockManager& docks = *raftline::levelComponent<raftline::DockManager>(run.world());
     // The customers name their parent to the dock manager as they start.
     ASSERT_TRUE(run.runUntil([&] { return docks.customerParentObject != nullptr; }, 5.0));
     ASSERT_NE(docks.raftParentObject, nullptr);

@@ -3,6 +3,7 @@
 
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "engine/core/EventHub.h"
 #include "engine/core/World.h"
 #include "engine/core/GameObject.h"
@@ -55,8 +56,7 @@ private:
     static constexpr double kLongestLevel = 150.0;
 
     static std::size_t dockCount(engine::World& world) {
-        engine::GameObject* camera = world.mainCameraObject();
-        const raftline::DockManager* docks = camera ? camera->getComponent<raftline::DockManager>() : nullptr;
+        const raftline::DockManager* docks = raftline::levelComponent<raftline::DockManager>(world);
         return docks ? docks->Docks.size() : 0;
     }
 

@@ -1,6 +1,7 @@
 // GameRun.cpp: the game driven by tests on the fixed step; the harbour scene made from the game's templates.
 #include "tests/support/GameRun.h"
 
+#include "Scripts/Core/LevelComponents.h"
 #include "app/common/GameApp.h"
 #include "app/common/Options.h"
 #include "Scripts/Core/DockManager.h"
@@ -123,7 +124,7 @@ void GameRun::tapAt(const engine::Vec2& point) {
 }
 
 raftline::GameManager& GameRun::gameManager() {
-    return *world().mainCameraObject()->getComponent<raftline::GameManager>();
+    return *raftline::levelComponent<raftline::GameManager>(world());
 }
 
 Harbour::Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,

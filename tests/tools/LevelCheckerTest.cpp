@@ -1,6 +1,7 @@
 // LevelCheckerTest.cpp: the level checker against stages whose answers are known, against the real game's taps and queues, and the shipped data.
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
@@ -76,7 +77,7 @@ void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& 
     folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colours, "", sceneDocks));
 }
 
-raftline::DockManager& docks(GameRun& run) { return *run.world().mainCameraObject()->getComponent<raftline::DockManager>(); }
+raftline::DockManager& docks(GameRun& run) { return *raftline::levelComponent<raftline::DockManager>(run.world()); }
 
 bool finished(GameRun& run) { return !run.events("won").empty() || !run.events("lost").empty(); }
 
@@ -209,7 +210,7 @@ TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
     std::string error;
     ASSERT_TRUE(loader.init(error)) << error;
     const int stageCount =
-        loader.world().mainCameraObject()->getComponent<raftline::GameManager>()->StageParent->childCount();
+        raftline::levelComponent<raftline::GameManager>(loader.world())->StageParent->childCount();
     std::set<int> stagesSeen;
     int replayed = 0, fixedQueues = 0;
     for (int level = 1; level <= 200; ++level) {

@@ -5,6 +5,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
@@ -182,10 +183,9 @@ void CustomerPredefinedSpawner::start() {
             .delay(static_cast<float>(k) * 0.3f / 10.0f)
             .ease(engine::Ease::OutBack)
             .onComplete([this, place] {
-                engine::GameObject* camera = world().mainCameraObject();
                 // The label counts up as the queue grows in and ends on the full count
                 // (1, 2, ..., N), which is what a player reads as "customers waiting".
-                if (DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr) {
+                if (DockManager* docks = levelComponent<DockManager>(world())) {
                     docks->UpdateCustomerRemainingCount(place + 1);
                 }
             });

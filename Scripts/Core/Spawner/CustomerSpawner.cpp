@@ -5,6 +5,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
@@ -77,8 +78,7 @@ std::vector<CustomerSpawner::RaftSeats> CustomerSpawner::SeatsOf(const std::vect
 }
 
 void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raftObjects) {
-    engine::GameObject* camera = world().mainCameraObject();
-    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    GameManager* game = levelComponent<GameManager>(world());
     const std::int32_t level = game ? game->GetCurrentLevel() : 1;
     const std::vector<RaftSeats> rafts = SeatsOf(raftObjects);
     int seats = 0;
@@ -118,8 +118,7 @@ void CustomerSpawner::InitialiseCxForRaft(std::int32_t count, const engine::Colo
             .ease(engine::Ease::OutBack);
     }
     world().physics().syncTransforms();
-    engine::GameObject* camera = world().mainCameraObject();
-    if (DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr) docks->UpdateCustomerRemainingCount();
+    if (DockManager* docks = levelComponent<DockManager>(world())) docks->UpdateCustomerRemainingCount();
 }
 
 }  // namespace raftline

@@ -3,6 +3,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
 #include "engine/core/Random.h"
@@ -16,8 +17,7 @@ std::int32_t RaftSpawnerRandom::ColourCount(std::int32_t level) {
 }
 
 void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
-    engine::GameObject* camera = world().mainCameraObject();
-    GameManager* gameManager = camera ? camera->getComponent<GameManager>() : nullptr;
+    GameManager* gameManager = levelComponent<GameManager>(world());
     const std::int32_t level = gameManager ? gameManager->GetCurrentLevel() : 1;
     engine::Random& random = world().random();
 
@@ -27,7 +27,7 @@ void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
     if (layout < 0 || layout >= static_cast<std::int32_t>(SpawnerReferenceTransforms.size())) return;
     SpawnerParentReference = SpawnerReferenceTransforms[static_cast<std::size_t>(layout)]->child(0);
 
-    DockManager* dockManager = camera ? camera->getComponent<DockManager>() : nullptr;
+    DockManager* dockManager = levelComponent<DockManager>(world());
     if (dockManager) dockManager->raftParentObject = RaftParentObj;
 
     const std::int32_t colours = ColourCount(level);
