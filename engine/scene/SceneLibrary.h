@@ -75,6 +75,8 @@ public:
     const ComponentRegistry& registry() const { return registry_; }
 
 private:
+    class Loading;
+
     const ComponentRegistry& registry_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;
