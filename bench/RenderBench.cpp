@@ -3,6 +3,7 @@
 #include "app/desktop/DesktopPlatform.h"
 #include "app/desktop/GlWindow.h"
 #include "bench/Headline.h"
+#include "bench/Measure.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "render/gles/Gl.h"
@@ -26,11 +27,7 @@
 namespace {
 constexpr int kStartupRuns = 20;
 
-std::string dataDir() {
-    const auto dir = std::filesystem::temp_directory_path() / "raftline-render-bench";
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
+std::string dataDir() { return bench::freshFolder("render-bench").string(); }
 
 struct Child {
     pid_t pid = -1;

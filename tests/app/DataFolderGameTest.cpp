@@ -4,6 +4,7 @@
 #include "Scripts/Managers/PlayerSettings.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
 #include "tests/support/TempFolder.h"

@@ -5,6 +5,7 @@
 #include "engine/services/Analytics.h"
 #include "tests/support/GameRun.h"
 #include "app/common/GameApp.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,11 +25,9 @@ namespace {
 class DesktopPlatformFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("raftline-desktop-platform-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = temp_ / "data";
         fs::remove_all(folder_);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     std::vector<std::string> analyticsLines() const {
         std::ifstream in(folder_ / "analytics.jsonl", std::ios::binary);
@@ -37,6 +36,7 @@ protected:
         return lines;
     }
 
+    testing_support::TempFolder temp_{"desktop-platform"};
     fs::path folder_;
 };
 

@@ -26,10 +26,6 @@ using testing_support::GameRun;
 
 namespace {
 
-std::filesystem::path recordPath(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("raftline-record-" + std::to_string(::getpid()) + "-" + name + ".txt");
-}
-
 // The trace as text, without the wall clock's figures (the one thing a replay may change).
 std::vector<std::string> lines(const GameRun& run) {
     std::vector<std::string> out;
@@ -61,7 +57,8 @@ bool tapARaft(GameRun& run) {
 // A run with taps of its own (pushed as the front end pushes them, without a
 // seed, at a changing frame length and screen size) replays exactly.
 TEST(RecordReplay, ARecordedRunWithTapsReplaysToTheSameTrace) {
-    const auto path = recordPath("taps");
+    const testing_support::TempFolder folder("record");
+    const auto path = folder / "taps.txt";
     std::vector<std::string> original;
     {
         raftline::Options options;
@@ -88,7 +85,6 @@ TEST(RecordReplay, ARecordedRunWithTapsReplaysToTheSameTrace) {
     GameRun replay(std::nullopt, options);
     while (!replay.app().finished()) replay.app().frame(raftline::GameApp::kFixedStep);
     EXPECT_EQ(lines(replay), original);
-    std::filesystem::remove(path);
 }
 
 TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {

@@ -4,6 +4,7 @@
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/scene/SceneLibrary.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -201,8 +202,8 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
 
 TEST(LevelData, TheGameDoesNotStartIntoALevelItsDataWouldBreak) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("raftline-level-data-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const testing_support::TempFolder temp("level-data");
+    const fs::path& folder = temp.path();
     for (const engine::DataFile& f : shippedWith({{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = json::array(); }}})) {
         fs::create_directories((folder / f.path).parent_path());
         std::ofstream(folder / f.path, std::ios::binary) << f.text;

@@ -1,6 +1,7 @@
 // SymbolsTest.cpp: the colour-blind marks: one shape per colour the game tells apart, none on a hidden colour, shown and hidden with the option.
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "Scripts/Core/Raft.h"
@@ -10,6 +11,7 @@
 #include "tests/support/LevelScreen.h"
 #include "engine/world/RunningWorld.h"
 #include "engine/input/Input.h"
+#include "engine/render/SymbolMark.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "app/common/LevelSolver.h"
 #include "Scripts/Managers/GameManager.h"
 #include "tools/levels/SceneValidator.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -44,18 +45,10 @@ namespace fs = std::filesystem;
 // A scenes folder of its own for each use, removed when done.
 class ScenesFolder {
 public:
-    ScenesFolder() {
-        static std::atomic<int> made{0};
-        path_ = fs::temp_directory_path() / ("raftline-levels-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
-        fs::create_directories(path_);
-    }
-    ~ScenesFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    ScenesFolder() : folder_("levels") {}
     void write(const std::string& file, const std::string& text) const {
-        fs::create_directories((path_ / file).parent_path());
-        std::ofstream(path_ / file, std::ios::binary) << text;
+        fs::create_directories((folder_ / file).parent_path());
+        std::ofstream(folder_ / file, std::ios::binary) << text;
     }
     // The game's own files, with `replaced` written over them.
     void writeGameFiles(const std::map<std::string, std::string>& replaced = {}) const {
@@ -64,10 +57,10 @@ public:
             write(f.path, it == replaced.end() ? f.text : it->second);
         }
     }
-    std::string path() const { return path_.string(); }
+    std::string path() const { return folder_.string(); }
 
 private:
-    fs::path path_;
+    testing_support::TempFolder folder_;
 };
 
 // A one-scene level built from the game's templates: the rafts, a fixed queue,
