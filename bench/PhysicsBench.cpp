@@ -1,5 +1,6 @@
 // PhysicsBench.cpp: box casts and ray casts among a cluster of rafts (box colliders, and the game's own mesh colliders), ours beside Bullet's on the same colliders.
 #include "bench/Headline.h"
+#include "engine/core/FrameStep.h"
 #include "engine/world/RunningWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -26,7 +27,7 @@ const Vec3 kRaftSize{2.0f, 0.3f, 2.0f};
 
 struct RaftPlacement {
     Vec3 position;
-    float yawDegrees;
+    float yawDegrees = 0.0f;
 };
 
 // A cluster as levels lay it out on the water: three layers of rafts, each a
@@ -52,7 +53,7 @@ std::vector<RaftPlacement> layCluster(int count) {
 
 struct BoxQuery {
     Vec3 center, halfExtents, direction;
-    int raft;
+    int raft = 0;
 };
 struct RayQuery {
     Vec3 origin, direction;
@@ -139,9 +140,9 @@ btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 // always closer than that.
 struct ClosestStartingOutside : btCollisionWorld::ConvexResultCallback {
     struct Met {
-        const btCollisionObject* object;
+        const btCollisionObject* object = nullptr;
         btScalar fraction;
-        bool startsIn;
+        bool startsIn = false;
     };
     // Hits within a millimetre of the start count as touching there: Bullet's
     // sweeps are iterative and carry a margin, ours count a touch within 1e-5.
@@ -502,7 +503,7 @@ void meshSwayFlush(benchmark::State& state) {
     MeshScene& s = meshScene();
     double seconds = 1.0;
     for (auto _ : state) {
-        seconds += 1.0 / 60.0;
+        seconds += engine::kFixedStep;
         for (std::size_t k = 0; k < s.rafts.size(); ++k) {
             s.rafts[k]->transform().setRotation(swayed(s.yaws[k], seconds + s.phases[k]));
         }

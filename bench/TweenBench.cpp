@@ -90,10 +90,10 @@ BENCHMARK(createTweeny)->Name("tween/create_64k_tweeny")->Unit(benchmark::kMicro
 // Each tween, when it ends, starts the next one on the same value: the churn
 // of game animations chained by completion callbacks.
 struct Chain {
-    engine::TweenScheduler* tweens;
-    engine::GameObject* owner;
+    engine::TweenScheduler* tweens = nullptr;
+    engine::GameObject* owner = nullptr;
     float* value;
-    float seconds;
+    float seconds = 0.0f;
 
     void start() const {
         const Chain next = *this;

@@ -7,6 +7,7 @@
 #include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/World.h"
+#include "engine/core/GameObject.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/render/Animator.h"

@@ -5,6 +5,7 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
+#include "Scripts/Core/Spawner/StageRequest.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "Scripts/Managers/SoundManager.h"

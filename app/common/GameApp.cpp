@@ -6,6 +6,7 @@
 #include "Scripts/Core/GameEventTrace.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/Spawner/StageRequest.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/EmbeddedScenes.h"
 #include "Scripts/BuiltInSounds.h"

@@ -289,8 +289,8 @@ public:
         : ids(std::move(builtIds)), library_(library), file_(file) {}
 
     struct Pending {
-        Component* component;
-        const ComponentDesc* desc;
+        Component* component = nullptr;
+        const ComponentDesc* desc = nullptr;
     };
     // The file's objects by id; shared with its subtrees that are built later,
     // whose fields may name any object of the file.
@@ -727,7 +727,7 @@ public:
 
 private:
     struct Parsed {
-        const DataFile* file;
+        const DataFile* file = nullptr;
         json doc;
     };
 

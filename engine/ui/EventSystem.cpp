@@ -15,9 +15,9 @@ namespace engine {
 namespace {
 
 struct Candidate {
-    Graphic* graphic;
-    std::int32_t sortingOrder;
-    int drawOrder;
+    Graphic* graphic = nullptr;
+    std::int32_t sortingOrder = 0;
+    int drawOrder = 0;
 };
 
 }  // namespace

@@ -29,9 +29,9 @@ constexpr int kSupersample = 4;
 constexpr float kMaskableZoomOut = 1.3f;
 
 struct Icon {
-    const char* file;
-    int size;
-    bool maskable;
+    const char* file = nullptr;
+    int size = 0;
+    bool maskable = false;
 };
 constexpr Icon kIcons[] = {
     {"icon-192.png", 192, false},

@@ -59,11 +59,4 @@ public:
     void Build();
 };
 
-// Added by a front end to an object kept across loads: the level scene plays this
-// stage instead of the stored level's, and leaves the stored level as it is.
-class StageRequest : public engine::Component {
-public:
-    std::string stage;
-};
-
 }  // namespace raftline
