@@ -65,9 +65,9 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
     if (!isDisabled) return;
 
     isDisabled = false;
-    ColorChanger* colour = gameObject().getComponent<ColorChanger>();
-    const engine::Color shown = colour ? colour->color : engine::Color{};
-    if (colour) colour->ChangeColor(true);
+    ColorChanger* changer = gameObject().getComponent<ColorChanger>();
+    const engine::Color shown = changer ? changer->color : engine::Color{};
+    if (changer) changer->ChangeColor(true);
     if (QuestionMarkObject) QuestionMarkObject->setActive(false);
     if (ColorEnableVFX) {
         ColorEnableVFX->setActive(true);
@@ -79,7 +79,7 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
 
 void Customer::ForceDisabled() {
     isDisabled = true;
-    if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) colour->ForceColorToDisabled();
+    if (ColorChanger* changer = gameObject().getComponent<ColorChanger>()) changer->ForceColorToDisabled();
     if (QuestionMarkObject) QuestionMarkObject->setActive(true);
 }
 

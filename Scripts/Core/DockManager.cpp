@@ -172,7 +172,7 @@ void DockManager::start() {
 void DockManager::update() {
     if (!isCustomerHandled) return;
     const std::vector<rules::DockView>& docks = dockViews();
-    const std::optional<engine::Color> head = headColour();
+    const std::optional<engine::Color> head = headColor();
     if (rules::eligibleDock(docks, head) >= 0) {
         setCustomerHandled(false);
         InitiateCustomerCollection();
@@ -191,9 +191,9 @@ const std::vector<rules::DockView>& DockManager::dockViews() {
     std::vector<rules::DockView>& views = dockViews_;
     views.assign(Docks.size(), rules::DockView{});
     for (std::size_t i = 0; i < Docks.size(); ++i) {
-        if (const ColorChanger* colour = Docks[i]->findInSelfOrActiveDescendants<ColorChanger>()) {
-            views[i].hasColour = true;
-            views[i].colour = colour->color;
+        if (const ColorChanger* changer = Docks[i]->findInSelfOrActiveDescendants<ColorChanger>()) {
+            views[i].hasColor = true;
+            views[i].color = changer->color;
         }
         Raft* raft = raftInDock(Docks[i]);
         views[i].holdsRaft = raft != nullptr;
@@ -202,13 +202,13 @@ const std::vector<rules::DockView>& DockManager::dockViews() {
     return views;
 }
 
-std::optional<engine::Color> DockManager::headColour() const {
+std::optional<engine::Color> DockManager::headColor() const {
     const ColorChanger* head = customerParentObject ? customerParentObject->findInSelfOrActiveDescendants<ColorChanger>() : nullptr;
     if (!head) return std::nullopt;
     return head->color;
 }
 
-std::int32_t DockManager::checkIfCustomerEligiable() { return rules::eligibleDock(dockViews(), headColour()); }
+std::int32_t DockManager::checkIfCustomerEligiable() { return rules::eligibleDock(dockViews(), headColor()); }
 
 // --- docking ---
 
@@ -231,10 +231,10 @@ void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
     if (engine::Collider* collider = CurrentRaft->findInSelfOrActiveDescendants<engine::Collider>()) collider->setEnabled(false);
     playVibration(world());
 
-    const ColorChanger* colour = CurrentRaft->getComponent<ColorChanger>();
-    const engine::Color raftColour = colour ? colour->color : engine::Color{};
+    const ColorChanger* changer = CurrentRaft->getComponent<ColorChanger>();
+    const engine::Color raftColor = changer ? changer->color : engine::Color{};
     if (raft->SelectionVFX) {
-        TintEffectAndChildren(raft->SelectionVFX, raftColour);
+        TintEffectAndChildren(raft->SelectionVFX, raftColor);
         raft->SelectionVFX->setActive(true);
     }
     if (raftParentObject) {
@@ -442,18 +442,18 @@ void DockManager::DepartureStep(DepartureRecord& departure) {
     if (engine::MeshRenderer* deck = dock.findInSelfOrActiveDescendants<engine::MeshRenderer>()) deck->setEnabled(true);
     raftObject.setParent(nullptr);
 
-    const ColorChanger* colour = raftObject.getComponent<ColorChanger>();
-    const engine::Color raftColour = colour ? colour->color : engine::Color{};
+    const ColorChanger* changer = raftObject.getComponent<ColorChanger>();
+    const engine::Color raftColor = changer ? changer->color : engine::Color{};
     Raft* raft = raftObject.getComponent<Raft>();
     if (raft && raft->FinishVFX) {
         engine::GameObject& finish = *raft->FinishVFX;
         finish.setActive(true);
         if (engine::GameObject* stays = finish.child(1)) {
-            TintEffect(stays, raftColour);
+            TintEffect(stays, raftColor);
             stays->setParent(nullptr);
         }
         if (engine::GameObject* travels = finish.child(0)) {
-            TintEffectAndChildren(travels, raftColour);
+            TintEffectAndChildren(travels, raftColor);
         }
     }
     playVibration(world());

@@ -72,7 +72,7 @@ private:
     // The docks and the head as the rules read them. The views are kept between
     // frames: the loss test reads them every frame while a customer waits.
     const std::vector<rules::DockView>& dockViews();
-    std::optional<engine::Color> headColour() const;
+    std::optional<engine::Color> headColor() const;
     void InitiateCustomerCollection();
     engine::Routine BoardingRun();
     // The records are shared by the callbacks that go on using them.

@@ -6,16 +6,16 @@
 
 namespace raftline {
 
-void TintEffect(engine::GameObject* object, const engine::Color& colour) {
+void TintEffect(engine::GameObject* object, const engine::Color& color) {
     if (engine::ParticleEffect* effect = object ? object->getComponent<engine::ParticleEffect>() : nullptr) {
-        effect->tintKeepingAlpha(colour);
+        effect->tintKeepingAlpha(color);
     }
 }
 
-void TintEffectAndChildren(engine::GameObject* object, const engine::Color& colour) {
+void TintEffectAndChildren(engine::GameObject* object, const engine::Color& color) {
     if (!object) return;
-    TintEffect(object, colour);
-    for (int i = 0; i < object->childCount(); ++i) TintEffect(object->child(i), colour);
+    TintEffect(object, color);
+    for (int i = 0; i < object->childCount(); ++i) TintEffect(object->child(i), color);
 }
 
 }  // namespace raftline

@@ -9,8 +9,8 @@ class GameObject;
 
 namespace raftline {
 
-void TintEffect(engine::GameObject* object, const engine::Color& colour);
+void TintEffect(engine::GameObject* object, const engine::Color& color);
 // The object's own effect, then each direct child's, in order.
-void TintEffectAndChildren(engine::GameObject* object, const engine::Color& colour);
+void TintEffectAndChildren(engine::GameObject* object, const engine::Color& color);
 
 }  // namespace raftline

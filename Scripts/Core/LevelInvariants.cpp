@@ -85,11 +85,11 @@ const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
             breaks.push_back("raft " + raft->gameObject().name() + " holds " + std::to_string(load) + " customers on " +
                              std::to_string(capacity) + " seats");
         }
-        const ColorChanger* raftColour = raft->gameObject().getComponent<ColorChanger>();
-        for (int i = 0; raftColour && raft->CxPositionParent && i < raft->CxPositionParent->childCount(); ++i) {
+        const ColorChanger* raftColor = raft->gameObject().getComponent<ColorChanger>();
+        for (int i = 0; raftColor && raft->CxPositionParent && i < raft->CxPositionParent->childCount(); ++i) {
             const engine::GameObject& seated = *raft->CxPositionParent->child(i);
-            const ColorChanger* colour = seated.getComponent<ColorChanger>();
-            if (colour && !rules::coloursMatch(colour->color, raftColour->color)) {
+            const ColorChanger* changer = seated.getComponent<ColorChanger>();
+            if (changer && !rules::colorsMatch(changer->color, raftColor->color)) {
                 breaks.push_back("customer " + seated.name() + " sits on raft " + raft->gameObject().name() +
                                  ", whose colour it does not match");
             }

@@ -95,11 +95,11 @@ void Raft::Initialise() {
     // every raft lies as placed. The nearest raft met is IsPartiallyHidden(false)'s.
     ReadRaftsAbove();
     if (!raftsAbove.empty()) {
-        if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) {
+        if (ColorChanger* changer = gameObject().getComponent<ColorChanger>()) {
             if (isHiddenWhenDisabled) {
-                colour->ForceColorToDisabled();
+                changer->ForceColorToDisabled();
             } else {
-                colour->MakeItDullForDisabled();
+                changer->MakeItDullForDisabled();
             }
         }
     } else {
@@ -115,7 +115,7 @@ void Raft::CheckIfBlocked() {
     if (isEnabledFloater) return;
     if (AnyRaftAboveStillInTheCluster()) return;
     BecomeSelectable();
-    if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) colour->ChangeColor(true);
+    if (ColorChanger* changer = gameObject().getComponent<ColorChanger>()) changer->ChangeColor(true);
 }
 
 int Raft::seatCount() const { return ReferenceCxPositionParent ? ReferenceCxPositionParent->childCount() : 0; }
@@ -134,9 +134,9 @@ void Raft::InitialiseCustomer() {
         return;
     }
     CustomerSpawner* spawner = levelComponent<CustomerSpawner>(world());
-    const ColorChanger* colour = gameObject().getComponent<ColorChanger>();
-    if (!spawner || !colour) return;
-    spawner->InitialiseCxForRaft(seatCount(), colour->color);
+    const ColorChanger* changer = gameObject().getComponent<ColorChanger>();
+    if (!spawner || !changer) return;
+    spawner->InitialiseCxForRaft(seatCount(), changer->color);
 }
 
 }  // namespace raftline

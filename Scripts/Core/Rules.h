@@ -16,24 +16,24 @@ namespace raftline::rules {
 // --- colours ---
 
 // The game compares stored colours, never what renderers show.
-inline constexpr float kColourBuffer = 0.01f;
+inline constexpr float kColorBuffer = 0.01f;
 
 // |r1 - r2| + |g1 - g2| + |b1 - b2| < buffer, summed in that order in 32-bit
 // floats; alpha takes no part.
-bool colourDifferenceWithinBuffer(const engine::Color& a, const engine::Color& b, float buffer);
+bool colorDifferenceWithinBuffer(const engine::Color& a, const engine::Color& b, float buffer);
 // The colour-match rule of boarding: within kColourBuffer. Palette colours 4 and
 // 7 lie closer than that, so they match each other.
-bool coloursMatch(const engine::Color& a, const engine::Color& b);
+bool colorsMatch(const engine::Color& a, const engine::Color& b);
 // The first palette index whose colour matches, with 7 reported as 4 (they match
 // each other), or -1 for a colour off the palette.
-int paletteClass(const engine::Color& colour);
+int paletteClass(const engine::Color& color);
 
 // --- docking and the loss ---
 
 // What the rules read of one dock in play.
 struct DockView {
-    bool hasColour = false;     // a colour component lies on the dock or its active descendants
-    engine::Color colour{};     // the first one found: the raft's
+    bool hasColor = false;     // a colour component lies on the dock or its active descendants
+    engine::Color color{};     // the first one found: the raft's
     bool holdsRaft = false;     // a raft lies under the dock (docked or still in the air)
     bool raftHasSpace = false;  // that raft has landed and has a free seat
 };

@@ -36,7 +36,7 @@ constexpr int kFramesBetweenTaps = 12;
 
 }  // namespace
 
-int colourKey(const engine::Color& c) {
+int colorKey(const engine::Color& c) {
     if (const int palette = rules::paletteClass(c); palette >= 0) return palette;
     return 100 + static_cast<int>(c.r * 255.0f) * 65536 + static_cast<int>(c.g * 255.0f) * 256 + static_cast<int>(c.b * 255.0f);
 }
@@ -180,8 +180,8 @@ void Autoplay::makePlan() {
     if (!game || !levels::readLevelModel(world_, game->GetCurrentLevel(), current_.stage, placed_, model, error)) return;
     std::vector<engine::Color> queue;
     for (int i = 0; i < docks->customerParentObject->childCount(); ++i) {
-        const ColorChanger* colour = docks->customerParentObject->child(i)->getComponent<ColorChanger>();
-        queue.push_back(colour ? colour->color : engine::Color{});
+        const ColorChanger* changer = docks->customerParentObject->child(i)->getComponent<ColorChanger>();
+        queue.push_back(changer ? changer->color : engine::Color{});
     }
     const levels::LevelSolver::Result solved = levels::LevelSolver::solve(levels::LevelSolver::puzzleFor(model, queue));
     if (!solved.winnable) return;
@@ -267,7 +267,7 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
         }
         const int capacity = raft->seatCount();
         const int load = raft->load();
-        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seatsWaiting[colourKey(c->color)] += capacity - load;
+        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seatsWaiting[colorKey(c->color)] += capacity - load;
     }
     if (freeDocks == 0) return std::nullopt;
 
@@ -277,9 +277,9 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
     for (int i = 0; i < queueParent->childCount(); ++i) {
         engine::GameObject* o = queueParent->child(i);
         const Customer* customer = o->getComponent<Customer>();
-        const ColorChanger* colour = o->getComponent<ColorChanger>();
-        if (!colour || (customer && customer->isHidden())) continue;
-        const int key = colourKey(colour->color);
+        const ColorChanger* changer = o->getComponent<ColorChanger>();
+        if (!changer || (customer && customer->isHidden())) continue;
+        const int key = colorKey(changer->color);
         auto it = seatsWaiting.find(key);
         if (it != seatsWaiting.end() && it->second > 0) {
             --it->second;
@@ -303,7 +303,7 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
         const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>();
         if (!c) continue;
         std::size_t rank = 0;
-        while (rank < wanted.size() && wanted[rank] != colourKey(c->color)) ++rank;
+        while (rank < wanted.size() && wanted[rank] != colorKey(c->color)) ++rank;
         if (best && rank >= bestRank) continue;
         if (auto point = tapPointOn(world_, *raft)) {
             best = raft;

@@ -39,13 +39,13 @@ int enabledColliders(engine::GameObject& object) {
 
 }  // namespace
 
-std::vector<engine::Color> coloursUnder(const engine::GameObject* parent) {
-    std::vector<engine::Color> colours;
+std::vector<engine::Color> colorsUnder(const engine::GameObject* parent) {
+    std::vector<engine::Color> colors;
     for (int i = 0; parent && i < parent->childCount(); ++i) {
-        const ColorChanger* colour = parent->child(i)->getComponent<ColorChanger>();
-        colours.push_back(colour ? colour->color : engine::Color{});
+        const ColorChanger* changer = parent->child(i)->getComponent<ColorChanger>();
+        colors.push_back(changer ? changer->color : engine::Color{});
     }
-    return colours;
+    return colors;
 }
 
 std::map<const Raft*, engine::Quat> placedRotations(engine::World& world) {
@@ -97,7 +97,7 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
         rafts.push_back(raft);
         RaftModel entry;
         entry.name = child.name();
-        if (const ColorChanger* colour = child.getComponent<ColorChanger>()) entry.colour = colour->color;
+        if (const ColorChanger* changer = child.getComponent<ColorChanger>()) entry.color = changer->color;
         entry.seats = raft->seatCount();
         model.rafts.push_back(entry);
     }
@@ -153,7 +153,7 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
 
     model.fixedQueue = cluster.findInSelfOrAncestors<CustomerPredefinedSpawner>() != nullptr;
     if (model.fixedQueue) {
-        model.queue = coloursUnder(docks->customerParentObject);
+        model.queue = colorsUnder(docks->customerParentObject);
     } else {
         model.builderInput = CustomerSpawner::SeatsOf(children);
         model.groupSize = CustomerSpawner::GroupSizeFor(level);

@@ -22,7 +22,7 @@ class Raft;
 namespace levels {
 
 // The colours of a parent's children, in sibling order (the queue, head first).
-std::vector<engine::Color> coloursUnder(const engine::GameObject* parent);
+std::vector<engine::Color> colorsUnder(const engine::GameObject* parent);
 
 // Each raft's rotation as the level was built: some rafts sway about it, and the
 // game's cover test, cast once before any frame has turned them, sees them

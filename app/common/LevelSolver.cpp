@@ -42,13 +42,13 @@ class Search {
 public:
     explicit Search(const Puzzle& puzzle) : p_(puzzle) {
         const int customers = static_cast<int>(p_.customerMatches.size());
-        const int colours = colourCount();
+        const int colors = colorCount();
         // From each place in the queue: how many customers still to come match each
         // colour, and where the next one that does stands.
-        matchingFrom_.assign(static_cast<std::size_t>(customers + 1) * static_cast<std::size_t>(colours), 0);
+        matchingFrom_.assign(static_cast<std::size_t>(customers + 1) * static_cast<std::size_t>(colors), 0);
         nextMatch_.assign(matchingFrom_.size(), customers);
         for (int q = customers - 1; q >= 0; --q) {
-            for (int c = 0; c < colours; ++c) {
+            for (int c = 0; c < colors; ++c) {
                 const bool match = (p_.customerMatches[static_cast<std::size_t>(q)] >> c) & 1u;
                 at(matchingFrom_, q, c) = at(matchingFrom_, q + 1, c) + (match ? 1 : 0);
                 at(nextMatch_, q, c) = match ? q : at(nextMatch_, q + 1, c);
@@ -79,19 +79,19 @@ public:
     }
 
 private:
-    int colourCount() const {
-        int colours = 0;
-        for (int c : p_.raftColour) colours = std::max(colours, c + 1);
-        return std::max(colours, 1);
+    int colorCount() const {
+        int colors = 0;
+        for (int c : p_.raftColor) colors = std::max(colors, c + 1);
+        return std::max(colors, 1);
     }
     int& at(std::vector<int>& table, int q, int c) const {
-        return table[static_cast<std::size_t>(q) * static_cast<std::size_t>(colourCount()) + static_cast<std::size_t>(c)];
+        return table[static_cast<std::size_t>(q) * static_cast<std::size_t>(colorCount()) + static_cast<std::size_t>(c)];
     }
     int seats(int r) const { return p_.seats[static_cast<std::size_t>(r)]; }
-    int colour(int r) const { return p_.raftColour[static_cast<std::size_t>(r)]; }
+    int color(int r) const { return p_.raftColor[static_cast<std::size_t>(r)]; }
 
     bool interchangeable(int a, int b) const {
-        if (colour(a) != colour(b) || seats(a) != seats(b)) return false;
+        if (color(a) != color(b) || seats(a) != seats(b)) return false;
         const std::uint64_t bitA = std::uint64_t{1} << a;
         const std::uint64_t bitB = std::uint64_t{1} << b;
         if ((p_.coveredBy[static_cast<std::size_t>(a)] & ~bitB) != (p_.coveredBy[static_cast<std::size_t>(b)] & ~bitA)) return false;
@@ -121,7 +121,7 @@ private:
             int dock = -1;
             for (int d = 0; d < p_.docks && dock < 0; ++d) {
                 const int r = s.raft[static_cast<std::size_t>(d)];
-                if (r >= 0 && s.load[static_cast<std::size_t>(d)] < seats(r) && ((head >> colour(r)) & 1u)) dock = d;
+                if (r >= 0 && s.load[static_cast<std::size_t>(d)] < seats(r) && ((head >> color(r)) & 1u)) dock = d;
             }
             if (dock < 0) return;
             ++s.next;
@@ -136,15 +136,15 @@ private:
     // Every raft left must fill, so each colour needs at least its free seats
     // among the customers still to come.
     bool hopeless(const State& s) {
-        std::array<int, LevelSolver::kMaxColours> free{};
+        std::array<int, LevelSolver::kMaxColors> free{};
         for (std::size_t r = 0; r < p_.seats.size(); ++r) {
-            if (s.cluster >> r & 1u) free[static_cast<std::size_t>(colour(static_cast<int>(r)))] += seats(static_cast<int>(r));
+            if (s.cluster >> r & 1u) free[static_cast<std::size_t>(color(static_cast<int>(r)))] += seats(static_cast<int>(r));
         }
         for (int d = 0; d < p_.docks; ++d) {
             const int r = s.raft[static_cast<std::size_t>(d)];
-            if (r >= 0) free[static_cast<std::size_t>(colour(r))] += seats(r) - s.load[static_cast<std::size_t>(d)];
+            if (r >= 0) free[static_cast<std::size_t>(color(r))] += seats(r) - s.load[static_cast<std::size_t>(d)];
         }
-        for (int c = 0; c < colourCount(); ++c) {
+        for (int c = 0; c < colorCount(); ++c) {
             if (free[static_cast<std::size_t>(c)] > at(matchingFrom_, s.next, c)) return true;
         }
         return false;
@@ -178,7 +178,7 @@ private:
                 duplicate = twin >= 0 && (other == twin || twin_[static_cast<std::size_t>(other)] == twin);
             }
             if (duplicate) continue;
-            moves[static_cast<std::size_t>(count++)] = {at(nextMatch_, s.next, colour(static_cast<int>(r))), static_cast<int>(r)};
+            moves[static_cast<std::size_t>(count++)] = {at(nextMatch_, s.next, color(static_cast<int>(r))), static_cast<int>(r)};
         }
         std::sort(moves.begin(), moves.begin() + count);
         for (int m = 0; m < count; ++m) {
@@ -212,18 +212,18 @@ private:
 LevelSolver::Puzzle LevelSolver::puzzleFor(const LevelModel& model, const std::vector<engine::Color>& queue) {
     Puzzle puzzle;
     puzzle.docks = model.docks;
-    std::vector<engine::Color> colours;
+    std::vector<engine::Color> colors;
     for (const RaftModel& raft : model.rafts) {
-        auto it = std::find(colours.begin(), colours.end(), raft.colour);
-        if (it == colours.end()) it = colours.insert(colours.end(), raft.colour);
-        puzzle.raftColour.push_back(static_cast<int>(it - colours.begin()));
+        auto it = std::find(colors.begin(), colors.end(), raft.color);
+        if (it == colors.end()) it = colors.insert(colors.end(), raft.color);
+        puzzle.raftColor.push_back(static_cast<int>(it - colors.begin()));
         puzzle.seats.push_back(raft.seats);
         puzzle.coveredBy.push_back(raft.coveredBy);
     }
     for (const engine::Color& customer : queue) {
         std::uint32_t matches = 0;
-        for (std::size_t c = 0; c < colours.size() && c < kMaxColours; ++c) {
-            if (rules::coloursMatch(customer, colours[c])) matches |= std::uint32_t{1} << c;
+        for (std::size_t c = 0; c < colors.size() && c < kMaxColors; ++c) {
+            if (rules::colorsMatch(customer, colors[c])) matches |= std::uint32_t{1} << c;
         }
         puzzle.customerMatches.push_back(matches);
     }
@@ -232,13 +232,13 @@ LevelSolver::Puzzle LevelSolver::puzzleFor(const LevelModel& model, const std::v
 
 LevelSolver::Result LevelSolver::solve(const Puzzle& puzzle) {
     Result result;
-    int colours = 0;
-    for (int c : puzzle.raftColour) colours = std::max(colours, c + 1);
+    int colors = 0;
+    for (int c : puzzle.raftColor) colors = std::max(colors, c + 1);
     const bool seatsFit = std::all_of(puzzle.seats.begin(), puzzle.seats.end(), [](int s) { return s <= kMaxSeats; });
-    if (puzzle.seats.size() > static_cast<std::size_t>(kMaxRafts) || puzzle.docks > kMaxDocks || !seatsFit || colours > kMaxColours) {
+    if (puzzle.seats.size() > static_cast<std::size_t>(kMaxRafts) || puzzle.docks > kMaxDocks || !seatsFit || colors > kMaxColors) {
         result.unsupported = "the level has more rafts, docks, seats per raft or raft colours than the checker packs (" +
                              std::to_string(kMaxRafts) + ", " + std::to_string(kMaxDocks) + ", " + std::to_string(kMaxSeats) +
-                             ", " + std::to_string(kMaxColours) + ")";
+                             ", " + std::to_string(kMaxColors) + ")";
         return result;
     }
     return Search(puzzle).run();

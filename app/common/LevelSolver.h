@@ -25,7 +25,7 @@ public:
     // distinct raft colours, and for each customer the set of those it matches.
     struct Puzzle {
         int docks = 0;
-        std::vector<int> raftColour;
+        std::vector<int> raftColor;
         std::vector<int> seats;
         std::vector<std::uint64_t> coveredBy;
         std::vector<std::uint32_t> customerMatches;  // bit c: this customer may board a raft of colour c
@@ -45,7 +45,7 @@ public:
     static constexpr int kMaxRafts = 63;
     static constexpr int kMaxDocks = 6;
     static constexpr int kMaxSeats = 15;
-    static constexpr int kMaxColours = 32;
+    static constexpr int kMaxColors = 32;
 };
 
 }  // namespace raftline::levels

@@ -25,8 +25,8 @@ nlohmann::json raftEntry(engine::World& world, const Raft& raft, const char* sta
                          const std::function<engine::Vec2(const engine::Vec2&)>& toPage) {
     nlohmann::json entry;
     entry["name"] = raft.gameObject().name();
-    const ColorChanger* colour = raft.gameObject().getComponent<ColorChanger>();
-    entry["colour"] = colour ? nlohmann::json(colourKey(colour->color)) : nlohmann::json();
+    const ColorChanger* changer = raft.gameObject().getComponent<ColorChanger>();
+    entry["colour"] = changer ? nlohmann::json(colorKey(changer->color)) : nlohmann::json();
     entry["state"] = state;
     const bool inCluster = std::string_view(state) == "cluster";
     entry["selectable"] = inCluster && raft.isEnabledToBeSelected();
@@ -119,10 +119,10 @@ nlohmann::json reportState(engine::World& world, const std::function<engine::Vec
         for (int i = 0; i < queue->childCount(); ++i) {
             engine::GameObject* o = queue->child(i);
             const Customer* customer = o->getComponent<Customer>();
-            const ColorChanger* colour = o->getComponent<ColorChanger>();
+            const ColorChanger* changer = o->getComponent<ColorChanger>();
             const bool hidden = customer && customer->isHidden();
             state["queue"].push_back(
-                {{"colour", hidden || !colour ? nlohmann::json() : nlohmann::json(colourKey(colour->color))}, {"hidden", hidden}});
+                {{"colour", hidden || !changer ? nlohmann::json() : nlohmann::json(colorKey(changer->color))}, {"hidden", hidden}});
         }
     }
     return state;

@@ -249,7 +249,7 @@ TEST_F(TweenKinds, ValueTweenWithoutNamedEasingIsOutQuadratic) {
     EXPECT_EQ(seen[2], 20.0f);
 }
 
-TEST_F(TweenKinds, ColourTweenReadsOnceAtStartAndWritesEveryStep) {
+TEST_F(TweenKinds, ColorTweenReadsOnceAtStartAndWritesEveryStep) {
     int material = 0;  // stands for a renderer's material: only its address is used
     engine::Color shown{1.0f, 0.0f, 0.0f, 1.0f};
     int reads = 0;

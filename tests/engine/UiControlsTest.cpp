@@ -251,7 +251,7 @@ TEST(UiMasking, DerivedImageTurnsTheComparisonAroundAndKeepsTheMasksReference) {
     EXPECT_EQ(plain.renderMaterial().getInt(engine::stencil::kComp), engine::stencil::kEqual) << "the copy is the cut-out's own";
 }
 
-TEST(UiMasking, HiddenMaskGraphicWritesNoColourAndDisabledMaskMasksNothing) {
+TEST(UiMasking, HiddenMaskGraphicWritesNoColorAndDisabledMaskMasksNothing) {
     MaskedOverlay m;
     engine::Image& content = m.image(m.outer);
     m.outer.getComponent<engine::Mask>()->setShowMaskGraphic(false);

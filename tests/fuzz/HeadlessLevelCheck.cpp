@@ -114,8 +114,8 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
     if (docks->customerParentObject) {
         state << "; queue of " << docks->customerParentObject->childCount();
         if (docks->customerParentObject->childCount() > 0) {
-            const auto* colour = docks->customerParentObject->child(0)->getComponent<raftline::ColorChanger>();
-            state << " (first colour " << (colour ? std::to_string(raftline::colourKey(colour->color)) : "none") << ")";
+            const auto* changer = docks->customerParentObject->child(0)->getComponent<raftline::ColorChanger>();
+            state << " (first colour " << (changer ? std::to_string(raftline::colorKey(changer->color)) : "none") << ")";
         }
     } else {
         state << "; no queue";

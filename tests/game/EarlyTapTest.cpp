@@ -41,22 +41,22 @@ bool queueBuilt(GameRun& run) { return !run.events("queue_built").empty(); }
 bool finished(GameRun& run) { return !run.events("won").empty() || !run.events("lost").empty(); }
 
 // Seats by colour: what a queue built from these rafts must hold.
-using ColourCount = std::map<std::array<float, 3>, int>;
+using ColorCount = std::map<std::array<float, 3>, int>;
 
-ColourCount seatsOfCluster(GameRun& run) {
-    ColourCount seats;
+ColorCount seatsOfCluster(GameRun& run) {
+    ColorCount seats;
     engine::GameObject& rafts = *docks(run).raftParentObject;
     for (int i = 0; i < rafts.childCount(); ++i) {
         raftline::Raft* raft = rafts.child(i)->getComponent<raftline::Raft>();
-        auto* colour = rafts.child(i)->getComponent<raftline::ColorChanger>();
-        const engine::Color c = colour->GetChoseColor();
+        auto* changer = rafts.child(i)->getComponent<raftline::ColorChanger>();
+        const engine::Color c = changer->GetChoseColor();
         seats[{c.r, c.g, c.b}] += raft->seatCount();
     }
     return seats;
 }
 
-ColourCount queuedCustomers(GameRun& run) {
-    ColourCount customers;
+ColorCount queuedCustomers(GameRun& run) {
+    ColorCount customers;
     engine::GameObject& queue = *raftline::levelComponent<raftline::CustomerSpawner>(run.world())->CustomerParent;
     for (int i = 0; i < queue.childCount(); ++i) {
         const engine::Color c = queue.child(i)->getComponent<raftline::ColorChanger>()->color;
@@ -65,9 +65,9 @@ ColourCount queuedCustomers(GameRun& run) {
     return customers;
 }
 
-int total(const ColourCount& counts) {
+int total(const ColorCount& counts) {
     int sum = 0;
-    for (const auto& [colour, n] : counts) sum += n;
+    for (const auto& [color, n] : counts) sum += n;
     return sum;
 }
 
@@ -96,7 +96,7 @@ TEST(EarlyTaps, ARaftSentAsSoonAsTapsOpenStillGetsItsCustomersAndTheLevelCanBeWo
             run.untilLevelLoaded();
             ASSERT_TRUE(run.runUntil([&] { return tapsOpen(run); }, 5.0));
             ASSERT_FALSE(queueBuilt(run)) << "taps open after the queue on this level: pick another";
-            const ColourCount seats = seatsOfCluster(run);
+            const ColorCount seats = seatsOfCluster(run);
 
             const auto early = reachableRaft(run);
             ASSERT_TRUE(early);

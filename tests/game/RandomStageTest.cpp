@@ -79,9 +79,9 @@ TEST(RandomStage, ChoosesAmongTheFirstMaxInitialiseMinusOneLayouts) {
     }
 }
 
-TEST(RandomStage, TheColourCountGrowsWithTheLevel) {
+TEST(RandomStage, TheColorCountGrowsWithTheLevel) {
     const std::pair<int, int> counts[] = {{1, 3}, {4, 3}, {5, 4}, {6, 4}, {14, 5}, {15, 6}, {24, 7}, {25, 8}, {40, 11}};
-    for (auto [level, c] : counts) EXPECT_EQ(RaftSpawnerRandom::ColourCount(level), c) << level;
+    for (auto [level, c] : counts) EXPECT_EQ(RaftSpawnerRandom::ColorCount(level), c) << level;
     for (auto [level, inPlay] : {std::pair{6, 4}, std::pair{15, 6}, std::pair{40, 8}}) {
         SCOPED_TRACE(level);
         RandomStage s(level, {60});
@@ -98,7 +98,7 @@ TEST(RandomStage, TheColourCountGrowsWithTheLevel) {
     }
 }
 
-TEST(RandomStage, DrawsInTheOrderLayoutThenBarTestTemplateAndColourPerSlot) {
+TEST(RandomStage, DrawsInTheOrderLayoutThenBarTestTemplateAndColorPerSlot) {
     // The sequence computed by hand from the same seed: layout range(0, 1);
     // slot 0: template range(0, 2), colour range(0, 4); slot 1 (the last): bar
     // value, then template and colour unless it is the bar raft.

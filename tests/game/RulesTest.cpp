@@ -13,13 +13,13 @@ namespace {
 
 const engine::Color& palette(int i) { return raftline::ColorChanger::Palette()[static_cast<std::size_t>(i)]; }
 
-rules::DockView landed(int colour, bool space = true) { return {true, palette(colour), true, space}; }
-rules::DockView inTheAir(int colour) { return {true, palette(colour), true, false}; }
+rules::DockView landed(int color, bool space = true) { return {true, palette(color), true, space}; }
+rules::DockView inTheAir(int color) { return {true, palette(color), true, false}; }
 rules::DockView empty() { return {}; }
 
 }  // namespace
 
-TEST(Rules, ColoursMatchBelowTheBufferWithAlphaIgnored) {
+TEST(Rules, ColorsMatchBelowTheBufferWithAlphaIgnored) {
     struct Case {
         engine::Color a, b;
         bool match;
@@ -32,7 +32,7 @@ TEST(Rules, ColoursMatchBelowTheBufferWithAlphaIgnored) {
         {palette(0), palette(1), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rules::coloursMatch(c.a, c.b), c.match) << c.a.r << "," << c.a.g << "," << c.a.b << " vs " << c.b.r << ","
+        EXPECT_EQ(rules::colorsMatch(c.a, c.b), c.match) << c.a.r << "," << c.a.g << "," << c.a.b << " vs " << c.b.r << ","
                                                          << c.b.g << "," << c.b.b;
     }
     EXPECT_EQ(rules::paletteClass(palette(7)), 4);

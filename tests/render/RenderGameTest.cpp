@@ -3,7 +3,7 @@
 #include "Scripts/Managers/GameManager.h"
 
 #include "Scripts/ColorChanger.h"
-#include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/ColorSymbols.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "Scripts/UI/CutoutMaskUI.h"
@@ -232,7 +232,7 @@ TEST_F(RenderGame, LevelOneTutorialDarkensTheScreenOutsideItsHoleAndLeavesTheHol
 // Palette green and red come out nearly the same grey: with the marks on, the
 // grey pixels where the marks sit differ between the two rafts; with them off,
 // they hardly do.
-TEST_F(RenderGame, InGreyTheMarksTellApartTwoRaftsThatTheirColoursDoNot) {
+TEST_F(RenderGame, InGreyTheMarksTellApartTwoRaftsThatTheirColorsDoNot) {
     using raftline::ColorChanger;
     constexpr int kGreen = 1, kRed = 5;
     ASSERT_NEAR(Rgb::of(ColorChanger::Palette()[kGreen]).luma(), Rgb::of(ColorChanger::Palette()[kRed]).luma(), 0.01f);

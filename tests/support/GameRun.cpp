@@ -127,7 +127,7 @@ raftline::GameManager& GameRun::gameManager() {
     return *raftline::levelComponent<raftline::GameManager>(world());
 }
 
-Harbour::Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+Harbour::Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
                  const std::string& disabled, int docks)
     : ownWorld_(std::make_unique<engine::RunningWorld>()),
       world(*ownWorld_),
@@ -139,7 +139,7 @@ Harbour::Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::
     // scenes are checked once per process, by builtInScenes().
     std::vector<engine::DataFile> files = builtInPieceTemplates();
     files.push_back({"build.json", R"({"scenes": ["Harbour"]})"});
-    files.push_back({"Harbour.scene.json", sceneJson(rafts, colourString, disabled, docks)});
+    files.push_back({"Harbour.scene.json", sceneJson(rafts, colorString, disabled, docks)});
     std::string error;
     EXPECT_TRUE(library_->load(files, error)) << error;
     world.setSceneList(library_->sceneList());
@@ -195,7 +195,7 @@ void Harbour::untilPlayable() {
     runFor(1.5);
 }
 
-std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
                                const std::string& disabled, int docks) {
     using nlohmann::json;
     json raftList = json::array();
@@ -203,7 +203,7 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
         const RaftPlacement& r = rafts[i];
         raftList.push_back({{"instance", r.tmpl}, {"name", "Raft " + std::to_string(i)},
                             {"position", {r.position.x, r.position.y, r.position.z}},
-                            {"components", {{{"type", "ColorChanger"}, {"selectedColor", r.colour}}}}});
+                            {"components", {{{"type", "ColorChanger"}, {"selectedColor", r.color}}}}});
     }
     json dockList = json::array();
     json dockRefs = json::array();
@@ -226,8 +226,8 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
              {{"type", "CustomerSpawner"}, {"CustomerParent", "#customers"}, {"CxPrefab", "Customer"}}}}},
           {{"name", "Stage"},
            {"components",
-            colourString ? json::array({{{"type", "CustomerPredefinedSpawner"}, {"CustomerParent", "#customers"},
-                                         {"CxPrefab", "Customer"}, {"customerSpawnerColorString", *colourString},
+            colorString ? json::array({{{"type", "CustomerPredefinedSpawner"}, {"CustomerParent", "#customers"},
+                                         {"CxPrefab", "Customer"}, {"customerSpawnerColorString", *colorString},
                                          {"customerSpawnerColorDisabled", disabled}}})
                          : json::array()},
            {"children", {{{"name", "Rafts"}, {"id", "rafts"}, {"children", raftList}}}}},

@@ -115,7 +115,7 @@ private:
 // One raft of a harbour: template, palette colour, position.
 struct RaftPlacement {
     std::string tmpl;
-    int colour;
+    int color;
     engine::Vec3 position;
 };
 
@@ -126,7 +126,7 @@ struct RaftPlacement {
 class Harbour : public TracedRun {
 public:
     // With no colour string the queue is built from the rafts, two seconds after the start.
-    Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+    Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
             const std::string& disabled = "", int docks = 5);
     ~Harbour() override;
 
@@ -152,7 +152,7 @@ public:
     engine::RunningWorld& world;
 
     // The level scene's data, for runs that read their scenes from a folder.
-    static std::string sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+    static std::string sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
                                  const std::string& disabled, int docks);
 
 private:

@@ -65,9 +65,9 @@ private:
 
 // A one-scene level built from the game's templates: the rafts, a fixed queue,
 // and a row of docks (level 1 keeps all but the first and the last).
-void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& rafts, const std::string& colours, int sceneDocks) {
+void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& rafts, const std::string& colors, int sceneDocks) {
     folder.writeGameFiles({{"build.json", R"({"scenes": ["Harbour"]})"}});
-    folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colours, "", sceneDocks));
+    folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colors, "", sceneDocks));
 }
 
 raftline::DockManager& docks(GameRun& run) { return *raftline::levelComponent<raftline::DockManager>(run.world()); }
@@ -114,7 +114,7 @@ TEST(LevelChecker, TinyStagesHaveTheAnswersTheRealGameGives) {
     struct Case {
         const char* what;
         std::vector<RaftPlacement> rafts;
-        std::string colours;
+        std::string colors;
         int sceneDocks;  // level 1 plays all but the first and last
         int winningOrders;
     };
@@ -126,7 +126,7 @@ TEST(LevelChecker, TinyStagesHaveTheAnswersTheRealGameGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScenesFolder folder;
-        writeHarbour(folder, c.rafts, c.colours, c.sceneDocks);
+        writeHarbour(folder, c.rafts, c.colors, c.sceneDocks);
         LevelLoader loader(folder.path());
         std::string error;
         LevelModel model;
@@ -330,7 +330,7 @@ TEST(LevelChecker, AFixedQueueThatCannotBeWonFailsTheCheck) {
 TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsFailsTheCheck) {
     struct Case {
         const char* what;
-        const char* colours;
+        const char* colors;
         const char* reason;
     };
     const Case cases[] = {
@@ -340,7 +340,7 @@ TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsFailsTheCheck) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScenesFolder folder;
-        writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, c.colours, 4);
+        writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, c.colors, 4);
         LevelCheck::Settings settings;
         settings.first = settings.last = 2;
         settings.shuffles = 1;

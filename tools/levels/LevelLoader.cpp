@@ -96,7 +96,7 @@ bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vecto
     // The customers tell the dock manager their parent when they start, a frame later.
     app_->frame(GameApp::kFixedStep);
     const DockManager* docks = levelComponent<DockManager>(world());
-    queue = coloursUnder(docks ? docks->customerParentObject : nullptr);
+    queue = colorsUnder(docks ? docks->customerParentObject : nullptr);
     return true;
 }
 

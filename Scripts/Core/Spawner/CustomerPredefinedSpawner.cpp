@@ -103,14 +103,14 @@ char32_t nextCodePoint(const std::string& text, std::size_t& i) {
 }  // namespace
 
 std::vector<std::int32_t> CustomerPredefinedSpawner::ParseColorString(const std::string& text, int* skipped) {
-    std::vector<std::int32_t> colours;
+    std::vector<std::int32_t> colors;
     int noEntry = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char32_t c = nextCodePoint(text, i);
         if (c >= U'0' && c <= U'9') {
             const int digit = static_cast<int>(c - U'0');
             if (digit < ColorChanger::kPaletteSize) {
-                colours.push_back(digit);
+                colors.push_back(digit);
             } else {
                 ++noEntry;  // 8 and 9 name no palette colour
             }
@@ -119,7 +119,7 @@ std::vector<std::int32_t> CustomerPredefinedSpawner::ParseColorString(const std:
         }
     }
     if (skipped) *skipped = noEntry;
-    return colours;
+    return colors;
 }
 
 int CustomerPredefinedSpawner::stageSeats() const {
@@ -165,15 +165,15 @@ void CustomerPredefinedSpawner::start() {
     for (std::size_t k = 0; k < count && CxPrefab; ++k) {
         engine::GameObject& customerObject = world().instantiate(*CxPrefab, CustomerParent);
         if (auto* follower = customerObject.getComponent<engine::PathFollower>()) follower->setPath(splineComputer);
-        ColorChanger* colour = customerObject.getComponent<ColorChanger>();
-        if (colour) colour->color = possibleColorList[static_cast<std::size_t>(customerToSpawnBasedOnColor[k])];
+        ColorChanger* changer = customerObject.getComponent<ColorChanger>();
+        if (changer) changer->color = possibleColorList[static_cast<std::size_t>(customerToSpawnBasedOnColor[k])];
         Customer* customer = customerObject.getComponent<Customer>();
         const bool hidden = std::find(customerToDisable.begin(), customerToDisable.end(), static_cast<std::int32_t>(k)) !=
                             customerToDisable.end();
         if (hidden && customer) {
             customer->ForceDisabled();
-        } else if (colour) {
-            colour->ChangeColor(true);
+        } else if (changer) {
+            changer->ChangeColor(true);
         }
         if (customer) customer->MoveToPositition(true);
         const engine::Vec3 scale = customerObject.transform().localScale();

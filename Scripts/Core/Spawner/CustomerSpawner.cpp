@@ -39,7 +39,7 @@ void CustomerSpawner::InitialiseFromRaftParent(engine::GameObject* RaftParent) {
 engine::GameObject& CustomerSpawner::CreateCustomer(const engine::Color& color) {
     engine::GameObject& customer = world().instantiate(*CxPrefab, CustomerParent);
     if (auto* follower = customer.getComponent<engine::PathFollower>()) follower->setPath(splineComputer);
-    if (auto* colour = customer.getComponent<ColorChanger>()) colour->color = color;
+    if (auto* changer = customer.getComponent<ColorChanger>()) changer->color = color;
     return customer;
 }
 
@@ -51,7 +51,7 @@ std::vector<engine::Color> CustomerSpawner::GroupedShuffle(const std::vector<Raf
         std::vector<std::pair<engine::EntropySource::Id, engine::Color>> group;
         for (int i = groupTop; i > groupTop - groupSize && i >= 0; --i) {
             const RaftSeats& raft = rafts[static_cast<std::size_t>(i)];
-            for (int s = 0; s < raft.seats; ++s) group.push_back({{}, raft.colour});
+            for (int s = 0; s < raft.seats; ++s) group.push_back({{}, raft.color});
         }
         // A uniformly random order: a fresh 128-bit identifier per entry, sorted.
         for (auto& entry : group) entry.first = entropy.nextId();
@@ -64,12 +64,12 @@ std::vector<engine::Color> CustomerSpawner::GroupedShuffle(const std::vector<Raf
 std::vector<CustomerSpawner::RaftSeats> CustomerSpawner::SeatsOf(const std::vector<engine::GameObject*>& raftObjects) {
     std::vector<RaftSeats> seats;
     for (engine::GameObject* raftObject : raftObjects) {
-        ColorChanger* colour = raftObject->getComponent<ColorChanger>();
+        ColorChanger* changer = raftObject->getComponent<ColorChanger>();
         const Raft* raft = raftObject->getComponent<Raft>();
         RaftSeats entry;
         // A child that is not a whole raft still takes its place in its group.
-        if (colour && raft) {
-            entry.colour = colour->GetChoseColor();
+        if (changer && raft) {
+            entry.color = changer->GetChoseColor();
             entry.seats = raft->seatCount();
         }
         seats.push_back(entry);
@@ -92,8 +92,8 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
         Customer* customer = customerObject.getComponent<Customer>();
         if (draw > kHiddenAbove && k != 0 && level >= kHiddenFromLevel && customer) {
             customer->ForceDisabled();
-        } else if (auto* colour = customerObject.getComponent<ColorChanger>()) {
-            colour->ChangeColor(true);
+        } else if (auto* changer = customerObject.getComponent<ColorChanger>()) {
+            changer->ChangeColor(true);
         }
         // Made last under the customer parent, so its place is the parent's last.
         if (customer) customer->MoveToPositition(true, customerObject.parent() ? customerObject.parent()->childCount() - 1 : customerObject.siblingIndex());
@@ -109,7 +109,7 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
 void CustomerSpawner::InitialiseCxForRaft(std::int32_t count, const engine::Color& color) {
     for (std::int32_t i = 0; i < count && CxPrefab; ++i) {
         engine::GameObject& customerObject = CreateCustomer(color);
-        if (auto* colour = customerObject.getComponent<ColorChanger>()) colour->ChangeColor(true);
+        if (auto* changer = customerObject.getComponent<ColorChanger>()) changer->ChangeColor(true);
         if (Customer* customer = customerObject.getComponent<Customer>()) customer->MoveToPositition(true);
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));

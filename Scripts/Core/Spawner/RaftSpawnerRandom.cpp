@@ -12,7 +12,7 @@
 
 namespace raftline {
 
-std::int32_t RaftSpawnerRandom::ColourCount(std::int32_t level) {
+std::int32_t RaftSpawnerRandom::ColorCount(std::int32_t level) {
     return static_cast<std::int32_t>(static_cast<float>(level) / 5.0f + 3.0f);
 }
 
@@ -30,7 +30,7 @@ void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
     DockManager* dockManager = levelComponent<DockManager>(world());
     if (dockManager) dockManager->raftParentObject = RaftParentObj;
 
-    const std::int32_t colours = ColourCount(level);
+    const std::int32_t colors = ColorCount(level);
     if (!SpawnerParentReference) return;
     for (int j = 0; j < SpawnerParentReference->childCount(); ++j) {
         engine::GameObject& slot = *SpawnerParentReference->child(j);
@@ -43,7 +43,7 @@ void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
         }
         if (!tmpl) continue;  // the data validator refuses such a stage; never crash on one
         engine::GameObject& raft = world().instantiate(*tmpl, nullptr);
-        if (ColorChanger* colour = raft.getComponent<ColorChanger>()) colour->ChooseRandomColorBetween(colours);
+        if (ColorChanger* changer = raft.getComponent<ColorChanger>()) changer->ChooseRandomColorBetween(colors);
         raft.setParent(RaftParentObj);
         const engine::Quat turn = bar ? engine::quatFromEuler({0.0f, 90.0f, 0.0f}) : engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
         raft.transform().setPositionAndRotation(slot.transform().position(), slot.transform().rotation() * turn);
