@@ -20,12 +20,15 @@ namespace raftline {
 
 namespace {
 
+// The head stands at 0.99 of the path, and each place behind it 0.03 further back.
+constexpr float kHeadPercent = 0.99f;
+constexpr float kPercentPerPlace = 0.03f;
 
 }  // namespace
 
 float Customer::PathPercentFor(std::int32_t index) {
-    const float step = 0.03f * static_cast<float>(index);  // rounded to single precision before the sum
-    return 0.99f - step;
+    const float step = kPercentPerPlace * static_cast<float>(index);  // rounded to single precision before the sum
+    return kHeadPercent - step;
 }
 
 void Customer::start() {

@@ -45,6 +45,8 @@ constexpr float kBoardingSeconds = 0.4f;
 // A full raft leaves this long after the landing of the boarding that filled it.
 constexpr float kDepartureAfterLanding = 0.225f;
 constexpr float kDockJumpSeconds = 0.375f;
+// The intro grows the rafts one after another, five of them growing at any moment.
+constexpr float kIntroGrowingTogether = 5.0f;
 // The height of a raft's jump into its dock and of a customer's onto a seat.
 constexpr float kJumpHeight = 3.0f;
 constexpr int kOneJump = 1;
@@ -151,7 +153,7 @@ void DockManager::start() {
     // The rafts grow one after another: the stagger the stage asks for, or a
     // fifth of the growing time.
     auto startsGrowingAfter = [this](float raftsBefore) {
-        return introStaggerSeconds ? raftsBefore * *introStaggerSeconds : raftsBefore * kIntroGrowSeconds / 5.0f;
+        return introStaggerSeconds ? raftsBefore * *introStaggerSeconds : raftsBefore * kIntroGrowSeconds / kIntroGrowingTogether;
     };
     for (int i = 0; i < rafts.childCount(); ++i) {
         engine::GameObject& raftObject = *rafts.child(i);
@@ -171,7 +173,7 @@ void DockManager::start() {
 
 void DockManager::update() {
     if (!isCustomerHandled) return;
-    const std::vector<rules::DockView>& docks = dockViews();
+    const std::vector<rules::DockView>& docks = readDockViews();
     const std::optional<engine::Color> head = headColor();
     if (rules::eligibleDock(docks, head) >= 0) {
         setCustomerHandled(false);
@@ -187,8 +189,8 @@ void DockManager::update() {
     setEnabled(false);
 }
 
-const std::vector<rules::DockView>& DockManager::dockViews() {
-    std::vector<rules::DockView>& views = dockViews_;
+const std::vector<rules::DockView>& DockManager::readDockViews() {
+    std::vector<rules::DockView>& views = dockViews;
     views.assign(Docks.size(), rules::DockView{});
     for (std::size_t i = 0; i < Docks.size(); ++i) {
         if (const ColorChanger* changer = Docks[i]->findInSelfOrActiveDescendants<ColorChanger>()) {
@@ -208,7 +210,7 @@ std::optional<engine::Color> DockManager::headColor() const {
     return head->color;
 }
 
-std::int32_t DockManager::checkIfCustomerEligiable() { return rules::eligibleDock(dockViews(), headColor()); }
+std::int32_t DockManager::checkIfCustomerEligiable() { return rules::eligibleDock(readDockViews(), headColor()); }
 
 // --- docking ---
 

@@ -71,7 +71,7 @@ private:
     std::int32_t checkIfCustomerEligiable();
     // The docks and the head as the rules read them. The views are kept between
     // frames: the loss test reads them every frame while a customer waits.
-    const std::vector<rules::DockView>& dockViews();
+    const std::vector<rules::DockView>& readDockViews();
     std::optional<engine::Color> headColor() const;
     void InitiateCustomerCollection();
     engine::Routine BoardingRun();
@@ -94,7 +94,7 @@ private:
 
     bool isCustomerHandled = true;
     std::int32_t raftAboutToDoc = 0;
-    std::vector<rules::DockView> dockViews_;
+    std::vector<rules::DockView> dockViews;
 };
 
 }  // namespace raftline

@@ -6,6 +6,7 @@
 #include "app/common/RunRecord.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/core/Trace.h"
+#include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "tests/support/GameRun.h"
@@ -67,7 +68,8 @@ TEST(RecordReplay, ARecordedRunWithTapsReplaysToTheSameTrace) {
         run.world().input().setScreenSize({600.0f, 1000.0f});
         for (int frame = 0; frame < 900; ++frame) {
             if (frame % 40 == 39) tapARaft(run);
-            run.app().frame(frame % 3 == 0 ? 1.0f / 50.0f : 1.0f / 60.0f);
+            // Uneven, as a front end's frames are: every third a fifth longer.
+            run.app().frame(frame % 3 == 0 ? engine::kFixedStep * 1.2f : engine::kFixedStep);
             if (frame == 450) run.world().input().setScreenSize({540.0f, 960.0f});
         }
         original = lines(run);

@@ -21,6 +21,10 @@ namespace raftline {
 
 namespace {
 
+// The fixed queue grows in customer after customer, ten of them growing at any moment.
+constexpr float kGrowSeconds = 0.3f;
+constexpr float kGrowingTogether = 10.0f;
+
 // The name a designer knows the stage by: the nearest ancestor under the stage parent.
 std::string stageName(const engine::GameObject& object) {
     const engine::GameObject* o = &object;
@@ -179,8 +183,8 @@ void CustomerPredefinedSpawner::start() {
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
         const std::int32_t place = static_cast<std::int32_t>(k);
-        world().tweens().scale(customerObject.transform(), scale, 0.3f)
-            .delay(static_cast<float>(k) * 0.3f / 10.0f)
+        world().tweens().scale(customerObject.transform(), scale, kGrowSeconds)
+            .delay(static_cast<float>(k) * kGrowSeconds / kGrowingTogether)
             .ease(engine::Ease::OutBack)
             .onComplete([this, place] {
                 // The label counts up as the queue grows in and ends on the full count

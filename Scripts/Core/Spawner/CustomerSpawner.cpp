@@ -23,6 +23,16 @@
 
 namespace raftline {
 
+namespace {
+
+// The queue grows in customer after customer, three of them growing at any
+// moment: a raft-built queue quickly, one raft's customers more slowly.
+constexpr float kQueueGrowSeconds = 0.1f;
+constexpr float kRaftCustomersGrowSeconds = 0.3f;
+constexpr float kGrowingTogether = 3.0f;
+
+}  // namespace
+
 std::int32_t CustomerSpawner::GroupSizeFor(std::int32_t level) { return rules::groupSizeFor(level); }
 
 void CustomerSpawner::awake() { splineComputer = world().findFirstActiveInScene<engine::SplinePath>(); }
@@ -99,8 +109,8 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
         if (customer) customer->MoveToPositition(true, customerObject.parent() ? customerObject.parent()->childCount() - 1 : customerObject.siblingIndex());
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
-        world().tweens().scale(customerObject.transform(), scale, 0.1f)
-            .delay(static_cast<float>(k) * 0.1f / 3.0f)
+        world().tweens().scale(customerObject.transform(), scale, kQueueGrowSeconds)
+            .delay(static_cast<float>(k) * kQueueGrowSeconds / kGrowingTogether)
             .ease(engine::Ease::OutBack);
     }
     world().events().publish(QueueBuilt{queue.size(), seats, QueueBuilt::Source::Rafts});
@@ -113,8 +123,8 @@ void CustomerSpawner::InitialiseCxForRaft(std::int32_t count, const engine::Colo
         if (Customer* customer = customerObject.getComponent<Customer>()) customer->MoveToPositition(true);
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
-        world().tweens().scale(customerObject.transform(), scale, 0.3f)
-            .delay(static_cast<float>(i) * 0.3f / 3.0f)
+        world().tweens().scale(customerObject.transform(), scale, kRaftCustomersGrowSeconds)
+            .delay(static_cast<float>(i) * kRaftCustomersGrowSeconds / kGrowingTogether)
             .ease(engine::Ease::OutBack);
     }
     world().physics().syncTransforms();

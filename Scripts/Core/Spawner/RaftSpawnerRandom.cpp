@@ -12,8 +12,18 @@
 
 namespace raftline {
 
+namespace {
+
+// Three colours, and one more for every five levels.
+constexpr float kLevelsPerColor = 5.0f;
+constexpr float kFewestColors = 3.0f;
+// A bar raft lies across its slot.
+constexpr float kBarTurnDegrees = 90.0f;
+
+}  // namespace
+
 std::int32_t RaftSpawnerRandom::ColorCount(std::int32_t level) {
-    return static_cast<std::int32_t>(static_cast<float>(level) / 5.0f + 3.0f);
+    return static_cast<std::int32_t>(static_cast<float>(level) / kLevelsPerColor + kFewestColors);
 }
 
 void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
@@ -45,7 +55,7 @@ void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
         engine::GameObject& raft = world().instantiate(*tmpl, nullptr);
         if (ColorChanger* changer = raft.getComponent<ColorChanger>()) changer->ChooseRandomColorBetween(colors);
         raft.setParent(RaftParentObj);
-        const engine::Quat turn = bar ? engine::quatFromEuler({0.0f, 90.0f, 0.0f}) : engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
+        const engine::Quat turn = bar ? engine::quatFromEuler({0.0f, kBarTurnDegrees, 0.0f}) : engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
         raft.transform().setPositionAndRotation(slot.transform().position(), slot.transform().rotation() * turn);
     }
 }
