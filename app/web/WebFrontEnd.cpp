@@ -81,6 +81,13 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
     return EM_FALSE;
 }
 
+// A right click is no tap (only the main button is one), and the browser's
+// menu would open over the game: the page keeps it shut on the canvas.
+EM_JS(void, keepContextMenuShut, (const char* canvas), {
+    var target = document.querySelector(UTF8ToString(canvas));
+    if (target) target.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+});
+
 }  // namespace
 
 WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::string canvasSelector)
@@ -95,6 +102,7 @@ WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::stri
     emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, onTouch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+    keepContextMenuShut(canvas);
     fitCanvas();
 }
 
