@@ -170,6 +170,7 @@ TEST(RaftCover, ABlockerThatIsNoRaftCountsAsUncovered) {
 
 TEST(RaftCover, AHitOnAChildOfAnotherRaftCountsAsThatRaft) {
     Harbour h(1, {{"Raft2", 0, {0, 0, 9}}}, "00");
+    h.step();  // the level has started: its raft is at its size
     // A second raft whose only collider sits on a grandchild, above the first.
     engine::GameObject& other = h.world.createObject("Other", &h.rafts());
     other.addComponent<raftline::Raft>();

@@ -3,6 +3,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "Scripts/UI/CutoutMaskUI.h"
@@ -10,6 +11,8 @@
 #include "engine/ui/Canvas.h"
 #include "render/ScreenFit.h"
 #include "tests/support/GameRun.h"
+
+#include <functional>
 
 namespace {
 
@@ -268,4 +271,59 @@ TEST_F(RenderGame, InGreyTheMarksTellApartTwoRaftsThatTheirColoursDoNot) {
     EXPECT_LT(without, 0.04f) << "the two rafts' greys were to look alike";
     EXPECT_GT(with, 0.1f);
     EXPECT_GT(with, 4.0f * without) << "without marks " << without << ", with " << with;
+}
+
+namespace {
+
+// Every raft of the level, wherever it lies.
+std::vector<raftline::Raft*> raftsOf(engine::World& world) {
+    std::vector<raftline::Raft*> out;
+    std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
+        if (o.isBuildDeferred()) return;
+        if (auto* raft = o.getComponent<raftline::Raft>()) out.push_back(raft);
+        for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+    };
+    engine::Scene& scene = *world.activeScene();
+    for (int i = 0; i < scene.rootCount(); ++i) walk(*scene.root(i));
+    return out;
+}
+
+}  // namespace
+
+// The frame in which the level scene is built is drawn before anything in it
+// has started; the rafts must not show there at their full size and colour
+// only to shrink to nothing and grow back in the next frames. Where each raft
+// will lie, that frame shows what it shows with no raft at all.
+TEST_F(RenderGame, TheFrameThatBuildsALevelShowsNoRaftBeforeTheIntroGrowsIt) {
+    for (const int level : {2, 30}) {  // a hand-built stage; a random one
+        SCOPED_TRACE(level);
+        testing_support::GameRun run(level);
+        while (!run.levelLive()) run.step();
+        const std::vector<raftline::Raft*> rafts = raftsOf(run.world());
+        ASSERT_FALSE(rafts.empty());
+        std::vector<engine::Vec2> where;
+        for (raftline::Raft* raft : rafts) where.push_back(project(run.world(), raft->transform().position() + engine::Vec3(0.0f, 0.15f, 0.0f)));
+        Target target(540, 960);
+        draw(run.world(), target, {0, 0, 540, 960});
+        std::vector<Rgb> shown;
+        for (const engine::Vec2& p : where) shown.push_back(target.at(p));
+        // The same frame with no raft drawn at all (their effects, which start
+        // with the intro, stay as they are).
+        std::vector<engine::MeshRenderer*> meshes;
+        std::function<void(engine::GameObject&)> collect = [&](engine::GameObject& o) {
+            if (auto* mesh = o.getComponent<engine::MeshRenderer>(); mesh && mesh->enabled()) meshes.push_back(mesh);
+            for (int i = 0; i < o.childCount(); ++i) collect(*o.child(i));
+        };
+        for (raftline::Raft* raft : rafts) collect(raft->gameObject());
+        for (engine::MeshRenderer* mesh : meshes) mesh->setEnabled(false);
+        draw(run.world(), target, {0, 0, 540, 960});
+        for (std::size_t i = 0; i < where.size(); ++i) {
+            EXPECT_LE(shown[i].distance(target.at(where[i])), 3)
+                << "raft \"" << rafts[i]->gameObject().name() << "\" shows " << shown[i] << " before the intro";
+        }
+        for (engine::MeshRenderer* mesh : meshes) mesh->setEnabled(true);
+        // The level then plays as ever: the rafts grow in and are full size when taps open.
+        ASSERT_TRUE(run.runUntil([&] { return !run.events("level_start").empty() && run.world().mainCameraObject()->getComponent<raftline::Player>()->isActiveAndEnabled(); }, 10.0));
+        for (raftline::Raft* raft : rafts) EXPECT_EQ(raft->transform().localScale(), raft->tempScale);
+    }
 }
