@@ -7,10 +7,12 @@
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "Scripts/UI/CutoutMaskUI.h"
+#include "Scripts/UI/Hand.h"
 #include "engine/render/SymbolMark.h"
 #include "engine/ui/Canvas.h"
 #include "render/ScreenFit.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/LevelScreen.h"
 
 #include <functional>
 
@@ -326,4 +328,37 @@ TEST_F(RenderGame, TheFrameThatBuildsALevelShowsNoRaftBeforeTheIntroGrowsIt) {
         ASSERT_TRUE(run.runUntil([&] { return !run.events("level_start").empty() && run.world().mainCameraObject()->getComponent<raftline::Player>()->isActiveAndEnabled(); }, 10.0));
         for (raftline::Raft* raft : rafts) EXPECT_EQ(raft->transform().localScale(), raft->tempScale);
     }
+}
+
+// The gear tapped on a tutorial level: the hand punches at the tap and the
+// panel's pause would hold the punch halfway, the hand grown and tipped for as
+// long as the panel stays open. A second later the picture is the one with the
+// hand at rest under the finger.
+TEST_F(RenderGame, WithTheSettingsPanelOpenTheTutorialHandStandsAtRest) {
+    testing_support::GameRun run(1);
+    run.untilPlayable();
+    engine::GameObject& tutorials = *run.gameManager().TuitorialParent;
+    const auto* handComponent = tutorials.findInSelfOrActiveDescendants<raftline::Hand>();
+    ASSERT_NE(handComponent, nullptr);
+    engine::GameObject* hand = &handComponent->gameObject();
+    const engine::Vec3 restScale = hand->transform().localScale();
+    const engine::Quat restSwing = hand->child(0)->transform().localRotation();
+    testing_support::tapNamed(run, "SettingsButton");
+    ASSERT_TRUE(run.world().paused());
+    run.runFor(1.0);
+    Target target(540, 960);
+    draw(run.world(), target, {0, 0, 540, 960});
+    std::vector<Rgb> held;
+    for (int y = 0; y < 960; y += 4) {
+        for (int x = 0; x < 540; x += 4) held.push_back(target.at(x, y));
+    }
+    hand->transform().setLocalScale(restScale);
+    hand->child(0)->transform().setLocalRotation(restSwing);
+    draw(run.world(), target, {0, 0, 540, 960});
+    int differing = 0;
+    std::size_t i = 0;
+    for (int y = 0; y < 960; y += 4) {
+        for (int x = 0; x < 540; x += 4) differing += held[i++].distance(target.at(x, y)) > 2 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "the hand is held mid-punch";
 }
