@@ -3,6 +3,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/PlayerSettings.h"
@@ -197,12 +198,11 @@ TEST_F(RenderGame, LevelOneTutorialDarkensTheScreenOutsideItsHoleAndLeavesTheHol
     const auto* hole = shade->gameObject().parent()->getComponent<engine::RectTransform>();
     ASSERT_NE(hole, nullptr);
 
-    // Around the hole's middle; and past its edges, over a dock and over the queue's path.
+    // Around the hole's middle; and past its edges, over the cluster, and over the queue's far path.
     auto onHole = [&](float x, float y) { return engine::Vec2(hole->worldPointAt({x, y})); };
     const engine::Vec2 inside[] = {onHole(0.5f, 0.5f), onHole(0.3f, 0.5f), onHole(0.7f, 0.5f), onHole(0.5f, 0.3f),
                                    onHole(0.5f, 0.7f)};
-    const engine::Vec2 outside[] = {onHole(0.5f, -0.3f), onHole(1.3f, 0.5f), onHole(-0.3f, 0.5f),
-                                    project(run.world(), {0.0f, 0.0f, 3.0f}), {100.0f, 160.0f}};
+    const engine::Vec2 outside[] = {onHole(0.5f, -0.3f), onHole(1.3f, 0.5f), onHole(-0.3f, 0.5f), {100.0f, 160.0f}};
     Target target(540, 960);
     auto sample = [&](auto& points) {
         std::vector<Rgb> seen;
@@ -228,6 +228,44 @@ TEST_F(RenderGame, LevelOneTutorialDarkensTheScreenOutsideItsHoleAndLeavesTheHol
         EXPECT_LE(shownOutside[i].distance(expected), 3) << "point " << i << ": " << plain << " under the shade, seen "
                                                           << shownOutside[i] << ", expected " << expected;
         EXPECT_LT(shownOutside[i].luma(), plain.luma() * 0.6f) << "point " << i << " is darkened";
+    }
+}
+
+// What the player must watch while learning (the docks in play, where rafts
+// come in and show their colour, and the head of the queue) stays out of every
+// tutorial's shade, on the widest and the narrowest portrait screens.
+TEST_F(RenderGame, NoTutorialShadesTheDocksOrTheHeadOfTheQueue) {
+    for (const engine::Vec2 screen : {engine::Vec2(540.0f, 960.0f), engine::Vec2(450.0f, 1050.0f)}) {
+        for (const int level : {1, 5, 10, 19}) {
+            SCOPED_TRACE(::testing::Message() << "level " << level << " on " << screen.x << "x" << screen.y);
+            testing_support::GameRun run(level);
+            run.world().input().setScreenSize(screen);
+            run.untilPlayable();
+            engine::GameObject& tutorials = *run.gameManager().TuitorialParent;
+            ASSERT_TRUE(tutorials.activeInHierarchy());
+            const auto* docks = run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+            ASSERT_NE(docks->customerParentObject, nullptr);
+            ASSERT_GT(docks->customerParentObject->childCount(), 0);
+            std::vector<engine::Vec2> watched;
+            for (engine::GameObject* dock : docks->Docks) {
+                for (const float dz : {-0.8f, 0.0f, 0.8f}) {
+                    watched.push_back(project(run.world(), dock->transform().position() + engine::Vec3(0.0f, 0.1f, dz)));
+                }
+            }
+            const engine::Vec3 head = docks->customerParentObject->child(0)->transform().position();
+            for (const float dy : {0.2f, 0.6f, 1.0f}) watched.push_back(project(run.world(), head + engine::Vec3(0.0f, dy, 0.0f)));
+            const int width = static_cast<int>(screen.x), height = static_cast<int>(screen.y);
+            Target target(width, height);
+            draw(run.world(), target, {0, 0, width, height});
+            std::vector<Rgb> shown;
+            for (const engine::Vec2& p : watched) shown.push_back(target.at(p));
+            tutorials.setActive(false);
+            draw(run.world(), target, {0, 0, width, height});
+            for (std::size_t i = 0; i < watched.size(); ++i) {
+                EXPECT_LE(shown[i].distance(target.at(watched[i])), 2)
+                    << (i + 3 < watched.size() ? "a dock" : "the head of the queue") << " is shaded at point " << i;
+            }
+        }
     }
 }
 
@@ -361,4 +399,40 @@ TEST_F(RenderGame, WithTheSettingsPanelOpenTheTutorialHandStandsAtRest) {
         for (int x = 0; x < 540; x += 4) differing += held[i++].distance(target.at(x, y)) > 2 ? 1 : 0;
     }
     EXPECT_EQ(differing, 0) << "the hand is held mid-punch";
+}
+
+// A tutorial level ends: the result screen shows alone, with no shade, hint
+// or hand of the tutorial over it (the hand lay over "Well done!").
+TEST_F(RenderGame, TheResultScreensShowWithoutTheTutorial) {
+    struct Case {
+        int level;
+        bool greedy;  // the greedy player loses level 5 on seed 1; the planner wins level 1
+        const char* screen;
+    };
+    for (const Case c : {Case{1, false, "won"}, Case{5, true, "lost"}}) {
+        SCOPED_TRACE(c.screen);
+        raftline::Options options;
+        options.autoplay = true;
+        options.autoplayGreedy = c.greedy;
+        options.seed = 1;
+        testing_support::GameRun run(c.level, options);
+        ASSERT_TRUE(run.runUntil([&] { return !run.events("screen").empty(); }, 120.0));
+        ASSERT_EQ(run.events("screen")[0]["screen"], c.screen);
+        run.runFor(1.0);
+        engine::GameObject& tutorials = *run.gameManager().TuitorialParent;
+        Target target(540, 960);
+        draw(run.world(), target, {0, 0, 540, 960});
+        std::vector<Rgb> shown;
+        for (int y = 0; y < 960; y += 4) {
+            for (int x = 0; x < 540; x += 4) shown.push_back(target.at(x, y));
+        }
+        tutorials.setActive(false);
+        draw(run.world(), target, {0, 0, 540, 960});
+        int differing = 0;
+        std::size_t i = 0;
+        for (int y = 0; y < 960; y += 4) {
+            for (int x = 0; x < 540; x += 4) differing += shown[i++].distance(target.at(x, y)) > 2 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << "the tutorial shows over the " << c.screen << " screen";
+    }
 }
