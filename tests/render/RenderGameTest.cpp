@@ -3,6 +3,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
@@ -434,5 +435,117 @@ TEST_F(RenderGame, TheResultScreensShowWithoutTheTutorial) {
             for (int x = 0; x < 540; x += 4) differing += shown[i++].distance(target.at(x, y)) > 2 ? 1 : 0;
         }
         EXPECT_EQ(differing, 0) << "the tutorial shows over the " << c.screen << " screen";
+    }
+}
+
+// Hidden customers' question marks float above their heads; the count of
+// customers left must never be drawn where a mark is (it read "?9"). Through
+// levels 10 and 19, every quarter second, the pixels the label draws and
+// the pixels the marks draw never meet.
+TEST_F(RenderGame, TheCountOfCustomersLeftNeverMeetsAHiddenCustomersMark) {
+    for (const int level : {10, 19}) {
+        SCOPED_TRACE(level);
+        raftline::Options options;
+        options.autoplay = true;
+        options.seed = 1;
+        testing_support::GameRun run(level, options);
+        run.untilPlayable();
+        const auto* docks = run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+        engine::GameObject& label = docks->custoemrsLeftText->gameObject();
+        int marksSeen = 0;
+        for (int moment = 0; moment < 120 && !run.app().finished(); ++moment) {
+            run.runFor(0.25);
+            std::vector<engine::GameObject*> marks;
+            for (int i = 0; docks->customerParentObject && i < docks->customerParentObject->childCount(); ++i) {
+                const auto* customer = docks->customerParentObject->child(i)->getComponent<raftline::Customer>();
+                if (customer && customer->QuestionMarkObject && customer->QuestionMarkObject->activeInHierarchy()) {
+                    marks.push_back(customer->QuestionMarkObject);
+                }
+            }
+            if (marks.empty()) continue;
+            ++marksSeen;
+            Target target(540, 960);
+            auto picture = [&] {
+                draw(run.world(), target, {0, 0, 540, 960});
+                std::vector<Rgb> out;
+                for (int y = 0; y < 960; y += 2) {
+                    for (int x = 0; x < 540; x += 2) out.push_back(target.at(x, y));
+                }
+                return out;
+            };
+            const std::vector<Rgb> all = picture();
+            label.setActive(false);
+            const std::vector<Rgb> noLabel = picture();
+            label.setActive(true);
+            for (engine::GameObject* mark : marks) mark->setActive(false);
+            const std::vector<Rgb> noMarks = picture();
+            for (engine::GameObject* mark : marks) mark->setActive(true);
+            int labelPixels = 0, met = 0;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                const bool ofLabel = all[i].distance(noLabel[i]) > 8;
+                const bool ofMark = all[i].distance(noMarks[i]) > 8;
+                labelPixels += ofLabel ? 1 : 0;
+                met += ofLabel && ofMark ? 1 : 0;
+            }
+            EXPECT_GT(labelPixels, 20) << "the label is drawn at t=" << run.world().time();
+            EXPECT_EQ(met, 0) << "the label and a question mark meet at t=" << run.world().time();
+        }
+        EXPECT_GT(marksSeen, 3) << "the level showed hidden customers";
+        std::printf("level %d: %d moments with marks\n", level, marksSeen);
+    }
+}
+
+// Five rafts of every width docked side by side: no raft reaches over the dock
+// beside it, so every seat of every docked raft shows as it does with that raft
+// alone in the docks.
+TEST_F(RenderGame, EveryDockedRaftShowsAllItsSeatsBesideItsNeighbours) {
+    const std::vector<testing_support::RaftPlacement> rafts = {{"Raft3", 0, {-4.0f, 0.0f, 9.0f}},
+                                                               {"Raft6", 1, {-1.0f, 0.0f, 11.0f}},
+                                                               {"BarRaft", 2, {0.0f, 0.0f, 14.0f}},
+                                                               {"Raft3", 3, {3.5f, 0.0f, 9.0f}},
+                                                               {"Raft4", 5, {1.0f, 0.0f, 8.0f}}};
+    testing_support::Harbour harbour(19, rafts, "6");  // nobody boards: the seats stay empty
+    harbour.untilPlayable();
+    std::vector<raftline::Raft*> docked;
+    for (int i = 0; i < 5; ++i) {
+        docked.push_back(harbour.rafts().child(0)->getComponent<raftline::Raft>());
+        harbour.dockManager().SetRaftToDoc(harbour.rafts().child(0));
+    }
+    harbour.runFor(1.5);
+    for (raftline::Raft* raft : docked) ASSERT_TRUE(raft->isDocked);
+
+    auto meshesOf = [](raftline::Raft& raft) {
+        std::vector<engine::MeshRenderer*> out;
+        std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
+            if (auto* mesh = o.getComponent<engine::MeshRenderer>(); mesh && mesh->enabled()) out.push_back(mesh);
+            for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+        };
+        walk(raft.gameObject());
+        return out;
+    };
+    Target target(540, 960);
+    draw(harbour.world, target, {0, 0, 540, 960});
+    std::vector<std::vector<Rgb>> together(docked.size());
+    std::vector<std::vector<engine::Vec2>> seats(docked.size());
+    for (std::size_t r = 0; r < docked.size(); ++r) {
+        for (int s = 0; s < docked[r]->ReferenceCxPositionParent->childCount(); ++s) {
+            const engine::Vec2 p = project(harbour.world, docked[r]->ReferenceCxPositionParent->child(s)->transform().position());
+            seats[r].push_back(p);
+            together[r].push_back(target.at(p));
+        }
+    }
+    for (std::size_t r = 0; r < docked.size(); ++r) {
+        SCOPED_TRACE(docked[r]->gameObject().name());
+        std::vector<engine::MeshRenderer*> others;
+        for (std::size_t o = 0; o < docked.size(); ++o) {
+            if (o == r) continue;
+            for (engine::MeshRenderer* mesh : meshesOf(*docked[o])) others.push_back(mesh);
+        }
+        for (engine::MeshRenderer* mesh : others) mesh->setEnabled(false);
+        draw(harbour.world, target, {0, 0, 540, 960});
+        for (std::size_t s = 0; s < seats[r].size(); ++s) {
+            EXPECT_LE(together[r][s].distance(target.at(seats[r][s])), 3) << "seat " << s << " is hidden by a raft in the next dock";
+        }
+        for (engine::MeshRenderer* mesh : others) mesh->setEnabled(true);
     }
 }
