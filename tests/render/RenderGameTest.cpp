@@ -549,3 +549,49 @@ TEST_F(RenderGame, EveryDockedRaftShowsAllItsSeatsBesideItsNeighbours) {
         for (engine::MeshRenderer* mesh : others) mesh->setEnabled(true);
     }
 }
+
+// A dock that is closed shows it: red bars crossed over its deck and a lock on
+// them, which go when the dock opens (the first from level 11, the last from
+// level 19); an open dock shows its deck.
+TEST_F(RenderGame, AClosedDockShowsItsBarsAndAnOpenOneItsDeck) {
+    struct Case {
+        int level;
+        std::vector<bool> closed;  // by the scene's docks, left to right
+    };
+    const Case cases[] = {{1, {true, false, false, false, true}},
+                          {11, {false, false, false, false, true}},
+                          {19, {false, false, false, false, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        testing_support::GameRun run(c.level);
+        run.untilPlayable();
+        engine::GameObject* row = testing_support::findNamed(run.world(), "Docks");
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(static_cast<std::size_t>(row->childCount()), c.closed.size());
+        Target target(540, 960);
+        draw(run.world(), target, {0, 0, 540, 960});
+        for (int d = 0; d < row->childCount(); ++d) {
+            SCOPED_TRACE(row->child(d)->name());
+            engine::GameObject& dock = *row->child(d);
+            engine::GameObject* marker = dock.childCount() > 1 ? dock.child(1) : nullptr;
+            EXPECT_EQ(marker && marker->activeInHierarchy(), c.closed[static_cast<std::size_t>(d)]);
+            if (c.closed[static_cast<std::size_t>(d)]) {
+                ASSERT_GE(marker->childCount(), 2) << "the closed dock shows no barrier";
+                // Along each bar, halfway from the crossing to its end.
+                for (int b = 0; b < 2; ++b) {
+                    engine::GameObject& bar = *marker->child(b);
+                    const auto* mesh = bar.getComponent<engine::MeshRenderer>();
+                    for (const float along : {-0.6f, 0.6f}) {
+                        const engine::Vec3 at(bar.transform().localToWorldMatrix() * engine::Vec4(0.0f, 0.05f, along, 1.0f));
+                        const Rgb seen = target.at(project(run.world(), at));
+                        EXPECT_LE(seen.distance(Rgb::of(mesh->material().color())), 30) << "bar " << b << " shows " << seen;
+                    }
+                }
+            } else {
+                const auto* deck = dock.child(0)->getComponent<engine::MeshRenderer>();
+                const Rgb seen = target.at(project(run.world(), dock.transform().position() + engine::Vec3(0.3f, 0.06f, 0.4f)));
+                EXPECT_LE(seen.distance(Rgb::of(deck->material().color())), 40) << "the deck shows " << seen;
+            }
+        }
+    }
+}
