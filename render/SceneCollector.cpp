@@ -396,7 +396,7 @@ void SceneCollector::addSymbol(const engine::SymbolMark& mark, const engine::Mat
     const engine::Vec2 uvs[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     QuadWriter(out_->worldSprites, nullptr)
         .quad(corners, uvs, engine::Color{1.0f, 1.0f, 1.0f, 1.0f}, QuadMode::Symbol,
-              {static_cast<float>(mark.shape()), 0.0f, 0.0f}, StencilState{});
+              {static_cast<float>(mark.shape()), mark.badge() ? 1.0f : 0.0f, 0.0f}, StencilState{});
 }
 
 void SceneCollector::addWater(const engine::Renderer& renderer, const engine::MeshFilter& filter, float waveHeight) {

@@ -1,6 +1,8 @@
 // RenderGameTest.cpp: the real game's scenes drawn offscreen: covered looks, GL errors, batching, a landscape window, a tutorial's overlay, the colour-blind marks in grey.
 #include "tests/render/RenderSupport.h"
 
+#include "app/common/Autoplay.h"
+
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/ColourSymbols.h"
 #include "Scripts/Core/Customer.h"
@@ -17,6 +19,7 @@
 #include "tests/support/LevelScreen.h"
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -594,4 +597,123 @@ TEST_F(RenderGame, AClosedDockShowsItsBarsAndAnOpenOneItsDeck) {
             }
         }
     }
+}
+
+namespace {
+
+// What a mark adds to a picture: the points (every other pixel) that differ
+// between the frame with the marks on and the same frame with them off.
+std::vector<bool> markFootprint(engine::World& world, Target& target, const std::function<void(Target&)>& draw) {
+    auto picture = [&] {
+        draw(target);
+        std::vector<Rgb> out;
+        for (int y = 0; y < target.height(); y += 2) {
+            for (int x = 0; x < target.width(); x += 2) out.push_back(target.at(x, y));
+        }
+        return out;
+    };
+    raftline::settings::setOn(world, raftline::settings::kSymbols, true);
+    raftline::RefreshAllSymbols(world);
+    const std::vector<Rgb> on = picture();
+    raftline::settings::setOn(world, raftline::settings::kSymbols, false);
+    raftline::RefreshAllSymbols(world);
+    const std::vector<Rgb> off = picture();
+    raftline::settings::setOn(world, raftline::settings::kSymbols, true);
+    raftline::RefreshAllSymbols(world);
+    draw(target);  // the picture with the marks, for the caller to read
+    std::vector<bool> marked(on.size());
+    for (std::size_t i = 0; i < on.size(); ++i) marked[i] = on[i].distance(off[i]) > 10;
+    return marked;
+}
+
+}  // namespace
+
+// Symbols on, on a level of seven colours and on the level-19 tutorial, whose
+// shade lies over the queue past its head: each shown customer's mark is big
+// enough to read (at least 20 pixels across on a 540 x 960 screen, where it
+// was about 12) and holds both light and dark, so its shape stands out on a
+// dark body as on a light one, and still does in the shade.
+TEST_F(RenderGame, ACustomersMarkIsLargeAndLightAndDarkOnEveryColourAndInShade) {
+    struct Case {
+        int level;
+        float contrast;  // between the mark's lightest and darkest points
+    };
+    for (const Case c : {Case{27, 0.55f}, Case{19, 0.22f}}) {
+        SCOPED_TRACE(c.level);
+        raftline::Options options;
+        options.seed = 1;
+        testing_support::GameRun run(c.level, options);
+        run.untilPlayable();
+        const auto* docks = run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+        Target target(540, 960);
+        const std::vector<bool> marked =
+            markFootprint(run.world(), target, [&](Target& t) { draw(run.world(), t, {0, 0, 540, 960}); });
+        std::set<int> colours;
+        int checked = 0;
+        for (int i = 0; i < docks->customerParentObject->childCount(); ++i) {
+            engine::GameObject& customer = *docks->customerParentObject->child(i);
+            if (customer.getComponent<raftline::Customer>()->isHidden()) continue;
+            SCOPED_TRACE(customer.name() + " at " + std::to_string(i));
+            const engine::Vec2 feet = project(run.world(), customer.transform().position());
+            const engine::Vec2 top = project(run.world(), customer.transform().position() + engine::Vec3(0.0f, 2.0f, 0.0f));
+            if (feet.x < 30.0f || feet.x > 510.0f || feet.y < 0.0f || top.y > 960.0f) continue;  // cut by the screen's edge
+            int left = 1 << 30, right = -1;
+            float lightest = 0.0f, darkest = 1.0f;
+            for (int y = static_cast<int>(feet.y); y <= static_cast<int>(top.y); ++y) {
+                for (int x = static_cast<int>(feet.x) - 18; x <= static_cast<int>(feet.x) + 18; ++x) {
+                    if (x < 0 || y < 0 || x >= 540 || y >= 960) continue;
+                    if (!marked[static_cast<std::size_t>(y / 2) * 270 + static_cast<std::size_t>(x / 2)]) continue;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    lightest = std::max(lightest, target.at(x, y).luma());
+                    darkest = std::min(darkest, target.at(x, y).luma());
+                }
+            }
+            ASSERT_GE(right, left) << "no mark on the customer";
+            EXPECT_GE(right - left, 20) << "the mark is " << right - left << " pixels across";
+            EXPECT_GT(lightest - darkest, c.contrast) << "light " << lightest << ", dark " << darkest;
+            colours.insert(raftline::colourKey(customer.getComponent<raftline::ColorChanger>()->color));
+            ++checked;
+        }
+        EXPECT_GE(checked, 10);
+        if (c.level == 27) {
+            EXPECT_GE(colours.size(), 5u) << "the queue shows five colours, dark ones among them";
+        }
+    }
+}
+
+// Every raft template with symbols on: the mark lies clear of the seats, so no
+// seat's dot runs into its shape.
+TEST_F(RenderGame, ARaftsMarkLiesClearOfItsSeats) {
+    const std::vector<testing_support::RaftPlacement> rafts = {{"Raft2", 0, {-4.0f, 0.0f, 12.0f}},
+                                                               {"Raft3", 1, {0.0f, 0.0f, 12.0f}},
+                                                               {"Raft4", 2, {4.0f, 0.0f, 12.0f}},
+                                                               {"Raft6", 3, {-2.5f, 0.0f, 8.0f}},
+                                                               {"BarRaft", 5, {2.5f, 0.0f, 8.0f}}};
+    testing_support::Harbour harbour(1, rafts, "6");
+    harbour.untilPlayable();
+    Target target(540, 960);
+    const auto drawIt = [&](Target& t) { draw(harbour.world, t, {0, 0, 540, 960}); };
+    const std::vector<bool> marked = markFootprint(harbour.world, target, drawIt);
+    std::vector<Rgb> withSeats;
+    for (int y = 0; y < 960; y += 2) {
+        for (int x = 0; x < 540; x += 2) withSeats.push_back(target.at(x, y));
+    }
+    std::vector<engine::MeshRenderer*> seats;
+    for (int r = 0; r < harbour.rafts().childCount(); ++r) {
+        engine::GameObject& seatParent = *harbour.raft(r).ReferenceCxPositionParent;
+        for (int s = 0; s < seatParent.childCount(); ++s) seats.push_back(seatParent.child(s)->getComponent<engine::MeshRenderer>());
+    }
+    for (engine::MeshRenderer* seat : seats) seat->setEnabled(false);
+    drawIt(target);
+    int marks = 0, met = 0;
+    std::size_t i = 0;
+    for (int y = 0; y < 960; y += 2) {
+        for (int x = 0; x < 540; x += 2, ++i) {
+            marks += marked[i] ? 1 : 0;
+            met += marked[i] && withSeats[i].distance(target.at(x, y)) > 10 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(marks, 100) << "the marks were drawn";
+    EXPECT_EQ(met, 0) << "a mark and a seat meet on " << met << " points";
 }
