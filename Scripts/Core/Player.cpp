@@ -46,7 +46,7 @@ void Player::DetectPlayerClick() {
         return;
     }
     world().events().publish(RaftTapped{raft->gameObject()});
-    SoundManager::PlayCue(SoundManager::Cue::Tap);
+    SoundManager::PlayCue(world(), SoundManager::Cue::Tap);
     dockManager->SetRaftToDoc(&raft->gameObject());
 }
 

@@ -23,6 +23,8 @@ class SceneLibrary;
 
 namespace raftline {
 
+class CheckedScenes;
+
 // Everything the game needs from the system comes from the platform the front
 // end passes in: the settings text, the analytics log, rumble, the clock, and
 // where messages for people go (the engine's log is pointed at it while the
@@ -80,8 +82,7 @@ private:
     engine::LogSink previousLogSink_;
     // Made when the app reads its own scenes (not for a shared library); held
     // apart so that the many who drive the app never parse the scene reader's headers.
-    std::unique_ptr<engine::ComponentRegistry> registry_;
-    std::unique_ptr<engine::SceneLibrary> library_;
+    std::unique_ptr<CheckedScenes> ownScenes_;
     std::optional<std::vector<engine::DataFile>> sceneFiles_;
     const engine::SceneLibrary* sharedLibrary_ = nullptr;
     engine::World world_;

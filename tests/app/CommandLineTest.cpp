@@ -25,12 +25,12 @@ raftline::ParseResult parse(std::vector<const char*> args, raftline::Options& op
 
 TEST(Options, ReadsEveryOption) {
     raftline::Options o;
-    const auto r = parse({"--data-dir", "/tmp/x", "--level", "-3", "--headless", "--seconds", "2.5", "--trace=debug",
+    const auto r = parse({"--data-dir", "/tmp/x", "--level", "7", "--headless", "--seconds", "2.5", "--trace=debug",
                           "--dev"},
                          o);
     ASSERT_TRUE(r.proceed) << r.message;
     EXPECT_EQ(o.dataDir, "/tmp/x");
-    EXPECT_EQ(o.level, -3);
+    EXPECT_EQ(o.level, 7);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.seconds, 2.5);
     EXPECT_EQ(o.trace, engine::TraceLevel::Debug);
@@ -58,6 +58,24 @@ TEST(Options, BadOptionsAndValuesExitWithCodeTwoAndOneLine) {
         EXPECT_FALSE(r.proceed);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(std::count(r.message.begin(), r.message.end(), '\n'), 1) << r.message;
+    }
+}
+
+// One rule for level numbers everywhere: a whole number from 1. Below it the
+// command line refuses, in the same one line whatever was wrong.
+TEST(Options, LevelIsAWholeNumberFromOne) {
+    for (const char* good : {"1", "7", "2147483647"}) {
+        raftline::Options o;
+        ASSERT_TRUE(parse({"--level", good}, o).proceed) << good;
+        EXPECT_EQ(o.level, std::stoi(good));
+    }
+    for (const char* bad : {"0", "-3", "-5", "abc", "+2", " 3", "3 ", "2147483648", "1.5", ""}) {
+        SCOPED_TRACE(bad);
+        raftline::Options o;
+        const auto r = parse({"--level", bad}, o);
+        EXPECT_FALSE(r.proceed);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.message, "raftline: --level must be a whole number from 1 to 2147483647 (see --help)\n");
     }
 }
 
