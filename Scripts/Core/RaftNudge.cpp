@@ -30,7 +30,7 @@ void RaftNudge::update() {
 
 void RaftNudge::Nudge(Raft& raft, const char* reason) {
     world().events().publish(TapRefused{raft.gameObject(), reason});
-    SoundManager::PlayCue(SoundManager::Cue::Nudge);
+    SoundManager::PlayCue(world(), SoundManager::Cue::Nudge);
     engine::TweenScheduler& tweens = world().tweens();
     engine::TweenHandle& shake = shaking[&raft];
     if (tweens.isActive(shake)) return;

@@ -166,8 +166,8 @@ TEST_F(RenderGame, LandscapeWindowKeepsThePortraitLayoutWithTheLevelInView) {
         const engine::Bounds b = raft->primaryMesh->bounds();
         EXPECT_TRUE(inView(b.min()) && inView(b.max())) << rafts.child(i)->name();
         if (!raft->isEnabledToBeSelected()) continue;
-        // Off the middle row of seats.
-        const engine::Vec2 s = project(run.world(), {b.center.x, b.max().y, b.center.z + b.extents.z * 0.6f});
+        // In front of the row of seats, which lies towards the raft's back.
+        const engine::Vec2 s = project(run.world(), {b.center.x, b.max().y, b.center.z - b.extents.z * 0.6f});
         const Rgb seen = target.at(viewport.x + static_cast<int>(s.x), static_cast<int>(s.y));
         EXPECT_LE(seen.distance(Rgb::of(raft->primaryMesh->material().color())), 14) << rafts.child(i)->name() << " " << seen;
         ++selectableSeen;
