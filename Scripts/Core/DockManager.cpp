@@ -100,7 +100,7 @@ void DockManager::start() {
     // The rafts waited unseen since they were built; the cover test takes them
     // at their size, and the intro below shrinks them again before any frame is drawn.
     for (int i = 0; i < rafts.childCount(); ++i) {
-        if (const Raft* raft = rafts.child(i)->getComponent<Raft>()) rafts.child(i)->transform().setLocalScale(raft->tempScale);
+        if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->TakeForIntro();
     }
     world().physics().syncTransforms();
     for (int i = 0; i < rafts.childCount(); ++i) {

@@ -36,7 +36,19 @@ void Raft::awake() {
     // A raft built with the level waits unseen until the intro grows it: the
     // scene is built at the end of a frame that is drawn, and the dock manager
     // only starts (and shrinks the rafts for the intro) in the next one.
-    if (docks && !docks->hasStarted()) transform().setLocalScale(engine::Vec3(0.0f));
+    if (docks && !docks->hasStarted()) {
+        transform().setLocalScale(engine::Vec3(0.0f));
+        waitingForIntro = true;
+    }
+}
+
+void Raft::TakeForIntro() {
+    waitingForIntro = false;
+    transform().setLocalScale(tempScale);
+}
+
+void Raft::start() {
+    if (waitingForIntro) TakeForIntro();
 }
 
 void Raft::InitialiseMeshCollider() {
