@@ -104,6 +104,13 @@ EM_BOOL onContextRestored(int, const void*, void* user) {
     return EM_TRUE;
 }
 
+// A right click is no tap (only the main button is one), and the browser's
+// menu would open over the game: the page keeps it shut on the canvas.
+EM_JS(void, keepContextMenuShut, (const char* canvas), {
+    var target = document.querySelector(UTF8ToString(canvas));
+    if (target) target.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+});
+
 }  // namespace
 
 WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::string canvasSelector)
@@ -124,6 +131,7 @@ WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::stri
     // of theirs would show only a clear: until the level is on screen they are
     // stepped back to back within one animation frame, and the level is drawn frames sooner.
     frame_.setStepsBeforeTheScene(kMostLoadingSteps);
+    keepContextMenuShut(canvas);
     fitCanvas();
 }
 

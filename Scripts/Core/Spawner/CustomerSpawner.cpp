@@ -109,11 +109,23 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
         if (customer) customer->MoveToPositition(true, customerObject.parent() ? customerObject.parent()->childCount() - 1 : customerObject.siblingIndex());
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
-        world().tweens().scale(customerObject.transform(), scale, kQueueGrowSeconds)
-            .delay(static_cast<float>(k) * kQueueGrowSeconds / kGrowingTogether)
-            .ease(engine::Ease::OutBack);
+        const float delay = static_cast<float>(k) * kQueueGrowSeconds / kGrowingTogether;
+        if (k == 0) {
+            // The label shows how many wait as soon as the head has grown in,
+            // rather than the scene's 0 until the first boarding. By then every
+            // customer has started and the dock manager knows the queue, and the
+            // label counts it as it stands: a boarding that came first is taken off.
+            world().tweens().scale(customerObject.transform(), scale, kQueueGrowSeconds).delay(delay).ease(engine::Ease::OutBack)
+                .onComplete([this] { ShowQueueSize(); });
+        } else {
+            world().tweens().scale(customerObject.transform(), scale, kQueueGrowSeconds).delay(delay).ease(engine::Ease::OutBack);
+        }
     }
     world().events().publish(QueueBuilt{queue.size(), seats, QueueBuilt::Source::Rafts});
+}
+
+void CustomerSpawner::ShowQueueSize() {
+    if (DockManager* docks = levelComponent<DockManager>(world())) docks->UpdateCustomerRemainingCount();
 }
 
 void CustomerSpawner::InitialiseCxForRaft(std::int32_t count, const engine::Color& color) {
