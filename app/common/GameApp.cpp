@@ -13,6 +13,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/core/Trace.h"
 #include "Scripts/GameComponents.h"
+#include "Scripts/Managers/LevelProgress.h"
 #include "engine/motion/MotionComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/Platform.h"
@@ -78,7 +79,7 @@ bool GameApp::init(std::string& error) {
     prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
-    if (options_.level) world_.settings().setInt("Level", *options_.level);
+    if (options_.level) LevelProgress::StoreLevel(world_, *options_.level);
     if (!options_.stage.empty()) {
         // Kept across loads, so that Retry and Next play the stage again.
         world_.createObjectIn(world_.persistentScene(), "Stage request", nullptr).addComponent<StageRequest>().stage = options_.stage;
@@ -117,7 +118,9 @@ void GameApp::prepareSounds() {
 
 void GameApp::startAutoplay() {
     autoplay_ = std::make_unique<Autoplay>(world_, options_.levels, platform_,
-                                           options_.autoplayGreedy ? Autoplay::Style::Greedy : Autoplay::Style::Plan);
+                                           options_.autoplayGreedy  ? Autoplay::Style::Greedy
+                                           : options_.autoplayHints ? Autoplay::Style::Hints
+                                                                    : Autoplay::Style::Plan);
     autoplay_->setMovesOnAfterLoss(options_.autoplayOnward);
     world_.input().setSource(autoplay_.get());
     autoplay_->setSummarySink([this](const Autoplay::LevelSummary& s) {
@@ -153,6 +156,7 @@ bool GameApp::startReplay(std::string& error) {
     options_.autoplay = replay_->autoplayLevels.has_value();
     options_.levels = replay_->autoplayLevels.value_or(1);
     options_.autoplayGreedy = replay_->autoplayGreedy;
+    options_.autoplayHints = replay_->autoplayHints;
     options_.autoplayOnward = replay_->autoplayOnward;
     options_.trace = replay_->trace;
     return true;
@@ -167,6 +171,7 @@ bool GameApp::startRecording(std::string& error) {
     header.stage = options_.stage;
     if (options_.autoplay) header.autoplayLevels = options_.levels;
     header.autoplayGreedy = options_.autoplayGreedy;
+    header.autoplayHints = options_.autoplayHints;
     header.autoplayOnward = options_.autoplayOnward;
     header.trace = options_.trace;
     if (!recorder_.open(options_.record, header, error)) return false;
@@ -192,6 +197,7 @@ void GameApp::feedReplay(std::int64_t frame) {
             case engine::InputEvent::Kind::Up: input.pushPointerUp(e.position); break;
             case engine::InputEvent::Kind::Text: input.pushText(e.text); break;
             case engine::InputEvent::Kind::Key: input.pushKey(e.key); break;
+            case engine::InputEvent::Kind::Wheel: input.pushWheel(e.wheel); break;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/Scene.h"

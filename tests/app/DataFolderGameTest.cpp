@@ -43,7 +43,8 @@ TEST(GameFlow, AStrayLineInTheSettingsFileKeepsTheStoredLevelThroughAWin) {
         run.gameManager().GameFinished(true);
     }
     std::ifstream in(folder / "settings.txt", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Level=13\n");
+    // The stray line is gone; the win keeps the level and, beside it, the best level won.
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Best=12\nLevel=13\n");
 }
 
 class SettingsFolder : public ::testing::Test {

@@ -1,6 +1,7 @@
 // RecordReplayTest.cpp: a recorded run played back gives the same trace, line for line.
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "app/common/Autoplay.h"
 #include "app/common/RunRecord.h"
 #include "tests/support/GameRun.h"

@@ -12,7 +12,8 @@ namespace testing_support {
 
 // No tap is acted on twice (a raft never docks without a tap, and no more
 // jumps are in flight than there are docks), and every level ends in a win or
-// a loss, or is replayed, within 150 s. Each break goes to `onBreak` once.
+// a loss, or is replayed or left for the level map, within 150 s. Each break
+// goes to `onBreak` once.
 class ChaosReferee {
 public:
     using BreakSink = std::function<void(double now, const std::string& what)>;
@@ -27,6 +28,11 @@ public:
         });
         subscriptions_.add<raftline::LevelFinished>([this](const raftline::LevelFinished&) {
             ++endings_;
+            ended_ = true;
+        });
+        // Leaving for the level map gives the level up: its jumps in flight end with its scene.
+        subscriptions_.add<raftline::LevelMapShown>([this](const raftline::LevelMapShown&) {
+            taps_ = docked_ = 0;
             ended_ = true;
         });
         subscriptions_.add<raftline::RaftTapped>([this](const raftline::RaftTapped&) { ++taps_; });

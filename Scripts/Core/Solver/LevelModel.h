@@ -17,6 +17,16 @@ struct RaftModel {
     // The rafts (bits by index into LevelModel::rafts) whose leaving the cluster
     // this raft waits for: it is selectable once none of them is left.
     std::uint64_t coveredBy = 0;
+    // Read in play: the game still shows this raft covered, though nothing
+    // covers it any more (the raft above left while the sway tipped the
+    // overlap). The game tests it again when the next raft is sent.
+    bool waitsForNextTap = false;
+};
+
+// A dock in play and what lies in it.
+struct DockModel {
+    int raft = -1;  // an index into LevelModel::rafts, or -1 for a free dock
+    int load = 0;   // the customers seated on it
 };
 
 struct LevelModel {
@@ -24,6 +34,10 @@ struct LevelModel {
     std::string stage;  // as the level start reports it: "hand-built i" or "random"
     int docks = 0;      // in play, after the level's trim
     std::vector<RaftModel> rafts;  // in the raft parent's sibling order
+    // The docks in fill order, for a level read as it stands in play: the rafts
+    // in them follow the cluster's in `rafts`. Empty for a level read as it
+    // starts, when every dock is free.
+    std::vector<DockModel> docked;
     // A stage that fixes its queue: the customers' colours, head first.
     bool fixedQueue = false;
     std::vector<engine::Color> queue;

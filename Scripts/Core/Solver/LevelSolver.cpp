@@ -1,5 +1,5 @@
 // LevelSolver.cpp: settling after a tap, the table of losing states, the count bound and the order of trying rafts.
-#include "app/common/LevelSolver.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 
 #include "Scripts/Core/Rules.h"
 
@@ -69,10 +69,19 @@ public:
         LevelSolver::Result result;
         State start;
         for (std::size_t r = 0; r < p_.seats.size(); ++r) start.cluster |= std::uint64_t{1} << r;
+        for (std::size_t d = 0; d < p_.docked.size() && d < static_cast<std::size_t>(p_.docks); ++d) {
+            const DockModel& dock = p_.docked[d];
+            if (dock.raft < 0) continue;
+            start.cluster &= ~(std::uint64_t{1} << dock.raft);
+            start.raft[d] = static_cast<std::int8_t>(dock.raft);
+            start.load[d] = static_cast<std::int8_t>(dock.load);
+        }
+        settle(start);
+        startCluster_ = start.cluster;
         // A raft with no seats never leaves, and a level with no raft never sees
         // the departure that reports a win.
         const bool seatless = std::any_of(p_.seats.begin(), p_.seats.end(), [](int s) { return s <= 0; });
-        if (!p_.seats.empty() && !seatless && p_.docks > 0) result.winnable = search(start);
+        if (!p_.seats.empty() && !seatless && p_.docks > 0 && !hopeless(start)) result.winnable = search(start);
         result.plan.assign(plan_.rbegin(), plan_.rend());
         result.states = visited_;
         return result;
@@ -96,6 +105,7 @@ private:
         const std::uint64_t bitB = std::uint64_t{1} << b;
         if ((p_.coveredBy[static_cast<std::size_t>(a)] & ~bitB) != (p_.coveredBy[static_cast<std::size_t>(b)] & ~bitA)) return false;
         if (p_.coveredBy[static_cast<std::size_t>(a)] & bitB || p_.coveredBy[static_cast<std::size_t>(b)] & bitA) return false;
+        if (((p_.waitsForNextTap & bitA) != 0) != ((p_.waitsForNextTap & bitB) != 0)) return false;
         for (std::size_t x = 0; x < p_.coveredBy.size(); ++x) {
             if (((p_.coveredBy[x] & bitA) != 0) != ((p_.coveredBy[x] & bitB) != 0)) return false;
         }
@@ -171,6 +181,7 @@ private:
         int count = 0;
         for (std::size_t r = 0; r < p_.seats.size(); ++r) {
             if (!(s.cluster >> r & 1u) || (p_.coveredBy[r] & s.cluster)) continue;
+            if ((p_.waitsForNextTap >> r & 1u) && s.cluster == startCluster_) continue;
             const int twin = twin_[r];
             bool duplicate = false;
             for (int m = 0; m < count && !duplicate; ++m) {
@@ -203,6 +214,7 @@ private:
     std::vector<int> nextMatch_;
     std::vector<int> twin_;
     std::unordered_set<Key, KeyHash> losing_;
+    std::uint64_t startCluster_ = 0;
     std::vector<int> plan_;  // filled backwards as the winning path unwinds
     std::size_t visited_ = 0;
 };
@@ -218,8 +230,10 @@ LevelSolver::Puzzle LevelSolver::puzzleFor(const LevelModel& model, const std::v
         if (it == colours.end()) it = colours.insert(colours.end(), raft.colour);
         puzzle.raftColour.push_back(static_cast<int>(it - colours.begin()));
         puzzle.seats.push_back(raft.seats);
+        if (raft.waitsForNextTap) puzzle.waitsForNextTap |= std::uint64_t{1} << puzzle.coveredBy.size();
         puzzle.coveredBy.push_back(raft.coveredBy);
     }
+    puzzle.docked = model.docked;
     for (const engine::Color& customer : queue) {
         std::uint32_t matches = 0;
         for (std::size_t c = 0; c < colours.size() && c < kMaxColours; ++c) {
@@ -235,6 +249,14 @@ LevelSolver::Result LevelSolver::solve(const Puzzle& puzzle) {
     int colours = 0;
     for (int c : puzzle.raftColour) colours = std::max(colours, c + 1);
     const bool seatsFit = std::all_of(puzzle.seats.begin(), puzzle.seats.end(), [](int s) { return s <= kMaxSeats; });
+    const int rafts = static_cast<int>(puzzle.seats.size());
+    const bool dockedFits = std::all_of(puzzle.docked.begin(), puzzle.docked.end(), [&](const DockModel& d) {
+        return d.raft < rafts && (d.raft < 0 || (d.load >= 0 && d.load < puzzle.seats[static_cast<std::size_t>(d.raft)]));
+    });
+    if (!dockedFits) {
+        result.unsupported = "a dock holds a raft the level does not list, or a load that is not below its seats";
+        return result;
+    }
     if (puzzle.seats.size() > static_cast<std::size_t>(kMaxRafts) || puzzle.docks > kMaxDocks || !seatsFit || colours > kMaxColours) {
         result.unsupported = "the level has more rafts, docks, seats per raft or raft colours than the checker packs (" +
                              std::to_string(kMaxRafts) + ", " + std::to_string(kMaxDocks) + ", " + std::to_string(kMaxSeats) +

@@ -1,0 +1,46 @@
+// UnwinnableNotice.h: says once, gently, that the level as it stands can no longer be won, and points the player to Retry.
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace raftline {
+
+// Watches the level's outlook (LevelOutlook) at every settled moment; the
+// first time it finds that no order of taps wins from here, it shows `notice`
+// (fading in; it takes no taps, so the level plays on behind it) and
+// highlights the way back: the level screen's `retryButton` where it is in
+// view, else `ownRetry`, a Retry button inside the notice (the power-ups bar
+// that holds the level screen's is hidden on tutorial levels). The Notice
+// option off stops it looking; a hint that finds no way to win shows it
+// anyway, since the player asked. Once per level: a replay reloads the scene.
+class UnwinnableNotice final : public engine::Component {
+public:
+    engine::GameObject* notice = nullptr;
+    engine::GameObject* retryButton = nullptr;
+    engine::GameObject* ownRetry = nullptr;
+
+    void Show();
+    bool shown() const { return shown_; }
+
+    static constexpr float kFadeSeconds = 0.6f;
+    // The highlighted Retry swells a little, once every so often.
+    static constexpr float kPulseEverySeconds = 1.4f;
+
+protected:
+    void awake() override;
+    void update() override;
+
+private:
+    void pulse();
+
+    bool shown_ = false;
+    engine::GameObject* highlighted_ = nullptr;
+    float sincePulse_ = 0.0f;
+    double levelBegan_ = 0.0;  // the scene's making: the level's start
+};
+
+}  // namespace raftline
