@@ -40,6 +40,8 @@ void hintsOverLevels(benchmark::State& state) {
     state.counters["most_searched"] = maxSearched;
 }
 BENCHMARK(hintsOverLevels)->Name("hint/levels_1_200")->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The same over levels 1-20: what ./test runs (BenchSmoke.hint) to show the survey still works.
+BENCHMARK(hintsOverLevels)->Name("hint/levels_1_20")->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const char* const kHints = "hint/levels_1_200/200/iterations:1";
 

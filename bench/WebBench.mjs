@@ -2,7 +2,11 @@
 //   web_transfer_kb     everything the page loads (HTML, JS, wasm, worker), gzip -9, in KB
 //   web_first_frame_ms  navigation to the first drawn frame in headless Chromium on
 //                       loopback, median of 10 cold visits (a fresh profile each)
-// node bench/WebBench.mjs [SITE_DIR]
+//   hint_ms_web_p99     a hint's cost in this build (the live level read and solved),
+//                       over every settled state the planner and a random tapper meet
+//                       in levels 1-200: the native figure's survey, built with the page's
+//                       flags as a module of its own (bench/web), outside the page's download
+// node bench/WebBench.mjs [SITE_DIR]   (the survey's module beside it, in SITE_DIR/../bench-web)
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -12,6 +16,7 @@ import { launchChromium } from '../tests/web/Chromium.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const site = process.argv[2] || path.join(root, 'build/web/site');
+const surveyDir = path.join(site, '..', 'bench-web');
 
 const PAGE_FILES = ['index.html', 'page.js', 'raftline.js', 'raftline.wasm', 'sw.js'];
 let bytes = 0;
@@ -29,9 +34,19 @@ for (let i = 0; i < 10; ++i) {
   times.push(await page.evaluate(() => window.raftlineFirstFrameMs));
   await context.close();
 }
+const surveyServer = await serve(surveyDir, 0);
+const context = await browser.newContext();
+const page = await context.newPage();
+await page.goto(`http://127.0.0.1:${surveyServer.address().port}/`);
+await page.waitForFunction(() => window.hintSurvey !== undefined, null, { timeout: 30000, polling: 10 });
+const survey = await page.evaluate(() => window.hintSurvey(1, 200));
+await context.close();
 await browser.close();
 server.close();
+surveyServer.close();
+if (survey.error) throw new Error('the hint survey did not run: ' + survey.error);
 times.sort((a, b) => a - b);
 const median = (times[4] + times[5]) / 2;
 console.log(`web_transfer_kb: ${(bytes / 1024).toFixed(1)} KB`);
 console.log(`web_first_frame_ms: ${median.toFixed(0)} ms`);
+console.log(`hint_ms_web_p99: ${survey.p99_ms.toFixed(3)} ms`);

@@ -9,14 +9,20 @@ class GameObject;
 
 namespace raftline {
 
-// Watches the level's outlook (LevelOutlook) at every settled moment; the
-// first time it finds that no order of taps wins from here, it shows `notice`
-// (fading in; it takes no taps, so the level plays on behind it) and
-// highlights the way back: the level screen's `retryButton` where it is in
-// view, else `ownRetry`, a Retry button inside the notice (the power-ups bar
-// that holds the level screen's is hidden on tutorial levels). The Notice
-// option off stops it looking; a hint that finds no way to win shows it
-// anyway, since the player asked. Once per level: a replay reloads the scene.
+// The first time the level's outlook (LevelOutlook) finds, at a settled
+// moment, that no order of taps wins from here, this shows `notice` (fading
+// in; it takes no taps, so the level plays on behind it) and highlights the
+// way back: the level screen's `retryButton` where it is in view, else
+// `ownRetry`, a Retry button of the notice's own in its place (the power-ups
+// bar that holds the level screen's is hidden on tutorial levels). A level
+// lost in that very frame says so with its own screen instead. The Notice
+// option off stops the looking; a hint that finds no way to win shows the
+// notice anyway, since the player asked. Once per level: a replay reloads the
+// scene.
+//
+// It sits on the main camera's object before Player, so that it looks at each
+// settled moment before a tap in the same frame moves play on: a state the
+// player leaves at once is still seen.
 class UnwinnableNotice final : public engine::Component {
 public:
     engine::GameObject* notice = nullptr;

@@ -32,6 +32,8 @@ namespace {
 
 // A little over the game's own pace between taps, so that a run reads like play.
 constexpr int kFramesBetweenTaps = 12;
+// After pressing the hint button, long enough to see the hand's tap.
+constexpr int kFramesToFollowAHint = 36;
 
 }  // namespace
 
@@ -101,7 +103,7 @@ void Autoplay::feed(std::int64_t frame, engine::Input& input) {
     input.pushPointerDown(*point);
     lastPoint_ = *point;
     releasePending_ = true;
-    nextTapFrame_ = frame + kFramesBetweenTaps;
+    nextTapFrame_ = frame + (pressingButton_ ? kFramesToFollowAHint : kFramesBetweenTaps);
     if (inLevel_ && !pressingButton_) ++current_.taps;  // the summary counts taps on rafts
 }
 

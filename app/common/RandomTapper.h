@@ -24,6 +24,8 @@ public:
     void feed(std::int64_t frame, engine::Input& input) override;
     void setPaused(bool paused) { paused_ = paused; }
     int taps() const { return taps_; }
+    // A press is held, its release due in the next frame.
+    bool pressing() const { return releasePending_; }
 
 private:
     engine::World& world_;
