@@ -17,7 +17,11 @@ void RandomTapper::feed(std::int64_t, engine::Input& input) {
         releasePending_ = false;
         return;
     }
-    if (paused_ || !levelSettled(world_)) return;
+    if (!levelSettled(world_)) {
+        settledFrames_ = 0;
+        return;
+    }
+    if (paused_ || settledFrames_++ < framesToLook_) return;
     const DockManager* docks = levels::dockManagerOf(world_);
     if (!docks->raftParentObject || !docks->firstFreeDock()) return;
     std::vector<engine::Vec2> points;

@@ -23,6 +23,9 @@ public:
 
     void feed(std::int64_t frame, engine::Input& input) override;
     void setPaused(bool paused) { paused_ = paused; }
+    // Wait this many frames of settled play before each tap (none unless told),
+    // as a person looks before tapping.
+    void setFramesToLook(int frames) { framesToLook_ = frames; }
     int taps() const { return taps_; }
     // A press is held, its release due in the next frame.
     bool pressing() const { return releasePending_; }
@@ -32,6 +35,8 @@ private:
     engine::Random random_;
     bool releasePending_ = false;
     bool paused_ = false;
+    int framesToLook_ = 0;
+    int settledFrames_ = 0;
     engine::Vec2 point_{0.0f};
     int taps_ = 0;
 };

@@ -105,7 +105,7 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
         in.next(word);
         std::int64_t frame = 0;
         const bool framed = word == "dt" || word == "size" || word == "down" || word == "up" || word == "move" ||
-                            word == "text" || word == "key";
+                            word == "text" || word == "key" || word == "wheel";
         if (framed) {
             if (!readNumber(in, frame) || frame < 1 || frame < lastFrame) return fail("expected a frame number, in order");
             lastFrame = frame;
