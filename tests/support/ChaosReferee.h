@@ -45,7 +45,9 @@ public:
     // After each frame.
     void afterFrame(engine::World& world) {
         const double now = world.time();
-        if (taps_ - docked_ > static_cast<int>(dockCount(world))) onBreak_(now, "more jumps in flight than docks");
+        // Outside a level (the map) no jump is in flight, whatever was tapped before it.
+        const std::size_t docks = dockCount(world);
+        if (docks > 0 && taps_ - docked_ > static_cast<int>(docks)) onBreak_(now, "more jumps in flight than docks");
         if (!ended_ && starts_ > 0 && now - began_ > kLongestLevel) {
             onBreak_(now, "a level that neither ends nor is replayed");
             began_ = now;  // once per level, not once per frame
