@@ -46,8 +46,8 @@ bool levelOver(testing_support::TracedRun& run) { return !run.events("won").empt
 
 }  // namespace
 
-// The solver from a state in play: docked rafts and their loads, and rafts the
-// game will test again at the next tap. Each case is small enough to see by hand.
+// The solver from a state in play: docked rafts and their loads, and covered
+// rafts among those left. Each case is small enough to see by hand.
 TEST(LevelSolver, SolvesFromWherePlayStands) {
     struct Case {
         const char* what;
@@ -58,15 +58,15 @@ TEST(LevelSolver, SolvesFromWherePlayStands) {
     const std::uint32_t a = 1u << 0, b = 1u << 1;
     const Case cases[] = {
         {"a docked raft with one seat left takes the head, then the other raft wins",
-         {2, {0, 1}, {2, 2}, {0, 0}, 0, {a, b, b}, {{0, 1}, {-1, 0}}}, true, {1}},
+         {2, {0, 1}, {2, 2}, {0, 0}, {a, b, b}, {{0, 1}, {-1, 0}}}, true, {1}},
         {"one dock held by a raft the queue never wants again: nothing can land",
-         {1, {0, 1}, {2, 2}, {0, 0}, 0, {b, b}, {{0, 0}}}, false, {}},
-        {"the only raft left waits for the next tap, and none is left to make",
-         {2, {0, 1}, {2, 2}, {0, 0}, 0b10, {a, b, b}, {{0, 1}, {-1, 0}}}, false, {}},
-        {"a raft waiting for the next tap comes free once another is sent",
-         {3, {0, 1, 1}, {2, 1, 1}, {0, 0, 0}, 0b010, {b, b, a, a}, {{-1, 0}, {-1, 0}, {-1, 0}}}, true, {2, 1, 0}},
+         {1, {0, 1}, {2, 2}, {0, 0}, {b, b}, {{0, 0}}}, false, {}},
+        {"a raft still covered by one in the cluster waits for it",
+         {2, {0, 1}, {2, 2}, {0b10, 0}, {a, a, b, b}, {{-1, 0}, {-1, 0}}}, true, {1, 0}},
+        {"the raft the head needs lies under one no dock can take in time",
+         {1, {0, 1}, {2, 2}, {0b10, 0}, {a, a, b, b}, {{-1, 0}}}, false, {}},
         {"more free seats of a colour than customers still to come: lost at once",
-         {2, {0}, {3}, {0}, 0, {a, a}, {{0, 0}, {-1, 0}}}, false, {}},
+         {2, {0}, {3}, {0}, {a, a}, {{0, 0}, {-1, 0}}}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,7 +75,7 @@ TEST(LevelSolver, SolvesFromWherePlayStands) {
         EXPECT_EQ(result.winnable, c.winnable);
         EXPECT_EQ(result.plan, c.plan);
     }
-    LevelSolver::Puzzle overfull{2, {0}, {2}, {0}, 0, {a, a}, {{0, 2}}};
+    LevelSolver::Puzzle overfull{2, {0}, {2}, {0}, {a, a}, {{0, 2}}};
     EXPECT_FALSE(LevelSolver::solve(overfull).unsupported.empty()) << "a dock's load must be below its raft's seats";
 }
 

@@ -17,10 +17,6 @@ struct RaftModel {
     // The rafts (bits by index into LevelModel::rafts) whose leaving the cluster
     // this raft waits for: it is selectable once none of them is left.
     std::uint64_t coveredBy = 0;
-    // Read in play: the game still shows this raft covered, though nothing
-    // covers it any more (the raft above left while the sway tipped the
-    // overlap). The game tests it again when the next raft is sent.
-    bool waitsForNextTap = false;
 };
 
 // A dock in play and what lies in it.

@@ -16,13 +16,6 @@ LevelOutlook* LevelOutlook::Of(engine::World& world) {
     return camera ? camera->getComponent<LevelOutlook>() : nullptr;
 }
 
-void LevelOutlook::start() {
-    // Frame step 3 of the level's first frame: its rafts are built and no
-    // update has swayed them yet.
-    placed_ = levels::placedRotations(world());
-    placedTaken_ = true;
-}
-
 bool LevelOutlook::fingerprint(Fingerprint& out) {
     const DockManager* docks = levels::dockManagerOf(world());
     if (!docks || !docks->raftParentObject || !docks->customerParentObject) return false;
@@ -38,7 +31,7 @@ bool LevelOutlook::fingerprint(Fingerprint& out) {
 }
 
 const LevelOutlook::Outlook* LevelOutlook::current() {
-    if (!placedTaken_ || !levelSettled(world())) return nullptr;
+    if (!levelSettled(world())) return nullptr;
     // Asked every frame: the fingerprint is made in place, so a settled level
     // that nothing changes costs no allocation.
     Fingerprint& now = scratch_;
@@ -63,7 +56,7 @@ LevelOutlook::Outlook LevelOutlook::solveAsItStands() {
 void LevelOutlook::solve(const Fingerprint& state, Outlook& outlook) {
     outlook = {};
     levels::LiveLevel live;
-    if (!levels::readLiveLevel(world(), placed_, live, outlook.unknownBecause)) return;
+    if (!levels::readLiveLevel(world(), live, outlook.unknownBecause)) return;
     const levels::LevelSolver::Result result = levels::LevelSolver::solve(levels::LevelSolver::puzzleFor(live.model, live.queue));
     if (!result.unsupported.empty()) {
         outlook.unknownBecause = result.unsupported;

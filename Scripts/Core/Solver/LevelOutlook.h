@@ -2,12 +2,10 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -15,8 +13,6 @@ class GameObject;
 }
 
 namespace raftline {
-
-class Raft;
 
 // Sits beside the dock manager on the main camera's object. The hint and the
 // "no way to win" notice ask it; it reads the level as the level checker does
@@ -53,9 +49,6 @@ public:
     // The level's outlook, on its main camera's object; nullptr when the scene has none.
     static LevelOutlook* Of(engine::World& world);
 
-protected:
-    void start() override;
-
 private:
     // What tells one settled state from another: between two settled moments
     // with the same cluster count no raft was sent, so the docks' rafts and
@@ -69,10 +62,6 @@ private:
     bool fingerprint(Fingerprint& out);
     void solve(const Fingerprint& state, Outlook& outlook);
 
-    // Each raft's rotation as the level was built (some rafts sway about it),
-    // taken before the first frame turns them: the checker's casts are made there.
-    std::map<const Raft*, engine::Quat> placed_;
-    bool placedTaken_ = false;
     Fingerprint solvedFor_;
     Fingerprint scratch_;
     bool solved_ = false;

@@ -219,8 +219,7 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
     return true;
 }
 
-bool readLiveLevel(engine::World& world, const std::map<const Raft*, engine::Quat>& placed, LiveLevel& live,
-                   std::string& error) {
+bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error) {
     DockManager* docks = dockManagerOf(world);
     if (!docks || !docks->raftParentObject) {
         error = "the dock manager knows no raft parent";
@@ -233,32 +232,19 @@ bool readLiveLevel(engine::World& world, const std::map<const Raft*, engine::Qua
     std::vector<Raft*> rafts;
     std::map<const Raft*, int> indexOf;
     if (!readCluster(*docks->raftParentObject, "", model, rafts, indexOf, error)) return false;
-
-    {
-        PlacedPose pose(world, rafts, placed);
-        for (std::size_t a = 0; a < rafts.size(); ++a) {
-            // Once selectable a raft stays so; only the covered ones wait for others.
-            if (rafts[a]->isEnabledToBeSelected()) continue;
-            std::uint64_t coveredBy = 0;
-            std::string stranger;
-            if (!castCovers(*rafts[a], indexOf, coveredBy, stranger)) {
-                error = "raft \"" + model.rafts[a].name + "\" is covered by \"" + stranger + "\", which is not a raft of the cluster";
-                return false;
-            }
-            model.rafts[a].coveredBy = coveredBy;
+    // A covered raft waits for the rafts its first cover test met that are
+    // still in the cluster: the game's own rule, so no cast is made again.
+    for (std::size_t r = 0; r < rafts.size(); ++r) {
+        if (rafts[r]->isEnabledToBeSelected()) continue;
+        // Each entry is the object of the collider met, on the raft or below its root.
+        for (const engine::GameObject* above : rafts[r]->RaftsAbove()) {
+            const auto found = indexOf.find(above->findInSelfOrAncestors<Raft>());
+            if (found != indexOf.end()) model.rafts[r].coveredBy |= std::uint64_t{1} << found->second;
         }
-    }
-    // A raft shown covered that nothing covers at its placed rotation: cast
-    // again where the sway has it now; where that meets nothing either, the
-    // game will find it free when it tests it again, at the next raft sent.
-    for (std::size_t a = 0; a < rafts.size(); ++a) {
-        if (rafts[a]->isEnabledToBeSelected() || model.rafts[a].coveredBy != 0) continue;
-        std::string stranger;
-        if (!castCovers(*rafts[a], indexOf, model.rafts[a].coveredBy, stranger)) {
-            error = "raft \"" + model.rafts[a].name + "\" is covered by \"" + stranger + "\", which is not a raft of the cluster";
+        if (model.rafts[r].coveredBy == 0) {
+            error = "raft \"" + model.rafts[r].name + "\" shows covered, but no raft over it is left in the cluster";
             return false;
         }
-        model.rafts[a].waitsForNextTap = model.rafts[a].coveredBy == 0;
     }
 
     for (engine::GameObject* dock : docks->Docks) {

@@ -49,21 +49,17 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
 // The level as it stands at a settled moment (levelSettled): the rafts still in
 // the cluster and which of them wait for which, then the rafts in the docks
 // with their loads (`model.docked`), and the queue from its head, hidden
-// colours included. `rafts` names the object of each of the model's rafts.
-// A raft the game shows selectable waits for none; one it shows covered waits
-// for the rafts its casts meet at its placed rotation, or, where those meet
-// none (the sway tipped the overlap when the game last tested it), at its
-// rotation now; where that meets none either, it waits for the next raft
-// sent, when the game tests it again. False with `error` when the level is
-// beyond what the model holds or a cast meets something that is no raft of the
-// cluster.
+// colours included. `rafts` names the object of each of the model's rafts. A
+// raft the game shows selectable waits for none; one it shows covered waits
+// for the rafts over it that its first cover test met and that are still in
+// the cluster, as the game's own test reads them. False with `error` when the
+// level is beyond what the model holds.
 struct LiveLevel {
     LevelModel model;
     std::vector<engine::Color> queue;
     std::vector<const engine::GameObject*> rafts;
 };
-bool readLiveLevel(engine::World& world, const std::map<const Raft*, engine::Quat>& placed, LiveLevel& live,
-                   std::string& error);
+bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error);
 
 }  // namespace levels
 }  // namespace raftline

@@ -77,7 +77,6 @@ public:
             start.load[d] = static_cast<std::int8_t>(dock.load);
         }
         settle(start);
-        startCluster_ = start.cluster;
         // A raft with no seats never leaves, and a level with no raft never sees
         // the departure that reports a win.
         const bool seatless = std::any_of(p_.seats.begin(), p_.seats.end(), [](int s) { return s <= 0; });
@@ -105,7 +104,6 @@ private:
         const std::uint64_t bitB = std::uint64_t{1} << b;
         if ((p_.coveredBy[static_cast<std::size_t>(a)] & ~bitB) != (p_.coveredBy[static_cast<std::size_t>(b)] & ~bitA)) return false;
         if (p_.coveredBy[static_cast<std::size_t>(a)] & bitB || p_.coveredBy[static_cast<std::size_t>(b)] & bitA) return false;
-        if (((p_.waitsForNextTap & bitA) != 0) != ((p_.waitsForNextTap & bitB) != 0)) return false;
         for (std::size_t x = 0; x < p_.coveredBy.size(); ++x) {
             if (((p_.coveredBy[x] & bitA) != 0) != ((p_.coveredBy[x] & bitB) != 0)) return false;
         }
@@ -181,7 +179,6 @@ private:
         int count = 0;
         for (std::size_t r = 0; r < p_.seats.size(); ++r) {
             if (!(s.cluster >> r & 1u) || (p_.coveredBy[r] & s.cluster)) continue;
-            if ((p_.waitsForNextTap >> r & 1u) && s.cluster == startCluster_) continue;
             const int twin = twin_[r];
             bool duplicate = false;
             for (int m = 0; m < count && !duplicate; ++m) {
@@ -214,7 +211,6 @@ private:
     std::vector<int> nextMatch_;
     std::vector<int> twin_;
     std::unordered_set<Key, KeyHash> losing_;
-    std::uint64_t startCluster_ = 0;
     std::vector<int> plan_;  // filled backwards as the winning path unwinds
     std::size_t visited_ = 0;
 };
@@ -230,7 +226,6 @@ LevelSolver::Puzzle LevelSolver::puzzleFor(const LevelModel& model, const std::v
         if (it == colours.end()) it = colours.insert(colours.end(), raft.colour);
         puzzle.raftColour.push_back(static_cast<int>(it - colours.begin()));
         puzzle.seats.push_back(raft.seats);
-        if (raft.waitsForNextTap) puzzle.waitsForNextTap |= std::uint64_t{1} << puzzle.coveredBy.size();
         puzzle.coveredBy.push_back(raft.coveredBy);
     }
     puzzle.docked = model.docked;

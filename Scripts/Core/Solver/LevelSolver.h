@@ -28,7 +28,6 @@ public:
         std::vector<int> raftColour;
         std::vector<int> seats;
         std::vector<std::uint64_t> coveredBy;
-        std::uint64_t waitsForNextTap = 0;  // bit r: raft r is selectable only once another raft has been sent
         std::vector<std::uint32_t> customerMatches;  // bit c: this customer may board a raft of colour c
         // Where play stands, when it has begun: each dock's raft and load (none:
         // every raft in the cluster, every dock free). A docked raft is out of the cluster.
