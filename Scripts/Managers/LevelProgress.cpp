@@ -56,7 +56,7 @@ void LevelProgress::StoreLevel(engine::World& world, std::int32_t level) {
     // Read before the level changes: an older store's best follows from its level.
     const std::int32_t best = BestLevel(world);
     world.settings().setInt(kLevelKey, level);
-    if (best > 0 && BestLevel(world) != best) world.settings().setInt(kBestKey, best);
+    if (BestLevel(world) < best) world.settings().setInt(kBestKey, best);
     if (LevelProgress* progress = Instance(world)) progress->chosen_.reset();
 }
 

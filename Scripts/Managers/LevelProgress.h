@@ -38,9 +38,11 @@ public:
     // (the top level has no next and stays), raises Best to it, and ends a
     // choice made on the map. Returns the level stored to play next.
     static std::int32_t RecordWin(engine::World& world, std::int32_t level);
-    // Stores a level to play as asked (the developer menu, --level), keeping
-    // the highest level won as it reads now, so the map keeps every level
-    // reached; ends a choice made on the map.
+    // Stores a level to play as asked (the developer menu, --level), never
+    // lowering the highest level won: where the new level would make a store
+    // without Best read it lower, Best is written first, so the map keeps
+    // every level reached. (Raised, it reads from the level, as an older store
+    // does.) Ends a choice made on the map.
     static void StoreLevel(engine::World& world, std::int32_t level);
     // The map's choice: `level` plays next (the stored level itself ends the
     // choice). A level past the highest reached is not taken.

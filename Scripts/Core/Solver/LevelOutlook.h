@@ -15,10 +15,11 @@ class GameObject;
 namespace raftline {
 
 // Sits beside the dock manager on the main camera's object. The hint and the
-// "no way to win" notice ask it; it reads the level as the level checker does
-// (settled play: taps only once nothing moves) from where play stands, the
-// rafts left, what is docked and the queue as it is, and solves it exactly.
-// The answer is kept until the state changes, so asking every frame costs a
+// "no way to win" notice ask it; it reads the level where play stands (the
+// rafts left and which still cover which, by the game's own cover rule; what
+// is docked, with its load; the queue as it is) into the level checker's model
+// of settled play (taps only once nothing moves), and solves it exactly. The
+// answer is kept until the state changes, so asking every frame costs a
 // comparison, not a search.
 class LevelOutlook final : public engine::Component {
 public:
