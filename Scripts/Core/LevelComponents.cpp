@@ -3,8 +3,10 @@
 
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
+#include "Scripts/Core/Solver/LevelOutlook.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Managers/GameManager.h"
+#include "Scripts/UI/UnwinnableNotice.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -22,6 +24,10 @@ template <>
 constexpr const char* kNameOf<Player> = "Player";
 template <>
 constexpr const char* kNameOf<CustomerSpawner> = "CustomerSpawner";
+template <>
+constexpr const char* kNameOf<LevelOutlook> = "LevelOutlook";
+template <>
+constexpr const char* kNameOf<UnwinnableNotice> = "UnwinnableNotice";
 
 }  // namespace
 
@@ -51,5 +57,10 @@ template Player* levelComponent<Player>(const engine::World&);
 template Player* levelComponent<Player>(const engine::World&, std::string&);
 template CustomerSpawner* levelComponent<CustomerSpawner>(const engine::World&);
 template CustomerSpawner* levelComponent<CustomerSpawner>(const engine::World&, std::string&);
+
+template LevelOutlook* levelComponent<LevelOutlook>(const engine::World&);
+template LevelOutlook* levelComponent<LevelOutlook>(const engine::World&, std::string&);
+template UnwinnableNotice* levelComponent<UnwinnableNotice>(const engine::World&);
+template UnwinnableNotice* levelComponent<UnwinnableNotice>(const engine::World&, std::string&);
 
 }  // namespace raftline

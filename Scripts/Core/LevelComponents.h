@@ -10,10 +10,12 @@ class World;
 namespace raftline {
 
 // GameManager, DockManager, Player and CustomerSpawner sit on the main
-// camera's object of the level scene, and everything else reaches them there.
+// camera's object of the level scene, with the level's outlook (LevelOutlook)
+// and its "no way to win" notice (UnwinnableNotice), and everything else reaches
+// them there.
 // Outside a level scene (the start-up and boot scenes, a test's own scene
 // without one) there is none, and the game's own code skips what needs them.
-// Only those four are offered: another type does not link.
+// Only those six are offered: another type does not link.
 template <class T>
 T* levelComponent(const engine::World& world);
 

@@ -15,6 +15,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/core/Trace.h"
 #include "Scripts/GameComponents.h"
+#include "Scripts/Managers/LevelProgress.h"
 #include "engine/motion/MotionComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/Platform.h"
@@ -34,6 +35,21 @@
 #include <cstdlib>
 
 namespace raftline {
+
+namespace {
+
+// Runs recorded to a file and replayed from one, and scene data read from a
+// folder, are the desktop's and the tools'. The browser has no files and its
+// page never asks for them, so its build leaves those paths out, and with
+// them the readers, the writer and the C library's file streams behind them:
+// 14 KB of its download after gzip.
+#ifdef __EMSCRIPTEN__
+constexpr bool kFiles = false;
+#else
+constexpr bool kFiles = true;
+#endif
+
+}  // namespace
 
 void registerAllComponents(engine::ComponentRegistry& registry) {
     engine::registerMotionComponents(registry);
@@ -63,7 +79,7 @@ GameApp::GameApp(Options options, engine::Platform& platform)
 }
 
 GameApp::~GameApp() {
-    if (recorder_.isOpen()) recorder_.end(world_.frameCount());
+    if (kFiles && recorder_.isOpen()) recorder_.end(world_.frameCount());
     world_.sound().setPlatform(nullptr);
     world_.haptics().setPlatform(nullptr);
     world_.analytics().setPlatform(nullptr);
@@ -71,7 +87,7 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::init(std::string& error) {
-    if (!options_.replay.empty() && !startReplay(error)) return false;
+    if (kFiles && !options_.replay.empty() && !startReplay(error)) return false;
     world_.trace().setLevel(options_.trace);
     world_.setDeveloperMode(options_.dev);
 
@@ -80,13 +96,13 @@ bool GameApp::init(std::string& error) {
     prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
-    if (options_.level) world_.settings().setInt("Level", *options_.level);
+    if (options_.level) LevelProgress::StoreLevel(world_, *options_.level);
     if (!options_.stage.empty()) {
         // Kept across loads, so that Retry and Next play the stage again.
         world_.createObjectIn(world_.persistentScene(), "Stage request", nullptr).addComponent<StageRequest>().stage = options_.stage;
     }
 
-    if (!options_.record.empty() && !startRecording(error)) return false;
+    if (kFiles && !options_.record.empty() && !startRecording(error)) return false;
     if (options_.seed) world_.setEntropy(std::make_unique<engine::SystemEntropySource>(*options_.seed));
     if (options_.autoplay) startAutoplay();
 
@@ -105,6 +121,7 @@ bool GameApp::readScenes(std::string& error) {
         sceneFiles_.reset();
         return ownScenes_->read(files, error);
     }
+    if (!kFiles || options_.scenesDir.empty()) return ownScenes_->read(embeddedSceneFiles(), error);
     return ownScenes_->read(options_.scenesDir, error);
 }
 
@@ -119,7 +136,9 @@ void GameApp::prepareSounds() {
 
 void GameApp::startAutoplay() {
     autoplay_ = std::make_unique<Autoplay>(world_, options_.levels, platform_,
-                                           options_.autoplayGreedy ? Autoplay::Style::Greedy : Autoplay::Style::Plan);
+                                           options_.autoplayGreedy  ? Autoplay::Style::Greedy
+                                           : options_.autoplayHints ? Autoplay::Style::Hints
+                                                                    : Autoplay::Style::Plan);
     autoplay_->setMovesOnAfterLoss(options_.autoplayOnward);
     world_.input().setSource(autoplay_.get());
     autoplay_->setSummarySink([this](const Autoplay::LevelSummary& s) {
@@ -155,6 +174,7 @@ bool GameApp::startReplay(std::string& error) {
     options_.autoplay = replay_->autoplayLevels.has_value();
     options_.levels = replay_->autoplayLevels.value_or(1);
     options_.autoplayGreedy = replay_->autoplayGreedy;
+    options_.autoplayHints = replay_->autoplayHints;
     options_.autoplayOnward = replay_->autoplayOnward;
     options_.trace = replay_->trace;
     return true;
@@ -169,6 +189,7 @@ bool GameApp::startRecording(std::string& error) {
     header.stage = options_.stage;
     if (options_.autoplay) header.autoplayLevels = options_.levels;
     header.autoplayGreedy = options_.autoplayGreedy;
+    header.autoplayHints = options_.autoplayHints;
     header.autoplayOnward = options_.autoplayOnward;
     header.trace = options_.trace;
     if (!recorder_.open(options_.record, header, error)) return false;
@@ -194,18 +215,19 @@ void GameApp::feedReplay(std::int64_t frame) {
             case engine::InputEvent::Kind::Up: input.pushPointerUp(e.position); break;
             case engine::InputEvent::Kind::Text: input.pushText(e.text); break;
             case engine::InputEvent::Kind::Key: input.pushKey(e.key); break;
+            case engine::InputEvent::Kind::Wheel: input.pushWheel(e.wheel); break;
         }
     }
 }
 
 void GameApp::frame(float deltaSeconds) {
     const std::int64_t next = world_.input().frame() + 1;
-    if (replay_) {
+    if (kFiles && replay_) {
         feedReplay(next);
         deltaSeconds = replayDelta_;
     }
     deltaSeconds = std::min(deltaSeconds, kLongestFrame);
-    if (recorder_.isOpen()) {
+    if (kFiles && recorder_.isOpen()) {
         recorder_.step(next, deltaSeconds);
         recorder_.size(next, world_.input().screenSize());
     }
@@ -225,7 +247,7 @@ bool GameApp::finished() const {
     // A small tolerance: time is a sum of frame steps, and 60 steps of 1/60 s
     // should count as one second.
     if (autoplay_ && autoplay_->finished()) return true;
-    if (replay_) {
+    if (kFiles && replay_) {
         // A record without an end (its run crashed) plays a little past its last event.
         const std::int64_t lastEvent = replay_->events.empty() ? 0 : replay_->events.back().frame;
         const std::int64_t end = replay_->endFrame.value_or(lastEvent + static_cast<std::int64_t>(10.0f / kFixedStep));

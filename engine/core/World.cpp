@@ -15,6 +15,7 @@
 namespace engine {
 
 struct World::Books {
+    std::vector<std::string> sceneNames;  // by build index
     std::unique_ptr<Scene> active;
     std::unique_ptr<Scene> persistent;
 
@@ -68,6 +69,14 @@ World::World() : books_(new Books) {
 }
 
 World::~World() { delete books_; }
+
+void World::setSceneNames(std::vector<std::string> names) { books_->sceneNames = std::move(names); }
+
+int World::buildIndexOf(std::string_view sceneName) const {
+    const std::vector<std::string>& names = books_->sceneNames;
+    const auto found = std::find(names.begin(), names.end(), sceneName);
+    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
 
 bool World::beginFrame(float deltaSeconds) {
     const bool paused = paused_;

@@ -80,6 +80,8 @@ public:
     // the same frame replaces an earlier one; a request made while a load is
     // happening (from awake of the new scene) is served at the next frame's end.
     void requestLoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+    // The build index of the scene of that name in the world's list, or -1.
+    int buildIndexOf(std::string_view sceneName) const;
     void requestReloadActiveScene();
     Scene* activeScene() const { return activeScene_; }
     // How many scenes have been loaded so far: a frame that moves it built one.
@@ -201,6 +203,8 @@ protected:
     // (unloadScene) before its services go.
     World();
     void useServices(const Services& services) { services_ = services; }
+    // The names of the scenes the world can load, by build index.
+    void setSceneNames(std::vector<std::string> names);
 
     // --- for the frame, which the world above steps ---
     // Moves the clock on by one frame (the frame count, time, and the frame's

@@ -76,6 +76,13 @@ void RunningWorld::frame(float deltaSeconds) {
     deleteRemovedComponents();
 }
 
+void RunningWorld::setSceneList(std::vector<SceneListEntry> scenes) {
+    std::vector<std::string> names;
+    for (const SceneListEntry& entry : scenes) names.push_back(entry.name);
+    setSceneNames(std::move(names));
+    sceneList_ = std::move(scenes);
+}
+
 const SceneListEntry* RunningWorld::sceneEntry(int buildIndex) const {
     if (buildIndex < 0 || buildIndex >= sceneCount()) return nullptr;
     return &sceneList_[static_cast<std::size_t>(buildIndex)];

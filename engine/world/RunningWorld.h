@@ -24,7 +24,7 @@ public:
 
     void frame(float deltaSeconds);
 
-    void setSceneList(std::vector<SceneListEntry> scenes) { sceneList_ = std::move(scenes); }
+    void setSceneList(std::vector<SceneListEntry> scenes);
     int sceneCount() const { return static_cast<int>(sceneList_.size()); }
     const SceneListEntry* sceneEntry(int buildIndex) const;
     // Loads a scene at once (boot); returns false when the index is unknown or the

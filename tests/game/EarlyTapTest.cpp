@@ -5,6 +5,7 @@
 #include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "app/common/GameApp.h"
 #include "engine/core/GameObject.h"

@@ -29,6 +29,11 @@ ChaosReferee::ChaosReferee(engine::World& world, BreakSink onBreak)
         ++endings_;
         ended_ = true;
     });
+    // Leaving for the level map gives the level up: its jumps in flight end with its scene.
+    subscriptions_.add<raftline::LevelMapShown>([this](const raftline::LevelMapShown&) {
+        taps_ = docked_ = 0;
+        ended_ = true;
+    });
     subscriptions_.add<raftline::RaftTapped>([this](const raftline::RaftTapped&) { ++taps_; });
     subscriptions_.add<raftline::RaftDocked>([this](const raftline::RaftDocked&) {
         ++docked_;
@@ -38,7 +43,9 @@ ChaosReferee::ChaosReferee(engine::World& world, BreakSink onBreak)
 
 void ChaosReferee::afterFrame(engine::World& world) {
     const double now = world.time();
-    if (taps_ - docked_ > static_cast<int>(dockCount(world))) onBreak_(now, "more jumps in flight than docks");
+    // Outside a level (the map) no jump is in flight, whatever was tapped before it.
+    const std::size_t docks = dockCount(world);
+    if (docks > 0 && taps_ - docked_ > static_cast<int>(docks)) onBreak_(now, "more jumps in flight than docks");
     if (!ended_ && starts_ > 0 && now - began_ > kLongestLevel) {
         onBreak_(now, "a level that neither ends nor is replayed");
         began_ = now;  // once per level, not once per frame

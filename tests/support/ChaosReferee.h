@@ -14,7 +14,8 @@ namespace testing_support {
 
 // No tap is acted on twice (a raft never docks without a tap, and no more
 // jumps are in flight than there are docks), and every level ends in a win or
-// a loss, or is replayed, within 150 s. Each break goes to `onBreak` once.
+// a loss, or is replayed or left for the level map, within 150 s. Each break
+// goes to `onBreak` once.
 class ChaosReferee {
 public:
     using BreakSink = std::function<void(double now, const std::string& what)>;

@@ -2,7 +2,7 @@
 #include "tools/levels/LevelLoader.h"
 #include "engine/core/Settings.h"
 
-#include "app/common/LevelReader.h"
+#include "Scripts/Core/Solver/LevelReader.h"
 #include "engine/services/Analytics.h"
 
 #include "Scripts/ColorChanger.h"
