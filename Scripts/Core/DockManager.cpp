@@ -180,8 +180,7 @@ void DockManager::start() {
 void DockManager::update() {
     if (!isCustomerHandled) return;
     const std::vector<rules::DockView>& docks = readDockViews();
-    const std::optional<engine::Color> head = headColor();
-    if (rules::eligibleDock(docks, head) >= 0) {
+    if (rules::eligibleDock(docks) >= 0) {
         setCustomerHandled(false);
         InitiateCustomerCollection();
         return;
@@ -189,7 +188,7 @@ void DockManager::update() {
     // Until the first customer has started there is no queue (a raft-built one
     // comes two seconds in): nobody waits in vain yet, so the level cannot be lost.
     const rules::LossView loss{customerParentObject != nullptr, !isCustomerHandled, raftAboutToDoc};
-    if (!rules::isLost(docks, head, loss)) return;
+    if (!rules::isLost(docks, loss)) return;
     if (GameManager* game = levelComponent<GameManager>(world())) game->GameFinished(false);
     if (Player* player = levelComponent<Player>(world())) player->setEnabled(false);
     setEnabled(false);
@@ -198,14 +197,14 @@ void DockManager::update() {
 const std::vector<rules::DockView>& DockManager::readDockViews() {
     std::vector<rules::DockView>& views = dockViews;
     views.assign(Docks.size(), rules::DockView{});
+    const std::optional<engine::Color> head = headColor();
     for (std::size_t i = 0; i < Docks.size(); ++i) {
-        if (const ColorChanger* changer = Docks[i]->findInSelfOrActiveDescendants<ColorChanger>()) {
-            views[i].hasColor = true;
-            views[i].color = changer->color;
-        }
+        // The dock's colour is the first colour component on it or below: its raft's.
+        const ColorChanger* dockColor = Docks[i]->findInSelfOrActiveDescendants<ColorChanger>();
         Raft* raft = raftInDock(Docks[i]);
         views[i].holdsRaft = raft != nullptr;
         views[i].raftHasSpace = raft && raft->isSpaceAvilable();
+        views[i].headBoards = head && dockColor && rules::colorsMatch(*head, dockColor->color);
     }
     return views;
 }
@@ -216,15 +215,14 @@ std::optional<engine::Color> DockManager::headColor() const {
     return head->color;
 }
 
-std::int32_t DockManager::checkIfCustomerEligiable() { return rules::eligibleDock(readDockViews(), headColor()); }
+std::int32_t DockManager::checkIfCustomerEligiable() { return rules::eligibleDock(readDockViews()); }
 
 // --- docking ---
 
 engine::GameObject* DockManager::firstFreeDock() const {
-    for (engine::GameObject* dock : Docks) {
-        if (!raftInDock(dock)) return dock;
-    }
-    return nullptr;
+    const int free = rules::firstFreeDock(static_cast<int>(Docks.size()),
+                                          [this](int d) { return raftInDock(Docks[static_cast<std::size_t>(d)]) != nullptr; });
+    return free >= 0 ? Docks[static_cast<std::size_t>(free)] : nullptr;
 }
 
 void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
@@ -347,7 +345,7 @@ void DockManager::BoardingStep(BoardingRecord& record, std::int32_t index) {
     JumpOntoSeat(record, seat);
     world().events().publish(CustomerBoarded{*tempCx, raft->gameObject(), seat, index});
     SoundManager::PlayBoardingCue(world(), seat);
-    if (!raft->isSpaceAvilable()) ScheduleDeparture(record);
+    if (rules::isFull(raft->load(), raft->seatCount())) ScheduleDeparture(record);
     MoveQueueForward();
 }
 

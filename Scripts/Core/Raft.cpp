@@ -5,6 +5,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelComponents.h"
+#include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
@@ -130,7 +131,8 @@ void Raft::Initialise() {
 
 void Raft::CheckIfBlocked() {
     if (isEnabledFloater) return;
-    if (AnyRaftAboveStillInTheCluster()) return;
+    // Only the sent raft has left since the last test: the raft is in the cluster.
+    if (!rules::tappable(true, AnyRaftAboveStillInTheCluster())) return;
     BecomeSelectable();
     if (ColorChanger* changer = gameObject().getComponent<ColorChanger>()) changer->ChangeColor(true);
 }
@@ -143,7 +145,7 @@ engine::GameObject* Raft::seatMarker(int seat) const {
     return ReferenceCxPositionParent ? ReferenceCxPositionParent->child(seat) : nullptr;
 }
 
-bool Raft::isSpaceAvilable() { return load() < seatCount() && isDocked; }
+bool Raft::isSpaceAvilable() { return rules::hasSpace(isDocked, load(), seatCount()); }
 
 void Raft::InitialiseCustomer() {
     if (gameObject().findInSelfOrAncestors<CustomerPredefinedSpawner>() ||

@@ -33,17 +33,16 @@ int paletteClass(const engine::Color& color) {
     return -1;
 }
 
-std::int32_t eligibleDock(std::span<const DockView> docks, const std::optional<engine::Color>& head) {
+std::int32_t eligibleDock(std::span<const DockView> docks) {
     for (std::size_t i = 0; i < docks.size(); ++i) {
         const DockView& dock = docks[i];
-        if (!dock.hasColor || !dock.holdsRaft || !dock.raftHasSpace || !head) continue;
-        if (colorDifferenceWithinBuffer(*head, dock.color, kColorBuffer)) return static_cast<std::int32_t>(i);
+        if (dock.holdsRaft && dock.raftHasSpace && dock.headBoards) return static_cast<std::int32_t>(i);
     }
     return -1;
 }
 
-bool isLost(std::span<const DockView> docks, const std::optional<engine::Color>& head, const LossView& loss) {
-    if (loss.boardingRunExists || eligibleDock(docks, head) >= 0) return false;
+bool isLost(std::span<const DockView> docks, const LossView& loss) {
+    if (loss.boardingRunExists || eligibleDock(docks) >= 0) return false;
     if (!loss.queueKnown || loss.animationsInFlight != 0) return false;
     return std::all_of(docks.begin(), docks.end(), [](const DockView& d) { return d.holdsRaft && d.raftHasSpace; });
 }
