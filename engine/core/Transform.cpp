@@ -77,9 +77,9 @@ void Transform::setPosition(const Vec3& position) {
     if (const Transform* p = parent()) {
         // Under a parent scaled to nothing there is no local position that reaches
         // the target; keep the current one rather than store NaNs.
-        const Mat4 parentMatrix = p->localToWorldMatrix();
-        if (std::fabs(glm::determinant(parentMatrix)) < 1e-12f) return;
-        localPosition_ = Vec3(glm::inverse(parentMatrix) * Vec4(position, 1.0f));
+        const World::PlacementInverse& parentInverse = owner_.world().placementInverse(*p);
+        if (!parentInverse.invertible) return;
+        localPosition_ = Vec3(parentInverse.matrix * Vec4(position, 1.0f));
     } else {
         localPosition_ = position;
     }
