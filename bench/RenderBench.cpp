@@ -3,6 +3,7 @@
 #include "app/common/ScreenPointer.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "app/desktop/GlWindow.h"
+#include "app/desktop/HeapReuse.h"
 #include "bench/Headline.h"
 #include "bench/Process.h"
 #include "engine/platform/MemoryPlatform.h"
@@ -261,8 +262,9 @@ void bigLevelWalk(benchmark::State& state) {
 BENCHMARK(bigLevelWalk)->Name("render/walk_40_rafts_120_customers")->Unit(benchmark::kMicrosecond);
 
 // A child task: the game as the desktop draws it, in this fresh process on
-// SDL's offscreen video (Mesa's renderer, set up as the game itself sets it up:
-// no environment of the benchmarks'), a window of WIDTH x HEIGHT pixels:
+// SDL's offscreen video (Mesa's renderer, and the heap, set up as the game
+// itself sets them up: no environment of the benchmarks'), a window of WIDTH x
+// HEIGHT pixels:
 // level 3 played by the greedy player (the README's boarding picture) up to
 // 3.2 s, mid-boarding, then FRAMES frames each stepped, drawn, presented and
 // finished. Prints the CPU time of the whole process (every thread, the
@@ -270,6 +272,7 @@ BENCHMARK(bigLevelWalk)->Name("render/walk_40_rafts_120_customers")->Unit(benchm
 int drawnFrames(const std::vector<std::string>& arguments) {
     if (arguments.size() != 3) return 2;
     const int width = std::stoi(arguments[0]), height = std::stoi(arguments[1]), frames = std::stoi(arguments[2]);
+    raftline::desktop::keepFreedMemoryForReuse();  // as the desktop game does before it opens its window
     raftline::desktop::useOffscreenVideo();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     std::string error;

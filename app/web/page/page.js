@@ -113,6 +113,8 @@
       if (!Module.calledRun || !Module._raftline_state) return { scene: '', result: 'loading' };
       return JSON.parse(Module.UTF8ToString(Module._raftline_state()));
     },
+    // How many frames the game has drawn (at rest it draws a few a second).
+    framesDrawn: function () { return Module.calledRun && Module._raftline_frames_drawn ? Module._raftline_frames_drawn() : 0; },
     // How many sounds the game has asked for, and whether the page's audio runs.
     sound: function () {
       var s = Module.sound || { asked: 0 };
