@@ -115,10 +115,11 @@
     },
     // How many frames the game has drawn (at rest it draws a few a second).
     framesDrawn: function () { return Module.calledRun && Module._raftline_frames_drawn ? Module._raftline_frames_drawn() : 0; },
-    // How many sounds the game has asked for, and whether the page's audio runs.
+    // How many sounds the game has asked for, whether the page's audio runs, and
+    // whether what it plays passes through the limiter.
     sound: function () {
       var s = Module.sound || { asked: 0 };
-      return { asked: s.asked, audio: s.context ? s.context.state : 'none' };
+      return { asked: s.asked, audio: s.context ? s.context.state : 'none', limited: !!s.limiter };
     },
   };
 
