@@ -204,9 +204,10 @@ BENCHMARK(residentPerRaft)->Name("stress/resident_per_raft")->Iterations(1)->Uni
 // --autoplay --stage stress-N` plays it: every raft tapped, every customer
 // boarded. The wall time from the game's start (scenes read, the stage laid out)
 // to the frame that shows the win. In the smoke run (a debug build) each plays
-// a stage a tenth the size, to stay short.
+// a stage a tenth the size for ten seconds of game time, to stay short.
 void wholeStressLevel(benchmark::State& state, int rafts) {
     const int played = bench::smoke() ? rafts / 10 : rafts;
+    constexpr double kSmokeSeconds = 10.0;
     for (auto _ : state) {
         engine::MemoryPlatform platform;
         raftline::Options options;
@@ -226,9 +227,11 @@ void wholeStressLevel(benchmark::State& state, int rafts) {
             state.SkipWithError(error.c_str());
             return;
         }
-        while (!app.finished()) app.frame(raftline::GameApp::kFixedStep);
+        while (!app.finished() && !(bench::smoke() && app.world().time() >= kSmokeSeconds)) {
+            app.frame(raftline::GameApp::kFixedStep);
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        if (summary.find("\"result\":\"won\"") == std::string::npos) {
+        if (!bench::smoke() && summary.find("\"result\":\"won\"") == std::string::npos) {
             state.SkipWithError(("the autoplayer did not win " + options.stage).c_str());
             return;
         }

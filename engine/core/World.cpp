@@ -98,7 +98,8 @@ void World::runUpdates() {
         if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) updateOrder_.push_back(c);
     }
     for (Component* c : updateOrder_) {
-        if (c->isActiveAndEnabled()) c->update();
+        // isActiveAndEnabled(), read in place: it is asked of every updater every frame.
+        if (c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_) c->update();
     }
 }
 
