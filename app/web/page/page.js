@@ -34,9 +34,10 @@
   // The WebGL2 context is made now, while the module downloads, since setting
   // it up takes tens of milliseconds that need not wait; main.cpp asks for it
   // with these same attributes and is given this one. Without WebGL2 this is
-  // null, and the game says so once it runs.
+  // null, and the game says so once it runs. Multisampling only below two
+  // pixels to a page unit (render/ScreenFit.h, wantsMultisampling).
   canvas.getContext('webgl2', {
-    alpha: false, depth: true, stencil: true, antialias: true, powerPreference: 'low-power',
+    alpha: false, depth: true, stencil: true, antialias: !(window.devicePixelRatio >= 2), powerPreference: 'low-power',
     premultipliedAlpha: true, preserveDrawingBuffer: false,
   });
 
