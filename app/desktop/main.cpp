@@ -30,7 +30,11 @@ namespace {
 // Without a display the game plays itself for this many levels unless told otherwise.
 constexpr int kUnattendedLevels = 3;
 
+// The player's preference folder, which SDL knows; none without SDL (the game
+// then keeps nothing, and says so when it would have saved).
 std::string defaultDataDir() {
+    std::string unavailable;
+    if (!raftline::desktop::sdlAvailable(unavailable)) return {};
     char* path = sdl().SDL_GetPrefPath("Raftline", "Raftline");
     if (!path) return {};
     std::string dir = path;
