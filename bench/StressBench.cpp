@@ -6,6 +6,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "app/common/Autoplay.h"
 #include "app/common/GameApp.h"
 #include "engine/core/Trace.h"

@@ -57,6 +57,10 @@ public:
     // Selectable once no raft of those the first cover test met above it is
     // left in the cluster; casts nothing.
     void CheckIfBlocked();
+    // What the first cover test met over this one, nearest first (those sent
+    // since among them): the object of each raft's collider. The level's
+    // outlook counts the rafts still in the cluster, as CheckIfBlocked does.
+    const std::vector<const engine::GameObject*>& RaftsAbove() const { return raftsAbove; }
     bool isSpaceAvilable();
     bool isEnabledToBeSelected() const { return isEnabledFloater; }
     void InitialiseCustomer();

@@ -97,20 +97,22 @@ TEST(Options, StageNamesAStressStageAndRefusesAnyOther) {
     }
 }
 
-TEST(Options, AutoplayPlansUnlessAskedForTheGreedyPlayer) {
+TEST(Options, AutoplayPlansUnlessAskedForTheGreedyPlayerOrTheHints) {
     struct Case {
         std::vector<const char*> args;
-        bool autoplay, greedy;
+        bool autoplay, greedy, hints;
     };
-    const Case cases[] = {{{}, false, false},
-                          {{"--autoplay"}, true, false},
-                          {{"--autoplay=plan"}, true, false},
-                          {{"--autoplay=greedy"}, true, true}};
+    const Case cases[] = {{{}, false, false, false},
+                          {{"--autoplay"}, true, false, false},
+                          {{"--autoplay=plan"}, true, false, false},
+                          {{"--autoplay=greedy"}, true, true, false},
+                          {{"--autoplay=hints"}, true, false, true}};
     for (const Case& c : cases) {
         raftline::Options o;
         ASSERT_TRUE(parse(c.args, o).proceed);
         EXPECT_EQ(o.autoplay, c.autoplay);
         EXPECT_EQ(o.autoplayGreedy, c.greedy);
+        EXPECT_EQ(o.autoplayHints, c.hints);
     }
     raftline::Options o;
     EXPECT_EQ(parse({"--autoplay=clever"}, o).exitCode, 2);

@@ -1,7 +1,7 @@
 // LevelLoader.cpp: storing a level, replaying the level scene, and reading the live rafts, casts and customers.
 #include "tools/levels/LevelLoader.h"
 
-#include "app/common/LevelReader.h"
+#include "Scripts/Core/Solver/LevelReader.h"
 #include "engine/services/Analytics.h"
 
 #include "Scripts/ColorChanger.h"
