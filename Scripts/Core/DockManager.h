@@ -59,6 +59,10 @@ public:
 
     static constexpr float kIntroGrowSeconds = 0.5f;
 
+    // How many rafts the last raft sent to a dock had tested again for cover:
+    // those it lay over that were still in the cluster.
+    int coverRetestsLastTap() const { return lastTapCoverRetests; }
+
 protected:
     void awake() override;
     void start() override;
@@ -95,6 +99,8 @@ private:
     bool isCustomerHandled = true;
     std::int32_t raftAboutToDoc = 0;
     std::vector<rules::DockView> dockViews;
+    std::vector<Raft*> coverRetests;  // kept between taps, so that a tap allocates nothing
+    int lastTapCoverRetests = 0;
 };
 
 }  // namespace raftline

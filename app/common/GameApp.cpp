@@ -14,20 +14,14 @@
 #include "engine/core/Random.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/Trace.h"
-#include "Scripts/GameComponents.h"
 #include "Scripts/Managers/LevelProgress.h"
-#include "engine/motion/MotionComponents.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformSettingsStore.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
-#include "engine/services/ServiceComponents.h"
 #include "engine/services/Sound.h"
-#include "engine/ui/UiComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,15 +44,6 @@ constexpr bool kFiles = true;
 #endif
 
 }  // namespace
-
-void registerAllComponents(engine::ComponentRegistry& registry) {
-    engine::registerMotionComponents(registry);
-    engine::registerPhysicsComponents(registry);
-    engine::registerRenderComponents(registry);
-    engine::registerUiComponents(registry);
-    engine::registerServiceComponents(registry);
-    registerGameComponents(registry);
-}
 
 std::vector<engine::DataFile> embeddedSceneFiles() {
     std::vector<engine::DataFile> files;

@@ -1,6 +1,7 @@
 // GameApp.h: the game as every front end drives it: set up once, then one frame() at a time.
 #pragma once
 
+#include "app/common/AllComponents.h"
 #include "app/common/Autoplay.h"
 #include "app/common/Options.h"
 #include "app/common/RunRecord.h"
@@ -94,9 +95,6 @@ private:
     LevelInvariantCheck invariants_;  // debug builds check the level after every frame
     bool stopsAtBrokenRules_ = true;
 };
-
-// Every component type that scene data may name: the engine's and the game's.
-void registerAllComponents(engine::ComponentRegistry& registry);
 
 // The built-in copy of Scenes/, as the scene library reads it.
 std::vector<engine::DataFile> embeddedSceneFiles();

@@ -1,5 +1,6 @@
 // FrontEnd.cpp: SDL events to the screen pointer and the input, and drawing a frame.
 #include "app/desktop/FrontEnd.h"
+#include "app/desktop/SdlLibrary.h"
 
 namespace raftline::desktop {
 
@@ -70,7 +71,7 @@ void FrontEnd::handle(const SDL_Event& event) {
 
 bool FrontEnd::frame(float deltaSeconds) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (sdl().SDL_PollEvent(&event)) handle(event);
     if (closed_) return false;
     if (!window_.visible()) {
         // The game goes on; drawing what nobody sees would only heat the machine.

@@ -183,7 +183,7 @@ void WebFrontEnd::contextRestored() {
 void WebFrontEnd::fitCanvas() {
     double cssWidth = 0.0, cssHeight = 0.0;
     emscripten_get_element_css_size(canvas_.c_str(), &cssWidth, &cssHeight);
-    const double density = emscripten_get_device_pixel_ratio();
+    const double density = render::backingPixelRatio(emscripten_get_device_pixel_ratio());
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * density)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * density)));
     const engine::Vec2 window(static_cast<float>(cssWidth), static_cast<float>(cssHeight));
@@ -211,6 +211,7 @@ bool WebFrontEnd::draw(engine::World& world) {
     const engine::Vec2& framebuffer = pointer_.framebufferSize();
     renderer_.render(world, pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
     const bool drewScene = renderer_.stats().drewScene;
+    ++framesDrawn_;
     if (!firstFrameShown_ && drewScene) {
         firstFrameShown_ = true;
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });

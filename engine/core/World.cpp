@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/LandmarkComponent.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlacementInverse.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <cmath>
 
 namespace engine {
 
@@ -56,6 +58,14 @@ struct World::Books {
     };
     std::vector<TagOrderBlock> tagOrderBlocks;  // the subtrees being built late, innermost last
     std::uint64_t nextTagOrder = 0;
+
+    // The placement inverse last asked for, and the transform and stamp it belongs to.
+    struct KeptInverse {
+        const Transform* transform = nullptr;
+        std::uint64_t stamp = 0;
+        PlacementInverse inverse;
+    };
+    KeptInverse inverse;
 };
 
 World::World() : books_(new Books) {
@@ -175,6 +185,20 @@ void World::runPendingStarts() {
     books_->startBatch.clear();
 }
 
+const PlacementInverse& World::placementInverse(const Transform& transform) {
+    Books::KeptInverse& kept = books_->inverse;
+    const std::uint64_t stamp = transform.changeStamp();
+    // A stamp belongs to one state of one transform of this world: every
+    // transform takes a fresh one when it is made and whenever it moves.
+    if (&transform == kept.transform && stamp == kept.stamp) return kept.inverse;
+    const Mat4 placement = transform.localToWorldMatrix();
+    kept.inverse.invertible = std::fabs(glm::determinant(placement)) >= 1e-12f;
+    kept.inverse.matrix = kept.inverse.invertible ? glm::inverse(placement) : Mat4(1.0f);
+    kept.transform = &transform;
+    kept.stamp = stamp;
+    return kept.inverse;
+}
+
 void World::collectUpdaters(GameObject& object) {
     if (!object.activeInHierarchy_ || object.updatersBelow_ == 0) return;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
@@ -228,7 +252,8 @@ void World::runUpdates() {
         if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) books_->updateOrder.push_back(c);
     }
     for (Component* c : books_->updateOrder) {
-        if (c->isActiveAndEnabled()) c->update();
+        // isActiveAndEnabled(), read in place: it is asked of every updater every frame.
+        if (c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_) c->update();
     }
 }
 

@@ -20,6 +20,7 @@ class Haptics;
 class Input;
 class LandmarkComponent;
 class PhysicsWorld;
+struct PlacementInverse;
 class Random;
 class RoutineScheduler;
 class Scene;
@@ -169,6 +170,13 @@ public:
     // The world's own, never the process's: games on other threads each count
     // for themselves, so no two transforms of one world ever share a stamp.
     std::uint64_t nextPlacementStamp() { return ++placementStamps_; }
+
+    // The inverse of a transform's world placement, and whether it has one (a
+    // placement scaled to nothing has none; engine/core/PlacementInverse.h).
+    // The last one asked for is kept until that transform moves: siblings
+    // placed one after another (the customers of a queue under their parent)
+    // share their parent's.
+    const PlacementInverse& placementInverse(const Transform& transform);
 
     // --- used by the scene builder ---
     // While suspended, adding components and activating objects runs no lifecycle

@@ -76,6 +76,7 @@ public:
 
 private:
     class Loading;
+    friend class CompiledScenes;  // writes and reads the descriptions below as bytes
 
     const ComponentRegistry& registry_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;

@@ -1,4 +1,5 @@
 // EventSystem.cpp: pointer hit tests over the canvases, clicks, focus and typed text.
+#include "engine/core/Scene.h"
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/GameObject.h"

@@ -133,6 +133,18 @@ TEST(GameBinary, HeadlessRunPrintsTheSceneLoads) {
     EXPECT_NE(r.output.find(R"({"t":0.0,"event":"scene_loaded","index":0,"name":"Startup"})"), std::string::npos) << r.output;
 }
 
+// SDL, and the fifty libraries it brings, are opened only for a window, a
+// screenshot, sound, rumble or the preference folder: the dynamic loader's own
+// account of a headless run (a data folder given) names none of SDL.
+TEST(GameBinary, AHeadlessRunLoadsNoSdl) {
+    const testing_support::TempFolder data("cli-no-sdl");
+    const RunResult r = testing_support::runShell("LD_DEBUG=libs " + std::string(RAFTLINE_BINARY) +
+                                                  " --headless --seconds 1 --data-dir " + data.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("libstdc++"), std::string::npos) << "the loader's account was not read: " << r.output;
+    EXPECT_EQ(r.output.find("libSDL2"), std::string::npos) << r.output;
+}
+
 TEST(GameBinary, BadOptionExitsWithCodeTwo) {
     const RunResult r = runGame("--headless --no-such-option");
     EXPECT_EQ(r.exitCode, 2);

@@ -1,6 +1,9 @@
 // DeferredBuildTest.cpp: a template instance that starts inactive is built when first needed, and nobody can tell.
 #include "engine/core/FrameStep.h"
 #include "engine/world/RunningWorld.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/scene/SceneLibrary.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // HierarchyTest.cpp: lookups, activation and the tag index.
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // LandmarkLookupTest.cpp: lookups of landmarks, which skip subtrees and keep answers, agree with a full walk.
 #include "engine/core/GameObject.h"
 #include "engine/core/LandmarkComponent.h"
+#include "engine/core/Scene.h"
 #include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>

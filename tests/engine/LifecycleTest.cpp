@@ -2,6 +2,7 @@
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/world/RunningWorld.h"
+#include "engine/core/Scene.h"
 #include "tests/support/Probe.h"
 
 #include <gtest/gtest.h>

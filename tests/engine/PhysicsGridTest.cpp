@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderGrid.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/Scene.h"
 #include "engine/render/MeshFilter.h"
 
 #include "tests/support/Dice.h"

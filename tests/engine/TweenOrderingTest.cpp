@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/world/RunningWorld.h"
 #include "engine/motion/TweenScheduler.h"
+#include "engine/core/Scene.h"
 #include "tests/support/Probe.h"
 
 #include <gtest/gtest.h>
