@@ -1,7 +1,7 @@
 // LevelCheck.h: every level of a range loaded once, every shuffle solved, the built-in player beside it, on worker threads.
 #pragma once
 
-#include "Scripts/Core/Solver/LevelModel.h"
+#include "Scripts/Core/Play/LevelModel.h"
 
 #include <cstdint>
 #include <iosfwd>

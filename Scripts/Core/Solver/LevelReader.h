@@ -1,7 +1,7 @@
 // LevelReader.h: a level as the checker and the planning player see it, read from the live game once taps open.
 #pragma once
 
-#include "Scripts/Core/Solver/LevelModel.h"
+#include "Scripts/Core/Play/LevelModel.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
