@@ -2,6 +2,7 @@
 #include "Scripts/Core/Raft.h"
 
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Play/LevelModel.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelComponents.h"
@@ -147,6 +148,11 @@ int Raft::load() const { return CxPositionParent ? CxPositionParent->childCount(
 
 engine::GameObject* Raft::seatMarker(int seat) const {
     return ReferenceCxPositionParent ? ReferenceCxPositionParent->child(seat) : nullptr;
+}
+
+void Raft::describe(levels::RaftModel& raft, const IndexOf&) const {
+    if (const ColorChanger* changer = gameObject().getComponent<ColorChanger>()) raft.color = changer->color;
+    raft.seats = seatCount();
 }
 
 bool Raft::isSpaceAvilable() { return rules::hasSpace(isDocked, load(), seatCount()); }

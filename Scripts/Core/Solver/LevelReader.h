@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Scripts/Core/Play/LevelModel.h"
+#include "Scripts/Core/Play/SettledPlay.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -58,6 +59,15 @@ struct LiveLevel {
     std::vector<const engine::GameObject*> rafts;
 };
 bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error);
+
+// Where the game, at a settled moment, stands apart from the model's state
+// `expected` of the level whose raft objects `rafts` names (by the model's
+// indices): a raft in the cluster that the model has sent, or the other way
+// round; a raft the game shows covered that the model lets a player tap, or
+// the other way round; a dock's raft or load; the customers still queued.
+// Empty when they agree.
+std::string disagreement(engine::World& world, const SettledPlay& play, const SettledPlay::State& expected,
+                         const std::vector<const engine::GameObject*>& rafts);
 
 }  // namespace levels
 }  // namespace raftline
