@@ -55,6 +55,17 @@ Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform,
     });
 }
 
+struct Autoplay::Foresight {
+    explicit Foresight(levels::SettledPlay::Puzzle p) : puzzle(std::move(p)), play(puzzle), expected(play.start()) {}
+    levels::SettledPlay::Puzzle puzzle;
+    levels::SettledPlay play;
+    levels::SettledPlay::State expected;
+    std::vector<const engine::GameObject*> rafts;  // the model's rafts, by its indices
+    std::vector<int> plan;                         // the same taps as plan_, by the model's indices
+};
+
+Autoplay::~Autoplay() = default;
+
 void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     current_ = {};
     current_.level = level;
@@ -71,6 +82,7 @@ void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     placed_.clear();
     plan_.clear();
     planNext_ = 0;
+    foresight_.reset();
 }
 
 void Autoplay::noteResult(const std::string& result) {
@@ -156,48 +168,48 @@ void Autoplay::makePlan() {
     levels::LevelModel model;
     std::string error;
     if (!game || !levels::readLevelModel(world_, game->GetCurrentLevel(), current_.stage, placed_, model, error)) return;
-    std::vector<engine::Color> queue;
-    for (int i = 0; i < docks->customerParentObject->childCount(); ++i) {
-        const ColorChanger* changer = docks->customerParentObject->child(i)->getComponent<ColorChanger>();
-        queue.push_back(changer ? changer->color : engine::Color{});
-    }
-    const levels::LevelSolver::Result solved = levels::LevelSolver::solve(levels::LevelSolver::puzzleFor(model, queue));
+    auto foresight = std::make_unique<Foresight>(levels::SettledPlay::puzzleFor(model, levels::colorsUnder(docks->customerParentObject)));
+    const levels::LevelSolver::Result solved = levels::LevelSolver::solve(foresight->puzzle);
     if (!solved.winnable) return;
     // The model lists the cluster's rafts in sibling order, as they lie now.
-    for (int raft : solved.plan) plan_.push_back(docks->raftParentObject->child(raft));
+    for (int i = 0; i < docks->raftParentObject->childCount(); ++i) foresight->rafts.push_back(docks->raftParentObject->child(i));
+    for (int raft : solved.plan) plan_.push_back(foresight->rafts[static_cast<std::size_t>(raft)]);
+    foresight->plan = solved.plan;
+    foresight_ = std::move(foresight);
     planState_ = PlanState::Following;
 }
 
-// The plan's next raft, once play has settled; when the level has left the
-// plan (the raft is still covered, or out of a finger's reach), the rest is
-// played greedily.
+// The plan's next raft, once play has settled. The game must stand where the
+// model said the taps so far would leave it; when it does not, or the raft is
+// out of a finger's reach, the level has left the plan and the rest is played
+// greedily.
 std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
     if (queueOrder_) return chooseQueueOrderTap();
     if (planNext_ >= plan_.size() || !levelSettled(world_)) return std::nullopt;
-    const DockManager* docks = levelComponent<DockManager>(world_);
-    if (!docks || !docks->raftParentObject) return std::nullopt;
-    engine::GameObject& cluster = *docks->raftParentObject;
-    for (int i = 0; i < cluster.childCount(); ++i) {
-        if (cluster.child(i) != plan_[planNext_]) continue;
-        const Raft* raft = cluster.child(i)->getComponent<Raft>();
-        if (raft && raft->isEnabledToBeSelected()) {
-            if (auto point = tapPointOn(world_, *raft)) {
-                ++planNext_;
-                return point;
-            }
-        }
-        break;
+    Foresight& foresight = *foresight_;
+    const std::string apart = levels::disagreement(world_, foresight.play, foresight.expected, foresight.rafts);
+    if (!apart.empty()) {
+        leavePlan(apart);
+        return std::nullopt;
     }
-    leavePlan();
-    return std::nullopt;
+    const int next = foresight.plan[planNext_];
+    const Raft* raft = plan_[planNext_]->getComponent<Raft>();
+    const std::optional<engine::Vec2> point = raft ? tapPointOn(world_, *raft) : std::nullopt;
+    if (!point || !foresight.play.tappable(foresight.expected, next)) {
+        leavePlan("the raft is out of a finger's reach");
+        return std::nullopt;
+    }
+    foresight.expected = foresight.play.tap(foresight.expected, next);
+    ++planNext_;
+    return point;
 }
 
 // Said in the trace, since a plan left is a level the checker's model did not
 // foresee: the game and the checker disagree about something.
-void Autoplay::leavePlan() {
+void Autoplay::leavePlan(const std::string& why) {
     planState_ = PlanState::Greedy;
     if (!world_.trace().enabled() || planNext_ >= plan_.size()) return;
-    world_.trace().emit("plan_off", {{"level", current_.level}, {"raft", plan_[planNext_]->name()}});
+    world_.trace().emit("plan_off", {{"level", current_.level}, {"raft", plan_[planNext_]->name()}, {"why", why}});
 }
 
 // The next raft of the queue's order, whenever a dock is free: the rafts whose
@@ -223,7 +235,7 @@ std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
             }
         }
     }
-    leavePlan();
+    leavePlan("the next raft of the queue's order is not the cluster's last, or cannot be tapped");
     return std::nullopt;
 }
 

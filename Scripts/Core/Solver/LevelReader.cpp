@@ -294,12 +294,18 @@ std::string disagreement(engine::World& world, const SettledPlay& play, const Se
     const DockManager* docks = levelComponent<DockManager>(world, missing);
     if (!docks) return missing;
     const auto name = [](const engine::GameObject& o) { return "raft \"" + o.name() + "\""; };
+    // Which rafts are in the cluster first: a raft sent or kept apart from the
+    // model uncovers or keeps covered others, which would only be its echo.
     for (std::size_t r = 0; r < rafts.size(); ++r) {
         const engine::GameObject& object = *rafts[r];
         const bool inCluster = object.parent() == docks->raftParentObject;
         if (inCluster != (((expected.cluster >> r) & 1u) != 0)) {
             return name(object) + (inCluster ? " is still in the cluster, which the model has it leave" : " has left the cluster, where the model keeps it");
         }
+    }
+    for (std::size_t r = 0; r < rafts.size(); ++r) {
+        const engine::GameObject& object = *rafts[r];
+        const bool inCluster = object.parent() == docks->raftParentObject;
         const Raft* raft = object.getComponent<Raft>();
         const bool tappable = play.tappable(expected, static_cast<int>(r));
         if (inCluster && raft && raft->isEnabledToBeSelected() != tappable) {
