@@ -204,28 +204,30 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
     std::vector<Raft*> rafts;
     std::map<const Raft*, int> indexOf;
     if (!readCluster(cluster, where, model, rafts, indexOf, error)) return false;
-    describeRafts(rafts, model);
 
     // Cast with every raft at its placed rotation and (the intro over) its full
     // size, as the game's first cover test did.
     PlacedPose pose(world, rafts, placed);
     for (std::size_t a = 0; a < rafts.size(); ++a) {
-        std::uint64_t coveredBy = 0;
         std::string stranger;
-        if (!castCovers(*rafts[a], indexOf, coveredBy, stranger)) {
+        if (!castCovers(*rafts[a], indexOf, model.rafts[a].coveredBy, stranger)) {
             error = where + "raft \"" + model.rafts[a].name + "\" is covered by \"" + stranger +
                     "\", which is not a raft of the cluster";
             return false;
         }
-        model.rafts[a].coveredBy = coveredBy;
-        if (rafts[a]->isEnabledToBeSelected() != (coveredBy == 0)) {
+    }
+    pose.swayBack();
+    // A piece that makes a raft wait for another adds to what the casts found.
+    describeRafts(rafts, model);
+    for (std::size_t a = 0; a < rafts.size(); ++a) {
+        const bool waits = model.rafts[a].coveredBy != 0;
+        if (rafts[a]->isEnabledToBeSelected() == waits) {
             error = where + "raft \"" + model.rafts[a].name + "\": the game's cover test found it " +
                     (rafts[a]->isEnabledToBeSelected() ? "selectable" : "covered") + ", the checker's casts " +
-                    (coveredBy == 0 ? "uncovered" : "covered");
+                    (waits ? "covered" : "uncovered");
             return false;
         }
     }
-    pose.swayBack();
 
     std::vector<engine::GameObject*> children;
     for (Raft* raft : rafts) children.push_back(&raft->gameObject());
@@ -262,11 +264,8 @@ bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error) {
             const auto found = indexOf.find(above->findInSelfOrAncestors<Raft>());
             if (found != indexOf.end()) model.rafts[r].coveredBy |= std::uint64_t{1} << found->second;
         }
-        if (model.rafts[r].coveredBy == 0) {
-            error = "raft \"" + model.rafts[r].name + "\" shows covered, but no raft over it is left in the cluster";
-            return false;
-        }
     }
+    const std::size_t inCluster = rafts.size();
 
     for (engine::GameObject* dock : docks->Docks) {
         DockModel entry;
@@ -282,7 +281,15 @@ bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error) {
         error = "more than " + std::to_string(LevelSolver::kMaxRafts) + " rafts";
         return false;
     }
+    // A piece that makes a raft wait for another adds to the covers met.
     describeRafts(rafts, model);
+    const std::uint64_t cluster = inCluster >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inCluster) - 1;
+    for (std::size_t r = 0; r < inCluster; ++r) {
+        if (!rafts[r]->isEnabledToBeSelected() && (model.rafts[r].coveredBy & cluster) == 0) {
+            error = "raft \"" + model.rafts[r].name + "\" shows covered, but no raft it waits for is left in the cluster";
+            return false;
+        }
+    }
     for (const Raft* raft : rafts) live.rafts.push_back(&raft->gameObject());
     live.queue = colorsUnder(docks->customerParentObject);
     return true;
