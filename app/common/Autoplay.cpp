@@ -25,6 +25,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <vector>
@@ -263,33 +264,25 @@ std::optional<engine::Vec2> Autoplay::chooseHintedTap() {
     return engine::Vec2(centre.x, centre.y);
 }
 
-std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
-    const Player* player = levelComponent<Player>(world_);
-    const DockManager* docks = levelComponent<DockManager>(world_);
-    if (!player || !player->isActiveAndEnabled() || !docks || !docks->raftParentObject) return std::nullopt;
-    engine::GameObject* queueParent = docks->customerParentObject;
-    if (!queueParent || queueParent->childCount() == 0) return std::nullopt;  // the queue is not built yet
+namespace {
 
-    // Seats still free on rafts that are docked or on their way, by colour.
-    int freeDocks = 0;
-    std::map<int, int> seatsWaiting;
-    for (engine::GameObject* dock : docks->Docks) {
+// Seats still free on rafts that are docked or on their way, by colour key.
+std::map<int, int> seatsWaitingByColor(const DockManager& docks) {
+    std::map<int, int> seats;
+    for (engine::GameObject* dock : docks.Docks) {
         const Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
-        if (!raft) {
-            ++freeDocks;
-            continue;
-        }
-        const int capacity = raft->seatCount();
-        const int load = raft->load();
-        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seatsWaiting[colorKey(c->color)] += capacity - load;
+        if (!raft) continue;
+        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seats[colorKey(c->color)] += raft->seatCount() - raft->load();
     }
-    if (freeDocks == 0) return std::nullopt;
+    return seats;
+}
 
-    // Walk the queue as the player sees it: the first customer whose colour no
-    // docked raft will take is the colour needed soonest.
+// The queue as the player sees it, head first, less the customers the docked
+// rafts will take: the colours wanted, soonest first.
+std::vector<int> colorsWanted(const engine::GameObject& queue, std::map<int, int> seatsWaiting) {
     std::vector<int> wanted;
-    for (int i = 0; i < queueParent->childCount(); ++i) {
-        engine::GameObject* o = queueParent->child(i);
+    for (int i = 0; i < queue.childCount(); ++i) {
+        const engine::GameObject* o = queue.child(i);
         const Customer* customer = o->getComponent<Customer>();
         const ColorChanger* changer = o->getComponent<ColorChanger>();
         if (!changer || (customer && customer->isHidden())) continue;
@@ -301,23 +294,40 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
         }
         wanted.push_back(key);
     }
+    return wanted;
+}
 
+std::vector<const Raft*> selectableRafts(const engine::GameObject& cluster) {
     std::vector<const Raft*> selectable;
-    for (int i = 0; i < docks->raftParentObject->childCount(); ++i) {
-        const Raft* raft = docks->raftParentObject->child(i)->getComponent<Raft>();
+    for (int i = 0; i < cluster.childCount(); ++i) {
+        const Raft* raft = cluster.child(i)->getComponent<Raft>();
         if (raft && raft->isEnabledToBeSelected()) selectable.push_back(raft);
     }
-    // The raft whose colour the queue wants soonest. A raft no one waits for is
-    // sent only when the level would otherwise stand still (it uncovers the
-    // rafts below it).
+    return selectable;
+}
+
+}  // namespace
+
+std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
+    const Player* player = levelComponent<Player>(world_);
+    const DockManager* docks = levelComponent<DockManager>(world_);
+    if (!player || !player->isActiveAndEnabled() || !docks || !docks->raftParentObject) return std::nullopt;
+    const engine::GameObject* queue = docks->customerParentObject;
+    if (!queue || queue->childCount() == 0) return std::nullopt;  // the queue is not built yet
+    if (!docks->firstFreeDock()) return std::nullopt;
+
+    const std::vector<int> wanted = colorsWanted(*queue, seatsWaitingByColor(*docks));
+    const std::vector<const Raft*> selectable = selectableRafts(*docks->raftParentObject);
+    // The raft whose colour the queue wants soonest, within a finger's reach.
+    // A raft no one waits for is sent only when the level would otherwise
+    // stand still (it uncovers the rafts below it).
     const Raft* best = nullptr;
     std::size_t bestRank = wanted.size();
     std::optional<engine::Vec2> bestPoint;
     for (const Raft* raft : selectable) {
         const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>();
         if (!c) continue;
-        std::size_t rank = 0;
-        while (rank < wanted.size() && wanted[rank] != colorKey(c->color)) ++rank;
+        const std::size_t rank = static_cast<std::size_t>(std::find(wanted.begin(), wanted.end(), colorKey(c->color)) - wanted.begin());
         if (best && rank >= bestRank) continue;
         if (auto point = tapPointOn(world_, *raft)) {
             best = raft;
@@ -328,10 +338,9 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
     if (!best && !selectable.empty()) return std::nullopt;
     if (best && bestRank < wanted.size()) return bestPoint;
     const bool standingStill = docks->animationsInFlight() == 0 && docks->customerHandled();
-    if (standingStill) {
-        for (const Raft* raft : selectable) {
-            if (auto point = tapPointOn(world_, *raft)) return point;
-        }
+    if (!standingStill) return std::nullopt;
+    for (const Raft* raft : selectable) {
+        if (auto point = tapPointOn(world_, *raft)) return point;
     }
     return std::nullopt;
 }
