@@ -277,8 +277,8 @@ TEST(LevelChecker, ValidationNamesTheFileAndObjectOfEachBrokenExpectation) {
     };
     const Case cases[] = {
         {"a colour string one customer short", "\"33313 13333 03110 31303 33233 32322 2\"", "\"33313 13333 03110 31303 33233 32322\"",
-         "Level.scene.json: StageParent/Stage 07 (rafts in Stages/Stage07.template.json): the colour string supplies 4 customer(s) "
-         "of colour 2 where the stage's rafts have 5 seat(s)"},
+         "Level.scene.json: StageParent/Stage 07 (rafts in Stages/Stage07.template.json): the colour string does not fill the stage's "
+         "rafts' seats (colour 2: 4 customer(s) for 5 seat(s))"},
         {"a hidden list that does not read", "\"0, 3, 8\"", "\"0,,3\"", "StageParent/Stage 10 (rafts in Stages/Stage10.template.json): the hidden-customer list"},
         {"a bar raft template that is no raft", "\"BarRaftPrefab\": \"BarRaft\"", "\"BarRaftPrefab\": \"Stage01\"",
          "Stage01: the bar raft template is not a raft"},

@@ -2,6 +2,7 @@
 #include "tools/levels/SceneValidator.h"
 
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/ColorTally.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
@@ -14,7 +15,6 @@
 #include "engine/scene/SceneLibrary.h"
 
 #include <algorithm>
-#include <map>
 #include <limits>
 #include <set>
 
@@ -79,10 +79,6 @@ engine::Color startColor(const ColorChanger& color) {
     return fixed ? ColorChanger::Palette()[static_cast<std::size_t>(color.selectedColor)] : color.color;
 }
 
-std::string colorName(int paletteClass) {
-    return paletteClass < 0 ? std::string("off the palette") : "colour " + std::to_string(paletteClass);
-}
-
 class Walk {
 public:
     Walk(const Origins& origins, std::vector<std::string>& problems) : origins_(origins), problems_(problems) {}
@@ -129,27 +125,18 @@ public:
             report(owner, "the hidden-customer list has a piece that is not a whole number (\"" + bad + "\"), so the stage gets no customer");
         }
         int skipped = 0;
-        std::map<int, int> customers;
+        ColorTally tally;
         for (std::int32_t digit : CustomerPredefinedSpawner::ParseColorString(spawner.customerSpawnerColorString, &skipped)) {
-            ++customers[rules::paletteClass(ColorChanger::Palette()[static_cast<std::size_t>(digit)])];
+            tally.addCustomer(rules::paletteClass(ColorChanger::Palette()[static_cast<std::size_t>(digit)]));
         }
         if (skipped > 0) report(owner, "the colour string has " + std::to_string(skipped) + " digit(s) that name no palette colour");
-        std::map<int, int> seats;
         std::vector<Raft*> rafts;
         collect(const_cast<engine::GameObject&>(owner), rafts);
         for (const Raft* raft : rafts) {
             const ColorChanger* changer = raft->gameObject().getComponent<ColorChanger>();
-            if (!changer) continue;
-            seats[rules::paletteClass(startColor(*changer))] += raft->seatCount();
+            if (changer) tally.addSeats(rules::paletteClass(startColor(*changer)), raft->seatCount());
         }
-        std::set<int> classes;
-        for (const auto& [c, n] : customers) classes.insert(c);
-        for (const auto& [c, n] : seats) classes.insert(c);
-        for (int c : classes) {
-            if (customers[c] == seats[c]) continue;
-            report(owner, "the colour string supplies " + std::to_string(customers[c]) + " customer(s) of " + colorName(c) +
-                              " where the stage's rafts have " + std::to_string(seats[c]) + " seat(s)");
-        }
+        if (!tally.balanced()) report(owner, "the colour string does not fill the stage's rafts' seats (" + tally.mismatch() + ")");
     }
 
     void randomStage(const RaftSpawnerRandom& spawner, engine::World& world, engine::Scene& scratch, const engine::SceneLibrary& library) {
