@@ -64,6 +64,17 @@ TEST(SettledPlay, EveryDockWaitingInVainIsALossAndAFreeDockIsNot) {
     const SettledPlay::State right = play.tap(start, 1);
     EXPECT_EQ(play.outcome(right), SettledPlay::Outcome::Open);
     EXPECT_EQ(play.outcome(play.tap(right, 0)), SettledPlay::Outcome::Won);
+    EXPECT_TRUE(play.lostNow(play.tap(start, 0))) << "the game ends it this very frame";
+    EXPECT_FALSE(play.lostNow(right));
+
+    // A raft left waiting for a customer the queue never brings, beside a free
+    // dock: no tap is left, so the level cannot go on, but the game, with a
+    // dock free, does not call it lost.
+    const Puzzle shortQueue{2, {0}, {2}, {0}, {boards(0)}, {}};
+    const SettledPlay stranded(shortQueue);
+    const SettledPlay::State waiting = stranded.tap(stranded.start(), 0);
+    EXPECT_EQ(stranded.outcome(waiting), SettledPlay::Outcome::Lost);
+    EXPECT_FALSE(stranded.lostNow(waiting));
 }
 
 TEST(SettledPlay, PlayInProgressStartsWhereItStandsAndBoardsWhoCanBoardAtOnce) {
