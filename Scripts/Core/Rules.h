@@ -1,7 +1,7 @@
 // Rules.h: the game's rules as functions over plain values, shared by the pieces and by the model of settled play, which the solver, the hint, the players, the invariants and the level checker use.
 #pragma once
 
-#include "engine/core/Math.h"
+#include "engine/core/Color.h"
 
 #include <cstdint>
 #include <optional>

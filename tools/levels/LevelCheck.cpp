@@ -3,6 +3,7 @@
 
 #include "Scripts/Core/ColorTally.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "app/common/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
