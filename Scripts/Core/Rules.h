@@ -21,7 +21,7 @@ inline constexpr float kColorBuffer = 0.01f;
 // |r1 - r2| + |g1 - g2| + |b1 - b2| < buffer, summed in that order in 32-bit
 // floats; alpha takes no part.
 bool colorDifferenceWithinBuffer(const engine::Color& a, const engine::Color& b, float buffer);
-// The colour-match rule of boarding: within kColourBuffer. Palette colours 4 and
+// The colour-match rule of boarding: within kColorBuffer. Palette colours 4 and
 // 7 lie closer than that, so they match each other.
 bool colorsMatch(const engine::Color& a, const engine::Color& b);
 // The first palette index whose colour matches, with 7 reported as 4 (they match
