@@ -62,6 +62,9 @@ public:
     // since among them): the object of each raft's collider. The level's
     // outlook counts the rafts still in the cluster, as CheckIfBlocked does.
     const std::vector<const engine::GameObject*>& RaftsAbove() const { return raftsAbove; }
+    // Whether any raft of those is still in the cluster: the raft's cover as the
+    // rules read it (the level's invariants hold the raft's shown state to it).
+    bool AnyRaftAboveStillInTheCluster() const;
     bool isSpaceAvilable();
     bool isEnabledToBeSelected() const { return isEnabledFloater; }
     // The seats and the load, counted from the raft's seat objects every time:
@@ -96,8 +99,6 @@ private:
     // Casts up again and again, past each raft met, until the cast meets nothing,
     // something that is no raft, or this raft: the rafts over this one, nearest first.
     void ReadRaftsAbove();
-    bool AnyRaftAboveStillInTheCluster() const;
-
     // The objects whose colliders the upward casts met, one per raft over this
     // one (read by ReadRaftsAbove; scene objects outlive the level's rafts).
     std::vector<const engine::GameObject*> raftsAbove;
