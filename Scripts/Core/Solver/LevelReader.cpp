@@ -135,30 +135,24 @@ private:
     std::vector<std::pair<engine::Transform*, engine::Quat>> swayed_;
 };
 
-// The game re-runs each covered raft's upward cast whenever a raft leaves,
-// with the leaver's collider off. Casting again with each raft met switched
-// off in turn lists every raft the cast can meet, nearest first, up to the
-// first thing that is no raft: the raft is selectable once none of them is
-// left in the cluster, whatever order they leave in. False, naming what was
-// met, when the cast meets anything but a raft of the cluster.
+// The rafts over this one as the game's first cover test meets them, cast
+// again here: the raft's own cast past each raft met lists every raft it can
+// meet, nearest first, up to the first thing that is no raft, and the raft is
+// selectable once none of them is left in the cluster, whatever order they
+// leave in. False, naming what was met, when the cast meets a raft that is
+// not of the cluster.
 bool castCovers(Raft& raft, const std::map<const Raft*, int>& indexOf, std::uint64_t& coveredBy, std::string& stranger) {
-    std::vector<engine::Collider*> switchedOff;
     coveredBy = 0;
-    bool ok = true;
-    while (const Raft* above = raft.CoveringRaft(false)) {
-        const auto found = indexOf.find(above);
-        engine::Collider* collider = above->gameObject().findInSelfOrActiveDescendants<engine::Collider>();
-        if (found == indexOf.end() || !collider || !collider->enabled()) {
-            stranger = above->gameObject().name();
-            ok = false;
-            break;
+    for (const engine::GameObject* above : raft.CastRaftsAbove()) {
+        const Raft* other = above->findInSelfOrAncestors<Raft>();
+        const auto found = indexOf.find(other);
+        if (found == indexOf.end()) {
+            stranger = other->gameObject().name();
+            return false;
         }
         coveredBy |= std::uint64_t{1} << found->second;
-        collider->setEnabled(false);
-        switchedOff.push_back(collider);
     }
-    for (engine::Collider* c : switchedOff) c->setEnabled(true);
-    return ok;
+    return true;
 }
 
 }  // namespace
