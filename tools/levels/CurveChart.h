@@ -1,6 +1,7 @@
-// ShareChart.h: the winnable share and the built-in player's share by level, drawn as an SVG chart.
+// CurveChart.h: the level curve drawn for a designer as an SVG chart: random-tap win share by level with its spread, E[crit], the target bands.
 #pragma once
 
+#include "tools/levels/DifficultyTargets.h"
 #include "tools/levels/LevelCheck.h"
 
 #include <string>
@@ -8,11 +9,14 @@
 
 namespace raftline::levels {
 
-// Bars for the share of shuffles that can be won, a line for the built-in
-// player's share, a dashed line at the failing threshold; levels along x.
-class ShareChart {
+// Levels along x. Above, the median random-tap win share of each level (a line
+// through a dot per level, on a scale that spreads the small shares) with the
+// band from its 10th to its 90th percentile over the shuffles, and each band's
+// target drawn as a shaded box; below, the median E[crit]. Tutorials and fixed
+// queues are marked under the axis, and a level that fails is drawn red.
+class CurveChart {
 public:
-    static std::string render(const std::vector<LevelRow>& rows, double threshold);
+    static std::string render(const std::vector<LevelRow>& rows, const DifficultyTargets& targets);
 };
 
 }  // namespace raftline::levels

@@ -1,0 +1,28 @@
+// Walkthrough.h: one level and queue told tap by tap along a winning line: what the player sees, which taps still win, which lose.
+#pragma once
+
+#include "app/common/LevelModel.h"
+
+#include <string>
+#include <vector>
+
+namespace raftline::levels {
+
+// Follows the solver's winning plan under settled play. Before each tap it says
+// what the player sees (the queue's next customers, a hidden one as "?", and
+// the docks), then every raft that may be tapped: whether some order still
+// wins after it and, if so, a random tapper's chance from there. A choice where
+// some tap loses is marked critical: those are the choices that ask for thought.
+class Walkthrough {
+public:
+    // `hidden`: for each customer, whether it shows "?" until it reaches the
+    // head (empty: none hidden). False with `error` when the level cannot be won
+    // with this queue or lies beyond the solver's limits.
+    static bool tell(const LevelModel& model, const std::vector<engine::Color>& queue, const std::vector<bool>& hidden,
+                     std::string& text, std::string& error);
+};
+
+// A palette colour by name ("pink"); the cyans, which board each other, are both "cyan".
+std::string colourName(const engine::Color& colour);
+
+}  // namespace raftline::levels
