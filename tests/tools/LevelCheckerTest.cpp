@@ -4,6 +4,7 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "engine/core/Random.h"
 #include "tests/support/GameRun.h"
 #include "tools/levels/LevelCheck.h"
@@ -316,18 +317,24 @@ TEST(LevelChecker, DerivedShufflesAreTheQueuesTheGameBuilds) {
     }
 }
 
-// Every hand-built stage, at the first level that plays it, with its fixed queue
+// Every hand-built stage a level can play, at the first level that plays it
+// (past 200 for the stages that only later levels draw), with its fixed queue
 // or the queue of shuffle seed 1: the solver's plan, tapped by finger in the
 // real game with the same seed, wins. Checker and game cannot drift apart.
 TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
     LevelLoader loader("");
     std::string error;
     ASSERT_TRUE(loader.init(error)) << error;
-    const int stageCount =
-        loader.world().mainCameraObject()->getComponent<raftline::GameManager>()->StageParent->childCount();
+    // The stages as the scene holds them (each load below builds the scene anew).
+    const engine::GameObject& stages = *loader.world().mainCameraObject()->getComponent<raftline::GameManager>()->StageParent;
+    const int stageCount = stages.childCount();
+    int fixedQueuesPlayable = 0;
+    for (int i = 0; i < stageCount; ++i) {
+        if (i != 5 && stages.child(i)->getComponent<raftline::CustomerPredefinedSpawner>()) ++fixedQueuesPlayable;
+    }
     std::set<int> stagesSeen;
-    int replayed = 0, fixedQueues = 0;
-    for (int level = 1; level <= 200; ++level) {
+    int fixedQueues = 0;
+    for (int level = 1; level <= 100000 && static_cast<int>(stagesSeen.size()) < stageCount - 1; ++level) {
         engine::Random random(level);
         const raftline::rules::StageChoice choice = raftline::rules::chooseStage(level, stageCount, random);
         if (choice.random || stagesSeen.count(choice.stageIndex)) continue;
@@ -344,13 +351,14 @@ TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
         run.untilLevelLoaded();
         EXPECT_TRUE(playOrder(run, namesOf(model, solved.plan)));
         fixedQueues += model.fixedQueue ? 1 : 0;
-        ++replayed;
     }
-    // Index 5 is never played (levels 1 to 5 take 0 to 4, and every later draw
-    // starts at 6), and a few late stages fall to no level of the first 200.
-    EXPECT_GE(replayed, stageCount - 4) << "most stages are played by some level of 1 to 200";
-    EXPECT_GE(stageCount, 30);
-    EXPECT_EQ(fixedQueues, 6) << "the shipped stages hold six fixed queues";
+    // Index 5 is never played: levels 1 to 5 take 0 to 4, and every later draw
+    // starts at 6 (level 6's empty range included).
+    EXPECT_EQ(static_cast<int>(stagesSeen.size()), stageCount - 1);
+    EXPECT_EQ(stagesSeen.count(5), 0u);
+    EXPECT_GE(stageCount, 45);
+    EXPECT_EQ(fixedQueues, fixedQueuesPlayable) << "every stage with a fixed queue was played with it";
+    EXPECT_GT(fixedQueues, 0);
 }
 
 TEST(LevelChecker, TheShippedScenesHoldEveryExpectation) {
@@ -371,9 +379,10 @@ TEST(LevelChecker, ValidationNamesTheFileAndObjectOfEachBrokenExpectation) {
         const char* expected;
     };
     const Case cases[] = {
-        {"a colour string one customer short", "\"33313 13333 03110 31303 33233 32322 2\"", "\"33313 13333 03110 31303 33233 32322\"",
-         "Level.scene.json: StageParent/Stage 07 (rafts in Stages/Stage07.template.json): the colour string supplies 4 customer(s) "
-         "of colour 2 where the stage's rafts have 5 seat(s)"},
+        {"a colour string one customer short", "\"11011 11330 10111 10100 00300 23220 30322 22222\"",
+         "\"11011 11330 10111 10100 00300 23220 30322 2222\"",
+         "Level.scene.json: StageParent/Stage 13 (rafts in Stages/Stage13.template.json): the colour string supplies 9 customer(s) "
+         "of colour 2 where the stage's rafts have 10 seat(s)"},
         {"a hidden list that does not read", "\"0, 3, 8\"", "\"0,,3\"", "StageParent/Stage 10 (rafts in Stages/Stage10.template.json): the hidden-customer list"},
         {"a bar raft template that is no raft", "\"BarRaftPrefab\": \"BarRaft\"", "\"BarRaftPrefab\": \"Stage01\"",
          "Stage01: the bar raft template is not a raft"},

@@ -5,7 +5,7 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
-#include "app/common/LevelSolver.h"
+#include "app/common/SettledPlay.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -189,21 +189,22 @@ LevelRow LevelCheck::checkLevel(LevelLoader& loader, std::int32_t level, bool wi
     const int queues = model.fixedQueue ? 1 : settings_.shuffles;
     for (int s = 1; s <= queues; ++s) {
         const auto seed = static_cast<std::uint64_t>(s);
-        const LevelSolver::Puzzle puzzle = LevelSolver::puzzleFor(model, queueFor(model, seed));
-        const LevelSolver::Result result = LevelSolver::solve(puzzle);
-        if (!result.unsupported.empty()) {
-            row.error = result.unsupported;
+        const SettledPlay::Puzzle puzzle = SettledPlay::puzzleFor(model, queueFor(model, seed));
+        if (const std::string unsupported = SettledPlay::unsupported(puzzle); !unsupported.empty()) {
+            row.error = unsupported;
             return row;
         }
+        // The measures meet every settled state, so they know whether some order
+        // wins; a win taps every raft once.
+        const LevelDifficulty::Figures figures = LevelDifficulty::measure(puzzle);
         ++row.shuffles;
-        if (result.winnable) {
+        if (figures.winnable) {
             ++row.winnable;
-            const int taps = static_cast<int>(result.plan.size());
-            row.fewestTaps = row.fewestTaps < 0 ? taps : std::min(row.fewestTaps, taps);
+            row.fewestTaps = row.rafts;
         } else {
             row.unwinnableSeeds.push_back(seed);
         }
-        row.figures.push_back({seed, LevelDifficulty::measure(puzzle)});
+        row.figures.push_back({seed, figures});
     }
     row.summarise();
     const int playerQueues = !withPlayer ? 0 : model.fixedQueue ? std::min(1, settings_.playerShuffles) : std::min(settings_.playerShuffles, queues);

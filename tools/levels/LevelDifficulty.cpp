@@ -3,16 +3,23 @@
 
 namespace raftline::levels {
 
-LevelDifficulty::LevelDifficulty(const SettledPlay::Puzzle& puzzle) : play_(puzzle) {}
+// Most levels meet a few thousand settled states per queue.
+constexpr std::size_t kStatesReserved = 4096;
+
+LevelDifficulty::LevelDifficulty(const SettledPlay::Puzzle& puzzle) : play_(puzzle) { known_.reserve(kStatesReserved); }
 
 LevelDifficulty::Node LevelDifficulty::at(const SettledPlay::State& s) {
+    const SettledPlay::Key key = SettledPlay::keyOf(s);
+    if (const auto found = known_.find(key); found != known_.end()) return found->second;
     const SettledPlay::Outcome outcome = play_.outcome(s);
     if (outcome == SettledPlay::Outcome::Won) return {1.0, 0.0, true, false};
     // A state where some colour has more free seats than customers to come loses
     // whatever follows: every order from it is a loss.
-    if (outcome == SettledPlay::Outcome::Lost || play_.hopeless(s)) return {0.0, 0.0, false, true};
-    const SettledPlay::Key key = SettledPlay::keyOf(s);
-    if (const auto found = known_.find(key); found != known_.end()) return found->second;
+    if (outcome == SettledPlay::Outcome::Lost || play_.hopeless(s)) {
+        const Node lost{0.0, 0.0, false, true};
+        known_.emplace(key, lost);
+        return lost;
+    }
 
     // Alike rafts lead to states that differ only in which of them left: one
     // stands for all, weighted by how many there are.
