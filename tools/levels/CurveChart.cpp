@@ -15,11 +15,11 @@ namespace {
 
 constexpr double kLeft = 56.0;
 constexpr double kRight = 56.0;
-constexpr double kTop = 46.0;
+constexpr double kTop = 56.0;
 constexpr double kShareHeight = 260.0;
 constexpr double kGap = 26.0;
 constexpr double kCriticalHeight = 110.0;
-constexpr double kBottomSpace = 62.0;
+constexpr double kBottomSpace = 76.0;
 constexpr double kPlotWidth = 1000.0;
 // The share axis: a logarithmic scale from 1 in 1000 to certain, so that both
 // a wall (0.005) and the shares of the first levels (0.5 and up) can be read.
@@ -67,26 +67,43 @@ std::string CurveChart::render(const std::vector<LevelRow>& rows, const Difficul
         << "<text x=\"" << number(kLeft) << "\" y=\"18\" font-size=\"13\">Random-tap win share by level (median, with the 10th to "
         << "90th percentile over the shuffles), E[crit] below, and the targets (shaded)</text>\n";
 
-    // The targets: each band's share range as a box over its levels.
+    // The targets: each band's share range as a box over its levels, its E[crit]
+    // floor below; a band that asks for a trend gets a bracket over its levels
+    // with the trend the checked levels make.
+    std::ostringstream legend;
     for (const DifficultyBand& band : targets.bands) {
         if (band.tutorials || band.stagesFrom) continue;
         const double from = std::max<double>(band.from, first) - 0.5;
         const double to = std::min<double>(band.to ? *band.to : last, last) + 0.5;
         if (to <= from) continue;
-        double low = kLowestShare, high = 1.0;
-        if (band.randomWinEveryShuffleAtLeast) low = *band.randomWinEveryShuffleAtLeast;
-        if (band.randomWinMedianAtLeast) low = *band.randomWinMedianAtLeast;
-        if (band.randomWinMedianAtMost) high = *band.randomWinMedianAtMost;
-        svg << "<rect x=\"" << number(x(from)) << "\" y=\"" << number(shareY(high)) << "\" width=\"" << number(x(to) - x(from))
-            << "\" height=\"" << number(shareY(low) - shareY(high)) << "\" fill=\"#9bd39b\" fill-opacity=\"0.25\"><title>band \""
-            << band.name << "\", levels " << band.levelsText() << "</title></rect>\n"
-            << "<text x=\"" << number(x(from) + 4) << "\" y=\"" << number(shareY(high) + 12) << "\" fill=\"#3c7a3c\">" << band.name
-            << "</text>\n";
+        const bool lower = band.randomWinEveryShuffleAtLeast || band.randomWinMedianAtLeast;
+        const bool upper = band.randomWinMedianAtMost.has_value();
+        if (lower || upper) {
+            const double low = band.randomWinMedianAtLeast ? *band.randomWinMedianAtLeast
+                                                           : band.randomWinEveryShuffleAtLeast ? *band.randomWinEveryShuffleAtLeast : kLowestShare;
+            const double high = upper ? *band.randomWinMedianAtMost : 1.0;
+            svg << "<rect x=\"" << number(x(from)) << "\" y=\"" << number(shareY(high)) << "\" width=\"" << number(x(to) - x(from))
+                << "\" height=\"" << number(shareY(low) - shareY(high)) << "\" fill=\"#9bd39b\" fill-opacity=\"0.25\"><title>band \""
+                << band.name << "\", levels " << band.levelsText() << "</title></rect>\n";
+            legend << (legend.tellp() > 0 ? "; " : "") << band.name << " " << band.levelsText() << ": "
+                   << (band.randomWinEveryShuffleAtLeast ? "at least " + label(low) + " on every shuffle"
+                                                         : "median " + label(low) + " to " + label(high));
+        }
         if (band.expectedCriticalMedianAtLeast) {
             svg << "<rect x=\"" << number(x(from)) << "\" y=\"" << number(criticalY(criticalTop)) << "\" width=\"" << number(x(to) - x(from))
                 << "\" height=\"" << number(criticalY(*band.expectedCriticalMedianAtLeast) - criticalY(criticalTop))
                 << "\" fill=\"#9bd39b\" fill-opacity=\"0.25\"/>\n";
+            legend << ", E[crit] at least " << label(*band.expectedCriticalMedianAtLeast);
         }
+    }
+    for (const DifficultyTargets::Trend& trend : targets.trends(rows)) {
+        const double from = std::max<double>(trend.band->from, first) - 0.5;
+        const double to = std::min<double>(*trend.band->to, last) + 0.5;
+        const double y = kTop - 6;
+        svg << "<path d=\"M" << number(x(from)) << "," << number(y + 4) << " v-4 h" << number(x(to) - x(from)) << " v4\" fill=\"none\" stroke=\"#3c7a3c\"/>\n"
+            << "<text x=\"" << number(x(from) + 4) << "\" y=\"" << number(y - 3) << "\" fill=\"#3c7a3c\">" << trend.band->name << " "
+            << trend.band->levelsText() << ": rank correlation " << label(std::round(trend.rankCorrelation * 100) / 100) << " over levels "
+            << trend.first << "-" << trend.last << " (at most " << label(*trend.band->rankCorrelationAtMost) << ")</text>\n";
     }
 
     // Axes and grid.
@@ -141,10 +158,11 @@ std::string CurveChart::render(const std::vector<LevelRow>& rows, const Difficul
             svg << "<text x=\"" << number(cx) << "\" y=\"" << number(markY + 26) << "\" text-anchor=\"middle\">" << row.level << "</text>\n";
         }
     }
-    const double legendY = height - 8;
-    svg << "<text x=\"" << number(kLeft) << "\" y=\"" << number(legendY) << "\">level. Blue: median random-tap win share (log scale), "
-        << "band: 10th-90th percentile; orange: median E[crit]; green: targets; red dot: a level that misses one; "
-        << "triangle: tutorial; square: fixed queue</text>\n"
+    svg << "<text x=\"" << number(kLeft) << "\" y=\"" << number(height - 22) << "\">level. Blue: median random-tap win share "
+        << "(log scale) with its 10th-90th percentile band; orange: median E[crit]; triangle: tutorial; square: fixed queue; "
+        << "red dot: a level that misses a target</text>\n"
+        << "<text x=\"" << number(kLeft) << "\" y=\"" << number(height - 8) << "\" fill=\"#3c7a3c\">targets (green): " << legend.str()
+        << "</text>\n"
         << "</svg>\n";
     return svg.str();
 }

@@ -4,6 +4,7 @@
 #include "app/common/SettledPlay.h"
 
 #include <cstddef>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -54,7 +55,10 @@ public:
 
 private:
     SettledPlay play_;
-    std::unordered_map<SettledPlay::Key, Node, SettledPlay::KeyHash> known_;
+    // The table's entries live as long as the table and go together, so they
+    // come from one growing buffer rather than one allocation each.
+    std::pmr::monotonic_buffer_resource memory_;
+    std::pmr::unordered_map<SettledPlay::Key, Node, SettledPlay::KeyHash> known_{&memory_};
 };
 
 }  // namespace raftline::levels

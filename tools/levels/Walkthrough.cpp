@@ -1,8 +1,7 @@
-// Walkthrough.cpp: the figures of the level, then one paragraph per tap of the plan.
+// Walkthrough.cpp: the figures of the level, then one paragraph per tap of the walk.
 #include "tools/levels/Walkthrough.h"
 
 #include "Scripts/Core/Rules.h"
-#include "app/common/LevelSolver.h"
 #include "app/common/SettledPlay.h"
 #include "tools/levels/LevelDifficulty.h"
 
@@ -33,17 +32,14 @@ std::string colourName(const engine::Color& colour) {
 bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>& queue, const std::vector<bool>& hidden,
                        std::string& text, std::string& error) {
     const SettledPlay::Puzzle puzzle = SettledPlay::puzzleFor(model, queue);
-    const LevelSolver::Result solved = LevelSolver::solve(puzzle);
-    if (!solved.unsupported.empty()) {
-        error = solved.unsupported;
-        return false;
-    }
-    if (!solved.winnable) {
+    error = SettledPlay::unsupported(puzzle);
+    if (!error.empty()) return false;
+    LevelDifficulty difficulty(puzzle);
+    const LevelDifficulty::Figures figures = difficulty.figures();
+    if (!figures.winnable) {
         error = "no order of taps wins this queue";
         return false;
     }
-    LevelDifficulty difficulty(puzzle);
-    const LevelDifficulty::Figures figures = difficulty.figures();
     const SettledPlay& play = difficulty.play();
 
     std::ostringstream out;
@@ -53,10 +49,13 @@ bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>
         << figures.winningFirstMoves << " of " << figures.firstMoves << " first taps can still win; "
         << (figures.canBeLost ? "can be lost" : "cannot be lost") << "\n";
 
+    // The walk takes, at each choice, the winning tap after which most choices
+    // that can lose are still to come: the line that asks the most of a player.
     SettledPlay::State s = play.start();
-    int critical = 0;
-    for (std::size_t step = 0; step < solved.plan.size(); ++step) {
-        out << "\ntap " << step + 1 << ": queue";
+    int critical = 0, taps = 0;
+    while (play.outcome(s) == SettledPlay::Outcome::Open) {
+        ++taps;
+        out << "\ntap " << taps << ": queue";
         for (int q = s.next; q < static_cast<int>(queue.size()) && q < s.next + kQueueShown; ++q) {
             const bool shownHidden = q > s.next && static_cast<std::size_t>(q) < hidden.size() && hidden[static_cast<std::size_t>(q)];
             out << " " << (shownHidden ? std::string("?") : colourName(queue[static_cast<std::size_t>(q)]));
@@ -74,25 +73,33 @@ bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>
             }
         }
         out << "\n";
-        int taps = 0, losing = 0;
-        std::ostringstream choices;
+        int tappable = 0, losing = 0, chosen = -1;
+        double chosenCritical = -1.0;
+        std::vector<std::pair<int, LevelDifficulty::Node>> options;
         for (int r = 0; r < static_cast<int>(model.rafts.size()); ++r) {
             if (!play.tappable(s, r)) continue;
-            ++taps;
-            const RaftModel& raft = model.rafts[static_cast<std::size_t>(r)];
+            ++tappable;
             const LevelDifficulty::Node after = difficulty.at(play.tap(s, r));
-            losing += after.winnable ? 0 : 1;
-            choices << "    " << (r == solved.plan[step] ? "* " : "  ") << raft.name << " (" << colourName(raft.colour) << ", " << raft.seats
-                    << " seats): " << (after.winnable ? "still wins, random taps from there win " + share(after.randomWin) : std::string("loses"))
-                    << "\n";
+            options.emplace_back(r, after);
+            if (!after.winnable) {
+                ++losing;
+            } else if (after.expectedCritical > chosenCritical) {
+                chosen = r;
+                chosenCritical = after.expectedCritical;
+            }
         }
+        if (chosen < 0) break;  // cannot happen on a winnable line
         if (losing > 0) ++critical;
-        out << "  " << taps << " raft(s) can be tapped" << (losing > 0 ? ", " + std::to_string(losing) + " of them lose: a critical choice" : "")
-            << "; * is the plan's tap\n"
-            << choices.str();
-        s = play.tap(s, solved.plan[step]);
+        out << "  " << tappable << " raft(s) can be tapped" << (losing > 0 ? ", " + std::to_string(losing) + " of them lose: a critical choice" : "")
+            << "; * is the tap this walk takes\n";
+        for (const auto& [r, after] : options) {
+            const RaftModel& raft = model.rafts[static_cast<std::size_t>(r)];
+            out << "    " << (r == chosen ? "* " : "  ") << raft.name << " (" << colourName(raft.colour) << ", " << raft.seats << " seats): "
+                << (after.winnable ? "still wins, random taps from there win " + share(after.randomWin) : std::string("loses")) << "\n";
+        }
+        s = play.tap(s, chosen);
     }
-    out << "\nwon after " << solved.plan.size() << " taps, " << critical << " of them critical choices\n";
+    out << "\nwon after " << taps << " taps, " << critical << " of them critical choices\n";
     text = out.str();
     return true;
 }

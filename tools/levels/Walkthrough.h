@@ -8,11 +8,13 @@
 
 namespace raftline::levels {
 
-// Follows the solver's winning plan under settled play. Before each tap it says
-// what the player sees (the queue's next customers, a hidden one as "?", and
-// the docks), then every raft that may be tapped: whether some order still
-// wins after it and, if so, a random tapper's chance from there. A choice where
-// some tap loses is marked critical: those are the choices that ask for thought.
+// Follows a winning line under settled play: at each choice the winning tap
+// after which most choices that can lose are still to come (the line that asks
+// the most of a player). Before each tap it says what the player sees (the
+// queue's next customers, a hidden one as "?", and the docks), then every raft
+// that may be tapped: whether some order still wins after it and, if so, a
+// random tapper's chance from there. A choice where some tap loses is marked
+// critical: those are the choices that ask for thought.
 class Walkthrough {
 public:
     // `hidden`: for each customer, whether it shows "?" until it reaches the
