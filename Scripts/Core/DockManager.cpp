@@ -25,6 +25,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace raftline {
@@ -51,8 +52,8 @@ constexpr float kDockJumpSeconds = 0.375f;
 
 Raft* raftInDock(engine::GameObject* dock) { return dock ? dock->findInSelfOrActiveDescendants<Raft>() : nullptr; }
 
-void playVibration() {
-    if (VibrationManager* vibration = VibrationManager::Instance()) vibration->PlayVibration();
+void playVibration(engine::World& world) {
+    if (VibrationManager* vibration = VibrationManager::Instance(world)) vibration->PlayVibration();
 }
 
 }  // namespace
@@ -97,6 +98,12 @@ void DockManager::start() {
     if (!raftParentObject) return;
     engine::GameObject& rafts = *raftParentObject;
 
+    // The rafts waited unseen since they were built; the cover test takes them
+    // at their size, and the intro below shrinks them again before any frame is drawn.
+    for (int i = 0; i < rafts.childCount(); ++i) {
+        if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->TakeForIntro();
+    }
+    world().physics().syncTransforms();
     for (int i = 0; i < rafts.childCount(); ++i) {
         if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->InitialiseMeshCollider();
     }
@@ -104,7 +111,10 @@ void DockManager::start() {
         if (CustomerSpawner* spawner = gameObject().getComponent<CustomerSpawner>()) spawner->InitialiseFromRaftParent(&rafts);
     }
     for (int i = 0; i < rafts.childCount(); ++i) {
-        if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->Initialise();
+        if (Raft* raft = rafts.child(i)->getComponent<Raft>()) {
+            raft->placeInCluster = i;
+            raft->Initialise();
+        }
     }
     engine::TweenScheduler& tweens = world().tweens();
     // The rafts grow one after another: the stagger the stage asks for, or a
@@ -190,7 +200,7 @@ void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
     addAnimation(1);
     CurrentRaft->setParent(dock);
     if (engine::Collider* collider = CurrentRaft->findInSelfOrActiveDescendants<engine::Collider>()) collider->setEnabled(false);
-    playVibration();
+    playVibration(world());
 
     const ColorChanger* colour = CurrentRaft->getComponent<ColorChanger>();
     const engine::Color raftColour = colour ? colour->color : engine::Color{};
@@ -199,9 +209,18 @@ void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
         raft->SelectionVFX->setActive(true);
     }
     if (raftParentObject) {
-        for (int i = 0; i < raftParentObject->childCount(); ++i) {
-            if (Raft* other = raftParentObject->child(i)->getComponent<Raft>()) other->CheckIfBlocked();
+        // Every raft left in the cluster is tested again, as ever; but a raft's
+        // cover changes only when one of the rafts its first test met leaves, so
+        // testing the others would change nothing: only the rafts this one lay
+        // over are asked, in the cluster's order, as a walk of it would ask them.
+        coverRetests_.clear();
+        for (Raft* below : raft->raftsBelow()) {
+            if (below->gameObject().parent() == raftParentObject) coverRetests_.push_back(below);
         }
+        std::sort(coverRetests_.begin(), coverRetests_.end(),
+                  [](const Raft* a, const Raft* b) { return a->placeInCluster < b->placeInCluster; });
+        for (Raft* below : coverRetests_) below->CheckIfBlocked();
+        coverRetestsLastTap_ = static_cast<int>(coverRetests_.size());
     }
     if (engine::SpinEffect* spin = CurrentRaft->getComponent<engine::SpinEffect>()) spin->setEnabled(false);
 
@@ -226,7 +245,7 @@ void DockManager::DockingCompletion(Raft& raft) {
     raft.isDocked = true;
     addAnimation(-1);
     world().events().publish(RaftDocked{raftObject, raftObject.parent()});
-    SoundManager::PlayCue(SoundManager::Cue::Dock);
+    SoundManager::PlayCue(world(), SoundManager::Cue::Dock);
     if (isCustomerHandled) {
         setCustomerHandled(false);
         InitiateCustomerCollection();
@@ -318,7 +337,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
     tweens.rotate(tempCx->transform(), {0.0f, 180.0f, 0.0f}, animationTime, engine::RotateMode::Shortest, engine::Space::World)
         .onComplete([this, record] { LandingStep(record); });
     world().events().publish(CustomerBoarded{*tempCx, raft->gameObject(), seat, index});
-    SoundManager::PlayBoardingCue(seat);
+    SoundManager::PlayBoardingCue(world(), seat);
 
     if (!raft->isSpaceAvilable()) {
         auto departure = std::make_shared<DepartureRecord>();
@@ -378,7 +397,7 @@ void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departur
             TintEffectAndChildren(travels, raftColour);
         }
     }
-    playVibration();
+    playVibration(world());
 
     const float t = boarding.animationTime;
     engine::Transform& rt = raftObject.transform();
@@ -388,7 +407,7 @@ void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departur
         .ease(engine::Ease::InBack)
         .onComplete([this, &raftObject] { DepartureCompletion(raftObject); });
     world().events().publish(RaftDeparted{raftObject, boarding.tempIndex});
-    SoundManager::PlayCue(SoundManager::Cue::Depart);
+    SoundManager::PlayCue(world(), SoundManager::Cue::Depart);
 }
 
 void DockManager::DepartureCompletion(engine::GameObject& raftObject) {

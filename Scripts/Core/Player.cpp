@@ -28,13 +28,17 @@ bool Player::IsUIClicked() const {
     return events && events->isPointerOverElement();
 }
 
-void Player::DetectPlayerClick() {
+Raft* Player::RaftUnderPointer() const {
     const engine::Camera* camera = engine::Camera::main(world());
-    if (!camera || !dockManager) return;
+    if (!camera) return nullptr;
     const auto hit = world().physics().rayCast(camera->screenPointToRay(world().input().pointerPosition()),
                                                engine::kInfinity, playerLayer);
-    if (!hit) return;
-    Raft* raft = hit->object->findInSelfOrAncestors<Raft>();
+    return hit ? hit->object->findInSelfOrAncestors<Raft>() : nullptr;
+}
+
+void Player::DetectPlayerClick() {
+    if (!dockManager) return;
+    Raft* raft = RaftUnderPointer();
     if (!raft || !raft->isEnabledToBeSelected()) return;
     // With every dock taken the tap sends nothing; say so rather than count it as a move.
     if (!dockManager->firstFreeDock()) {
@@ -42,7 +46,7 @@ void Player::DetectPlayerClick() {
         return;
     }
     world().events().publish(RaftTapped{raft->gameObject()});
-    SoundManager::PlayCue(SoundManager::Cue::Tap);
+    SoundManager::PlayCue(world(), SoundManager::Cue::Tap);
     dockManager->SetRaftToDoc(&raft->gameObject());
 }
 

@@ -7,6 +7,7 @@
 namespace raftline {
 
 class DockManager;
+class Raft;
 
 // The game's only reader of the pointer. Disabled in the scene; the dock manager
 // enables it when the intro ends and disables it after a loss.
@@ -16,6 +17,9 @@ public:
     engine::LayerMask playerLayer = engine::LayerMask::everything();
 
     bool IsUIClicked() const;
+    // The raft the tap ray through the pointer meets first (a hit on one of its
+    // children counts as the raft), or none: nothing hit, or something that is no raft.
+    Raft* RaftUnderPointer() const;
 
 protected:
     void start() override;

@@ -15,6 +15,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+
 namespace raftline {
 
 namespace {
@@ -30,8 +32,25 @@ T* onMainCamera(engine::World& world) {
 void Raft::awake() {
     // Every raft registers its parent; all rafts of a level share one. A raft made
     // at the scene root (the random stage makes them there) registers none.
-    if (DockManager* docks = onMainCamera<DockManager>(world())) docks->raftParentObject = gameObject().parent();
+    DockManager* docks = onMainCamera<DockManager>(world());
+    if (docks) docks->raftParentObject = gameObject().parent();
     tempScale = transform().localScale();
+    // A raft built with the level waits unseen until the intro grows it: the
+    // scene is built at the end of a frame that is drawn, and the dock manager
+    // only starts (and shrinks the rafts for the intro) in the next one.
+    if (docks && !docks->hasStarted()) {
+        transform().setLocalScale(engine::Vec3(0.0f));
+        waitingForIntro = true;
+    }
+}
+
+void Raft::TakeForIntro() {
+    waitingForIntro = false;
+    transform().setLocalScale(tempScale);
+}
+
+void Raft::start() {
+    if (waitingForIntro) TakeForIntro();
 }
 
 void Raft::InitialiseMeshCollider() {
@@ -60,6 +79,38 @@ const Raft* Raft::CoveringRaft(bool checkUnder) {
 
 bool Raft::IsPartiallyHidden(bool checkUnder) { return CoveringRaft(checkUnder) != nullptr; }
 
+void Raft::ReadRaftsAbove() {
+    raftsAbove.clear();
+    const engine::Renderer* renderer = primaryMesh ? primaryMesh->gameObject().getComponent<engine::Renderer>() : nullptr;
+    if (!renderer) return;
+    const engine::Bounds bounds = renderer->bounds();
+    // The first cast is CoveringRaft(false)'s: passing by this raft's own mesh.
+    std::vector<const engine::Collider*> passed{primaryMesh->gameObject().getComponent<engine::MeshCollider>()};
+    // Each pass adds a collider met, so the list ends within the cluster's colliders.
+    for (;;) {
+        const auto hit = world().physics().boxCastPast(bounds.center, bounds.extents * kCoverCastShrink,
+                                                       engine::Vec3(0.0f, 1.0f, 0.0f), kCoverCastDistance,
+                                                       engine::LayerMask::defaultCasts(), passed);
+        if (!hit) return;
+        Raft* other = hit->object->findInSelfOrAncestors<Raft>();
+        if (!other || other == this) return;
+        raftsAbove.push_back(hit->object);
+        passed.push_back(hit->collider);
+        auto& below = other->raftsBelowThis;
+        if (std::find(below.begin(), below.end(), this) == below.end()) below.push_back(this);
+    }
+}
+
+bool Raft::AnyRaftAboveStillInTheCluster() const {
+    for (const engine::GameObject* above : raftsAbove) {
+        // A raft sent to a dock has its collider switched off (and a departed
+        // one is out of the cluster for good); a cast would pass it by.
+        const engine::Collider* collider = above->getComponent<engine::Collider>();
+        if (collider && collider->isActiveAndEnabled()) return true;
+    }
+    return false;
+}
+
 void Raft::BecomeSelectable() {
     isEnabledFloater = true;
     if (primaryMesh) primaryMesh->material().setFloat(engine::property::kOutlineScale, kSelectableOutlineScale);
@@ -69,7 +120,10 @@ void Raft::Initialise() {
     GameManager* game = onMainCamera<GameManager>(world());
     const std::int32_t level = game ? game->GetCurrentLevel() : 1;
     isHiddenWhenDisabled = level > kGreyFromLevel - 1;
-    if (IsPartiallyHidden(false)) {
+    // The dock manager's start runs this before any frame has swayed a raft:
+    // every raft lies as placed. The nearest raft met is IsPartiallyHidden(false)'s.
+    ReadRaftsAbove();
+    if (!raftsAbove.empty()) {
         if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) {
             if (isHiddenWhenDisabled) {
                 colour->ForceColorToDisabled();
@@ -88,7 +142,7 @@ void Raft::Initialise() {
 
 void Raft::CheckIfBlocked() {
     if (isEnabledFloater) return;
-    if (IsPartiallyHidden(false)) return;
+    if (AnyRaftAboveStillInTheCluster()) return;
     BecomeSelectable();
     if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) colour->ChangeColor(true);
 }

@@ -5,6 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 class MeshRenderer;
 }
@@ -17,6 +19,18 @@ namespace raftline {
 // box casts straight up and straight down from the raft's main mesh. The seat
 // count and the load are never stored: they are the child counts of
 // ReferenceCxPositionParent and CxPositionParent.
+//
+// Which rafts lie over this one is cast once, by Initialise, while every raft
+// of the cluster lies as the level placed it: some rafts sway, and a cast
+// repeated at a later tap would meet them wherever the sway had turned them,
+// so a raft with nothing visibly on it could stay covered. From then on the
+// raft is covered while any raft that cast met is still in the cluster (its
+// collider on, as a cast would find it); when the last of them leaves, the raft
+// becomes selectable. Every tap thus uncovers exactly what the level checker
+// expects of it, whatever the sway. And since nothing else moves a raft's
+// cover, the rafts a tap can uncover are those its raft lay over: each raft
+// keeps the rafts whose first test met it (raftsBelow), and only those are
+// tested again when it leaves, however large the cluster.
 class Raft final : public engine::Component {
 public:
     engine::GameObject* ReferenceCxPositionParent = nullptr;
@@ -31,16 +45,31 @@ public:
     // The local scale at creation; the intro grows the raft from zero to it.
     engine::Vec3 tempScale{1.0f};
 
+    // The dock manager's start takes each raft of the cluster out of its wait
+    // (see awake): at its size for the cover test, and then into the intro.
+    void TakeForIntro();
     void InitialiseMeshCollider();
     void Initialise();
     bool IsPartiallyHidden(bool checkUnder);
     // The other raft that the cover cast meets first (up, or down with
     // checkUnder), or none: nothing hit, something that is no raft, or this raft.
     const Raft* CoveringRaft(bool checkUnder);
+    // Selectable once no raft of those the first cover test met above it is
+    // left in the cluster; casts nothing.
     void CheckIfBlocked();
+    // What the first cover test met over this one, nearest first (those sent
+    // since among them): the object of each raft's collider. The level's
+    // outlook counts the rafts still in the cluster, as CheckIfBlocked does.
+    const std::vector<const engine::GameObject*>& RaftsAbove() const { return raftsAbove; }
     bool isSpaceAvilable();
     bool isEnabledToBeSelected() const { return isEnabledFloater; }
     void InitialiseCustomer();
+    // The rafts whose first cover test met this one above them, each once:
+    // the only ones this raft's leaving can uncover.
+    const std::vector<Raft*>& raftsBelow() const { return raftsBelowThis; }
+    // Where the raft stood among the cluster's rafts when the dock manager's
+    // start tested the covers; rafts leaving keep the others in that order.
+    int placeInCluster = 0;
 
     static constexpr float kSelectableOutlineScale = 1.035f;
     static constexpr float kCoverCastShrink = 0.9f;
@@ -49,14 +78,28 @@ public:
 
 protected:
     void awake() override;
+    // A raft that waited for an intro that never took it (one outside the
+    // cluster) shows at its size.
+    void start() override;
 
 private:
     void BecomeSelectable();
+    // Casts up again and again, past each raft met, until the cast meets nothing,
+    // something that is no raft, or this raft: the rafts over this one, nearest first.
+    void ReadRaftsAbove();
+    bool AnyRaftAboveStillInTheCluster() const;
+
+    // The objects whose colliders the upward casts met, one per raft over this
+    // one (read by ReadRaftsAbove; scene objects outlive the level's rafts).
+    std::vector<const engine::GameObject*> raftsAbove;
+    std::vector<Raft*> raftsBelowThis;
 
     // True once nothing covers the raft and it may be tapped; never false again.
     // Read it through isEnabledToBeSelected().
     bool isEnabledFloater = false;
     bool isHiddenWhenDisabled = true;
+    // Built with the level and kept at scale 0 until the dock manager's start.
+    bool waitingForIntro = false;
 };
 
 }  // namespace raftline

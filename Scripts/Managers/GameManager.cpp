@@ -7,6 +7,7 @@
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameSetUpManager.h"
+#include "Scripts/Managers/LevelProgress.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
@@ -14,7 +15,6 @@
 #include "engine/motion/TweenScheduler.h"
 #include "engine/ui/Graphic.h"
 
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -31,7 +31,11 @@ std::int32_t GameManager::GetCurrentLevel() {
         if (const StressStage* stress = PlayedStressStage()) {
             currentLevel = stress->rulesOfLevel < 1 ? 1 : stress->rulesOfLevel;
         } else {
-            const std::int32_t stored = world().settings().getInt(kLevelKey, 1);
+            // The stored level, unless the player chose another on the level map.
+            const std::int32_t stored = LevelProgress::LevelToPlay(world());
+            if (stored < 1) {
+                engine::logWarning("the stored level " + std::to_string(stored) + " is below 1; playing level 1");
+            }
             currentLevel = stored < 1 ? 1 : stored;
         }
     }
@@ -71,7 +75,7 @@ void GameManager::awake() {
     ChooseStage(level);
     ShowTutorial(level);
 
-    if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameStart(level);
+    if (GameSetUpManager* setUp = GameSetUpManager::Instance(world())) setUp->GameStart(level);
 }
 
 void GameManager::ChooseStressStage(StressStage& stage, std::int32_t level) {
@@ -123,29 +127,29 @@ void GameManager::GameFinished(bool hasWon) {
     // A stress stage is not a level of the sequence: the stored level stays
     // where the player left it, and Next plays the stress stage again.
     if (!stressStage) {
-        if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameFinished(currentLevel, hasWon, 0.0f);
+        if (GameSetUpManager* setUp = GameSetUpManager::Instance(world())) setUp->GameFinished(currentLevel, hasWon, 0.0f);
     }
     std::optional<std::int32_t> stored;
     if (hasWon) {
-        // The top level has no next one: stay there rather than wrap to a negative number.
-        std::int32_t next = currentLevel;
-        if (!stressStage) {
-            if (currentLevel != std::numeric_limits<std::int32_t>::max()) next = currentLevel + 1;
-            world().settings().setInt(kLevelKey, next);
-        }
-        stored = next;
+        // The level after this one, or (replaying a level from the map) the
+        // stored one when that is further on: progress never goes back. The
+        // top level has no next one and stays.
+        stored = stressStage ? currentLevel : LevelProgress::RecordWin(world(), currentLevel);
     }
     world().events().publish(LevelFinished{hasWon, currentLevel, stored, stressStage ? &stressStage->stageName : nullptr});
     if (hasWon) {
-        SoundManager::PlayCue(SoundManager::Cue::Won);
+        SoundManager::PlayCue(world(), SoundManager::Cue::Won);
         ShowResultScreen(ResultWonUI, "won");
     } else {
-        SoundManager::PlayCue(SoundManager::Cue::Lost);
+        SoundManager::PlayCue(world(), SoundManager::Cue::Lost);
         world().tweens().delayedCall(gameObject(), kLossScreenDelay, [this] { ShowResultScreen(ResultLostUI, "lost"); });
     }
 }
 
 void GameManager::ShowResultScreen(engine::GameObject* screen, const char* name) {
+    // The tutorial speaks of the level, which is over: its shade, hint and hand
+    // would lie over the result (the hand over its title).
+    if (TuitorialParent) TuitorialParent->setActive(false);
     if (!screen) return;
     screen->setActive(true);
     world().events().publish(ResultScreenShown{name});
@@ -166,7 +170,7 @@ void GameManager::ForceLevelChange(const std::string& val) {
     if (!level) return;
     // A level chosen by hand is played, not the stress stage the run began with.
     if (StageRequest* request = world().findFirstActiveInScene<StageRequest>()) request->stage.clear();
-    world().settings().setInt(kLevelKey, *level);
+    LevelProgress::StoreLevel(world(), *level);
     ReplayScene();
 }
 

@@ -6,6 +6,7 @@
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
 
 namespace raftline {
@@ -14,12 +15,17 @@ void SettingsPanel::awake() {
     if (panel) panel->setActive(false);
 }
 
+void SettingsPanel::update() {
+    if (open && world().input().keyWentDown(engine::Key::Escape)) Close();
+}
+
 void SettingsPanel::Open() {
     if (open || !panel) return;
     show(true);
     showState(settings::kSound, soundToggle);
     showState(settings::kHaptics, hapticsToggle);
     showState(settings::kSymbols, symbolsToggle);
+    showState(settings::kNotice, noticeToggle);
 }
 
 void SettingsPanel::Close() {
@@ -28,6 +34,7 @@ void SettingsPanel::Close() {
 
 void SettingsPanel::FlipSound() { flip(settings::kSound, soundToggle); }
 void SettingsPanel::FlipHaptics() { flip(settings::kHaptics, hapticsToggle); }
+void SettingsPanel::FlipNotice() { flip(settings::kNotice, noticeToggle); }
 
 void SettingsPanel::FlipSymbols() {
     flip(settings::kSymbols, symbolsToggle);

@@ -1,8 +1,8 @@
 // Autoplay.cpp: choosing what to tap, and where on the screen it lies.
 #include "app/common/Autoplay.h"
 
-#include "app/common/LevelReader.h"
-#include "app/common/LevelSolver.h"
+#include "Scripts/Core/Solver/LevelReader.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
@@ -11,7 +11,10 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Managers/GameManager.h"
+#include "Scripts/UI/Hint.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
@@ -30,6 +33,8 @@ namespace {
 
 // A little over the game's own pace between taps, so that a run reads like play.
 constexpr int kFramesBetweenTaps = 12;
+// After pressing the hint button, long enough to see the hand's tap.
+constexpr int kFramesToFollowAHint = 36;
 
 }  // namespace
 
@@ -43,19 +48,9 @@ Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform,
     subscriptions_.add<LevelStarted>([this](const LevelStarted& e) { noteLevelStart(e.level, e.stage); });
     subscriptions_.add<CustomerBoarded>([this](const CustomerBoarded&) { noteBoarding(); });
     subscriptions_.add<LevelFinished>([this](const LevelFinished& e) { noteResult(e.won ? "won" : "lost"); });
-}
-
-bool levelSettled(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    const DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
-    const Player* player = camera ? camera->getComponent<Player>() : nullptr;
-    if (!docks || !player || !player->isActiveAndEnabled() || !docks->customerParentObject) return false;
-    if (!docks->customerHandled() || docks->animationsInFlight() != 0) return false;
-    for (engine::GameObject* dock : docks->Docks) {
-        Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
-        if (raft && !raft->isSpaceAvilable()) return false;
-    }
-    return true;
+    subscriptions_.add<HintShown>([this](const HintShown& e) {
+        if (style_ == Style::Hints && !e.raft) planState_ = PlanState::Greedy;
+    });
 }
 
 void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
@@ -66,7 +61,9 @@ void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     resultShown_ = false;
     levelStartTime_ = world_.time();
     levelStartWall_ = platform_.monotonicSeconds();
-    planState_ = style_ == Style::Plan ? PlanState::Waiting : PlanState::Greedy;
+    planState_ = style_ == Style::Plan    ? PlanState::Waiting
+                 : style_ == Style::Hints ? PlanState::Following
+                                          : PlanState::Greedy;
     queueOrder_ = false;
     rotationsTaken_ = false;
     placed_.clear();
@@ -101,13 +98,14 @@ void Autoplay::feed(std::int64_t frame, engine::Input& input) {
         rotationsTaken_ = true;
     }
     if (frame < nextTapFrame_ || finished()) return;
+    pressingButton_ = false;
     std::optional<engine::Vec2> point = inLevel_ ? chooseRaftTap() : chooseResultTap();
     if (!point) return;
     input.pushPointerDown(*point);
     lastPoint_ = *point;
     releasePending_ = true;
-    nextTapFrame_ = frame + kFramesBetweenTaps;
-    if (inLevel_) ++current_.taps;
+    nextTapFrame_ = frame + (pressingButton_ ? kFramesToFollowAHint : kFramesBetweenTaps);
+    if (inLevel_ && !pressingButton_) ++current_.taps;  // the summary counts taps on rafts
 }
 
 std::optional<engine::Vec2> Autoplay::chooseResultTap() const {
@@ -127,28 +125,8 @@ std::optional<engine::Vec2> Autoplay::chooseResultTap() const {
     return std::nullopt;
 }
 
-std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft) {
-    const engine::Camera* camera = engine::Camera::main(world);
-    if (!camera || !raft.primaryMesh) return std::nullopt;
-    const engine::Bounds b = raft.primaryMesh->bounds();
-    const Player* player = world.mainCameraObject()->getComponent<Player>();
-    const engine::LayerMask mask = player ? player->playerLayer : engine::LayerMask::everything();
-    // The top face's centre first, then points towards its corners: the first one
-    // whose ray meets this raft before anything else is where a finger would go.
-    const engine::Vec2 offsets[] = {{0, 0}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f},
-                                    {0.7f, 0}, {-0.7f, 0}, {0, 0.7f}, {0, -0.7f}};
-    for (const engine::Vec2& o : offsets) {
-        const engine::Vec3 top = b.center + engine::Vec3(o.x * b.extents.x, b.extents.y, o.y * b.extents.z);
-        const engine::Vec3 screen = camera->worldToScreenPoint(top);
-        if (screen.z <= 0.0f) continue;
-        const engine::Vec2 point(screen.x, screen.y);
-        const auto hit = world.physics().rayCast(camera->screenPointToRay(point), engine::kInfinity, mask);
-        if (hit && hit->object->findInSelfOrAncestors<Raft>() == &raft) return point;
-    }
-    return std::nullopt;
-}
-
 std::optional<engine::Vec2> Autoplay::chooseRaftTap() {
+    if (style_ == Style::Hints && planState_ == PlanState::Following) return chooseHintedTap();
     if (planState_ == PlanState::Waiting) makePlan();
     if (planState_ == PlanState::Following) {
         if (auto point = choosePlannedTap()) return point;
@@ -191,7 +169,8 @@ void Autoplay::makePlan() {
 }
 
 // The plan's next raft, once play has settled; when the level has left the
-// plan (a cover that the sway tipped, say), the rest is played greedily.
+// plan (the raft is still covered, or out of a finger's reach), the rest is
+// played greedily.
 std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
     if (queueOrder_) return chooseQueueOrderTap();
     if (planNext_ >= plan_.size() || !levelSettled(world_)) return std::nullopt;
@@ -208,8 +187,16 @@ std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
         }
         break;
     }
-    planState_ = PlanState::Greedy;
+    leavePlan();
     return std::nullopt;
+}
+
+// Said in the trace, since a plan left is a level the checker's model did not
+// foresee: the game and the checker disagree about something.
+void Autoplay::leavePlan() {
+    planState_ = PlanState::Greedy;
+    if (!world_.trace().enabled() || planNext_ >= plan_.size()) return;
+    world_.trace().emit("plan_off", {{"level", current_.level}, {"raft", plan_[planNext_]->name()}});
 }
 
 // The next raft of the queue's order, whenever a dock is free: the rafts whose
@@ -233,8 +220,32 @@ std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
             }
         }
     }
-    planState_ = PlanState::Greedy;
+    leavePlan();
     return std::nullopt;
+}
+
+// The raft the hand points at; else, once play has settled and no press
+// waits, the hint button.
+std::optional<engine::Vec2> Autoplay::chooseHintedTap() {
+    Hint* hint = world_.findFirstActiveInScene<Hint>();
+    if (!hint) {
+        planState_ = PlanState::Greedy;
+        return std::nullopt;
+    }
+    if (const engine::GameObject* pointed = hint->pointedAt()) {
+        const Raft* raft = pointed->getComponent<Raft>();
+        if (raft && raft->isEnabledToBeSelected()) {
+            if (auto point = tapPointOn(world_, *raft)) return point;
+        }
+        planState_ = PlanState::Greedy;  // the hand points where no finger can tap
+        return std::nullopt;
+    }
+    if (hint->waiting() || !levelSettled(world_) || !hint->button) return std::nullopt;
+    const auto* rect = hint->button->getComponent<engine::RectTransform>();
+    if (!rect) return std::nullopt;
+    const engine::Vec3 centre = rect->worldPointAt({0.5f, 0.5f});
+    pressingButton_ = true;
+    return engine::Vec2(centre.x, centre.y);
 }
 
 std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {

@@ -22,11 +22,6 @@ namespace raftline {
 
 class Raft;
 
-// Where a finger would tap a raft: a screen point over its top face whose ray
-// from the main camera meets this raft before anything else, or none when no
-// part of its top is in reach. The autoplayer and tests tap through it.
-std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft);
-
 // A colour as a small key: its palette index (4 and 7, which match each other,
 // share 4), or a key above 99 for a colour off the palette.
 int colourKey(const engine::Color& colour);
@@ -56,7 +51,10 @@ public:
     // A cluster of more rafts than the solver holds (a stress stage) is not
     // searched: its plan is the cluster from the last raft down, the order in
     // which the queue is built, each raft sent as soon as a dock is free.
-    enum class Style { Plan, Greedy };
+    // Hints: the player who follows the hint button alone: once play settles it
+    // presses the button, taps the raft the hand points at, and so on; where a
+    // hint finds no way to win, the rest is played greedily.
+    enum class Style { Plan, Greedy, Hints };
 
     // The platform's clock times each level's wall_ms; it outlives the autoplayer.
     // From the moment it is made until it goes, it hears the game's events (a
@@ -79,8 +77,11 @@ private:
     std::optional<engine::Vec2> choosePlannedTap();
     std::optional<engine::Vec2> chooseQueueOrderTap();
     std::optional<engine::Vec2> chooseGreedyTap() const;
+    std::optional<engine::Vec2> chooseHintedTap();
     std::optional<engine::Vec2> chooseResultTap() const;
     void makePlan();
+    // Plays on greedily, with a `plan_off` line naming the level and the planned raft.
+    void leavePlan();
 
     void noteLevelStart(std::int32_t level, const std::string& stage);
     void noteBoarding() { ++current_.boardings; }
@@ -94,6 +95,7 @@ private:
     bool inLevel_ = false;
     bool resultShown_ = false;
     bool releasePending_ = false;
+    bool pressingButton_ = false;  // this frame's press is on the hint button, not a raft
     std::int64_t nextTapFrame_ = 0;
     engine::Vec2 lastPoint_{0.0f};
     LevelSummary current_;
@@ -112,10 +114,5 @@ private:
     std::size_t planNext_ = 0;
     engine::EventSubscriptions subscriptions_;  // last: its listeners use the members above
 };
-
-// Nothing moves and nothing waits: taps open, the queue there, no boarding run,
-// nothing in flight, and no full raft still waiting to leave its dock. The
-// moment at which settled play (the planner's and the level checker's) taps.
-bool levelSettled(engine::World& world);
 
 }  // namespace raftline

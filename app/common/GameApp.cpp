@@ -1,6 +1,8 @@
 // GameApp.cpp: wiring of the platform, scene data and trace into the world; the capped frame.
 #include "app/common/GameApp.h"
 
+#include "app/common/CheckedScenes.h"
+
 #include "Scripts/Core/GameEventTrace.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelInvariants.h"
@@ -10,19 +12,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/Trace.h"
-#include "Scripts/GameComponents.h"
-#include "engine/motion/MotionComponents.h"
-#include "engine/physics/PhysicsComponents.h"
+#include "Scripts/Managers/LevelProgress.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformSettingsStore.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
-#include "engine/services/ServiceComponents.h"
 #include "engine/services/Sound.h"
-#include "engine/ui/UiComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,14 +28,20 @@
 
 namespace raftline {
 
-void registerAllComponents(engine::ComponentRegistry& registry) {
-    engine::registerMotionComponents(registry);
-    engine::registerPhysicsComponents(registry);
-    engine::registerRenderComponents(registry);
-    engine::registerUiComponents(registry);
-    engine::registerServiceComponents(registry);
-    registerGameComponents(registry);
-}
+namespace {
+
+// Runs recorded to a file and replayed from one, and scene data read from a
+// folder, are the desktop's and the tools'. The browser has no files and its
+// page never asks for them, so its build leaves those paths out, and with
+// them the readers, the writer and the C library's file streams behind them:
+// 14 KB of its download after gzip.
+#ifdef __EMSCRIPTEN__
+constexpr bool kFiles = false;
+#else
+constexpr bool kFiles = true;
+#endif
+
+}  // namespace
 
 std::vector<engine::DataFile> embeddedSceneFiles() {
     std::vector<engine::DataFile> files;
@@ -59,7 +62,7 @@ GameApp::GameApp(Options options, engine::Platform& platform)
 }
 
 GameApp::~GameApp() {
-    if (recorder_.isOpen()) recorder_.end(world_.frameCount());
+    if (kFiles && recorder_.isOpen()) recorder_.end(world_.frameCount());
     world_.sound().setPlatform(nullptr);
     world_.haptics().setPlatform(nullptr);
     world_.analytics().setPlatform(nullptr);
@@ -67,22 +70,22 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::init(std::string& error) {
-    if (!options_.replay.empty() && !startReplay(error)) return false;
+    if (kFiles && !options_.replay.empty() && !startReplay(error)) return false;
     world_.trace().setLevel(options_.trace);
     world_.setDeveloperMode(options_.dev);
 
     if (!readScenes(error)) return false;
-    world_.setSceneList((sharedLibrary_ ? *sharedLibrary_ : *library_).sceneList());
+    world_.setSceneList((sharedLibrary_ ? *sharedLibrary_ : ownScenes_->library()).sceneList());
     prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
-    if (options_.level) world_.settings().setInt("Level", *options_.level);
+    if (options_.level) LevelProgress::StoreLevel(world_, *options_.level);
     if (!options_.stage.empty()) {
         // Kept across loads, so that Retry and Next play the stage again.
         world_.createObjectIn(world_.persistentScene(), "Stage request", nullptr).addComponent<StageRequest>().stage = options_.stage;
     }
 
-    if (!options_.record.empty() && !startRecording(error)) return false;
+    if (kFiles && !options_.record.empty() && !startRecording(error)) return false;
     if (options_.seed) world_.setEntropy(std::make_unique<engine::SystemEntropySource>(*options_.seed));
     if (options_.autoplay) startAutoplay();
 
@@ -95,19 +98,14 @@ bool GameApp::init(std::string& error) {
 
 bool GameApp::readScenes(std::string& error) {
     if (sharedLibrary_) return true;
-    std::vector<engine::DataFile> files;
+    ownScenes_ = std::make_unique<CheckedScenes>();
     if (sceneFiles_) {
-        files = std::move(*sceneFiles_);
+        const std::vector<engine::DataFile> files = std::move(*sceneFiles_);
         sceneFiles_.reset();
-    } else if (options_.scenesDir.empty()) {
-        files = embeddedSceneFiles();
-    } else if (!engine::SceneLibrary::readFolder(options_.scenesDir, files, error)) {
-        return false;
+        return ownScenes_->read(files, error);
     }
-    registry_ = std::make_unique<engine::ComponentRegistry>();
-    registerAllComponents(*registry_);
-    library_ = std::make_unique<engine::SceneLibrary>(*registry_);
-    return library_->load(files, error);
+    if (!kFiles || options_.scenesDir.empty()) return ownScenes_->read(embeddedSceneFiles(), error);
+    return ownScenes_->read(options_.scenesDir, error);
 }
 
 // The recipes were checked when the game was built (a refused one stops the build).
@@ -121,7 +119,9 @@ void GameApp::prepareSounds() {
 
 void GameApp::startAutoplay() {
     autoplay_ = std::make_unique<Autoplay>(world_, options_.levels, platform_,
-                                           options_.autoplayGreedy ? Autoplay::Style::Greedy : Autoplay::Style::Plan);
+                                           options_.autoplayGreedy  ? Autoplay::Style::Greedy
+                                           : options_.autoplayHints ? Autoplay::Style::Hints
+                                                                    : Autoplay::Style::Plan);
     autoplay_->setMovesOnAfterLoss(options_.autoplayOnward);
     world_.input().setSource(autoplay_.get());
     autoplay_->setSummarySink([this](const Autoplay::LevelSummary& s) {
@@ -157,6 +157,7 @@ bool GameApp::startReplay(std::string& error) {
     options_.autoplay = replay_->autoplayLevels.has_value();
     options_.levels = replay_->autoplayLevels.value_or(1);
     options_.autoplayGreedy = replay_->autoplayGreedy;
+    options_.autoplayHints = replay_->autoplayHints;
     options_.autoplayOnward = replay_->autoplayOnward;
     options_.trace = replay_->trace;
     return true;
@@ -171,6 +172,7 @@ bool GameApp::startRecording(std::string& error) {
     header.stage = options_.stage;
     if (options_.autoplay) header.autoplayLevels = options_.levels;
     header.autoplayGreedy = options_.autoplayGreedy;
+    header.autoplayHints = options_.autoplayHints;
     header.autoplayOnward = options_.autoplayOnward;
     header.trace = options_.trace;
     if (!recorder_.open(options_.record, header, error)) return false;
@@ -196,18 +198,19 @@ void GameApp::feedReplay(std::int64_t frame) {
             case engine::InputEvent::Kind::Up: input.pushPointerUp(e.position); break;
             case engine::InputEvent::Kind::Text: input.pushText(e.text); break;
             case engine::InputEvent::Kind::Key: input.pushKey(e.key); break;
+            case engine::InputEvent::Kind::Wheel: input.pushWheel(e.wheel); break;
         }
     }
 }
 
 void GameApp::frame(float deltaSeconds) {
     const std::int64_t next = world_.input().frame() + 1;
-    if (replay_) {
+    if (kFiles && replay_) {
         feedReplay(next);
         deltaSeconds = replayDelta_;
     }
     deltaSeconds = std::min(deltaSeconds, kLongestFrame);
-    if (recorder_.isOpen()) {
+    if (kFiles && recorder_.isOpen()) {
         recorder_.step(next, deltaSeconds);
         recorder_.size(next, world_.input().screenSize());
     }
@@ -227,7 +230,7 @@ bool GameApp::finished() const {
     // A small tolerance: time is a sum of frame steps, and 60 steps of 1/60 s
     // should count as one second.
     if (autoplay_ && autoplay_->finished()) return true;
-    if (replay_) {
+    if (kFiles && replay_) {
         // A record without an end (its run crashed) plays a little past its last event.
         const std::int64_t lastEvent = replay_->events.empty() ? 0 : replay_->events.back().frame;
         const std::int64_t end = replay_->endFrame.value_or(lastEvent + static_cast<std::int64_t>(10.0f / kFixedStep));

@@ -1,6 +1,7 @@
 // GameApp.h: the game as every front end drives it: set up once, then one frame() at a time.
 #pragma once
 
+#include "app/common/AllComponents.h"
 #include "app/common/Autoplay.h"
 #include "app/common/Options.h"
 #include "app/common/RunRecord.h"
@@ -22,6 +23,8 @@ class SceneLibrary;
 }
 
 namespace raftline {
+
+class CheckedScenes;
 
 // Everything the game needs from the system comes from the platform the front
 // end passes in: the settings text, the analytics log, rumble, the clock, and
@@ -80,8 +83,7 @@ private:
     engine::LogSink previousLogSink_;
     // Made when the app reads its own scenes (not for a shared library); held
     // apart so that the many who drive the app never parse the scene reader's headers.
-    std::unique_ptr<engine::ComponentRegistry> registry_;
-    std::unique_ptr<engine::SceneLibrary> library_;
+    std::unique_ptr<CheckedScenes> ownScenes_;
     std::optional<std::vector<engine::DataFile>> sceneFiles_;
     const engine::SceneLibrary* sharedLibrary_ = nullptr;
     engine::World world_;
@@ -93,9 +95,6 @@ private:
     LevelInvariantCheck invariants_;  // debug builds check the level after every frame
     bool stopsAtBrokenRules_ = true;
 };
-
-// Every component type that scene data may name: the engine's and the game's.
-void registerAllComponents(engine::ComponentRegistry& registry);
 
 // The built-in copy of Scenes/, as the scene library reads it.
 std::vector<engine::DataFile> embeddedSceneFiles();

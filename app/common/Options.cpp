@@ -56,12 +56,11 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     CLI::App app{"Raftline: tap the rafts that nothing covers and send every customer on their way."};
     app.set_version_flag("--version", "raftline 0.1");
 
-    int level = 0;
+    std::string level;
     double seconds = 0.0;
     std::string trace;
     app.add_option("--data-dir", options.dataDir, "Folder for settings and logs (default: the user's preference folder)");
-    auto* levelOption = app.add_option("--level", level, "Store N as the level to play, then play it")
-                            ->check(CLI::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    auto* levelOption = app.add_option("--level", level, "Store N (1 or more) as the level to play, then play it");
     app.add_flag("--headless", options.headless, "No window and no GL; a fixed 1/60 s step, as fast as the machine runs");
     auto* secondsOption = app.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(kTime);
     auto* traceOption = app.add_flag("--trace{events}", trace,
@@ -77,8 +76,9 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     auto* autoplayOption =
         app.add_flag("--autoplay{plan}", autoplay,
                      "Let a built-in player tap through the levels (with a summary line per level): by the level "
-                     "checker's winning plan, or --autoplay=greedy for the player that sees only what a player sees")
-            ->check(CLI::IsMember({"plan", "greedy"}));
+                     "checker's winning plan, --autoplay=greedy for the player that sees only what a player sees, or "
+                     "--autoplay=hints for the player that presses the hint button and taps what it shows")
+            ->check(CLI::IsMember({"plan", "greedy", "hints"}));
     app.add_option("--levels", options.levels, "With --autoplay: go on for K levels (Next after a win, Retry after a loss)")
         ->check(CLI::PositiveNumber);
     std::string seed;
@@ -116,7 +116,12 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     } catch (const CLI::ParseError& e) {
         return {false, 2, "raftline: " + oneLine(e.what()) + " (see --help)\n"};
     }
-    if (levelOption->count()) options.level = level;
+    if (levelOption->count()) {
+        options.level = parseLevel(level);
+        if (!options.level) {
+            return {false, 2, "raftline: --level must be a whole number from 1 to " + std::to_string(kHighestLevel) + " (see --help)\n"};
+        }
+    }
     if (secondsOption->count()) options.seconds = seconds;
     if (seedOption->count()) options.seed = parseSeed(seed);
     options.levelsGiven = levelsOption->count() > 0;
@@ -124,6 +129,7 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     if (autoplayOption->count()) {
         options.autoplay = true;
         options.autoplayGreedy = autoplay == "greedy";
+        options.autoplayHints = autoplay == "hints";
     }
     if (traceOption->count()) options.trace = trace == "debug" ? engine::TraceLevel::Debug : engine::TraceLevel::Events;
     return {};

@@ -21,6 +21,7 @@ struct Options {
     bool dev = false;                 // show the developer menu
     bool autoplay = false;            // a built-in player taps through the levels
     bool autoplayGreedy = false;      // ... the one that sees only what a player sees, not the planner
+    bool autoplayHints = false;       // ... or the one that taps only what the hint button shows
     std::string stage;                // play this stress stage instead of the stored level, which stays
     int levels = 1;                   // with autoplay: how many level results before stopping
     bool autoplayOnward = false;      // ... and a loss moves on to the next level instead of replaying it (long runs)
@@ -41,6 +42,20 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(int argc, const char* const* argv, Options& options);
+
+// The highest level number a player can reach (the level is a 32-bit signed number).
+inline constexpr std::int32_t kHighestLevel = 2147483647;
+
+// A level number as a person writes it: decimal digits only, from 1 to
+// kHighestLevel (no sign, no spaces). Shared by the command line and the page.
+inline std::optional<std::int32_t> parseLevel(std::string_view text) {
+    std::int32_t value = 0;
+    const char* last = text.data() + text.size();
+    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+    const auto [stop, error] = std::from_chars(text.data(), last, value);
+    if (error != std::errc() || stop != last || value < 1) return std::nullopt;
+    return value;
+}
 
 // A shuffle seed as a person writes it: decimal digits only, within 64 bits
 // (no sign, no spaces, no wrapping). Shared by the command line and the page

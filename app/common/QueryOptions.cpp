@@ -53,10 +53,10 @@ std::vector<std::string> parseQueryOptions(std::string_view query, Options& opti
         };
 
         if (key == "level") {
-            if (auto level = engine::parseWholeNumber(value); level && hasValue) {
+            if (auto level = engine::parseWholeNumber(value); level && *level >= 1 && hasValue) {
                 options.level = *level;
             } else {
-                refuse("level=N, a whole number");
+                refuse("level=N, a whole number from 1 to 2147483647");
             }
         } else if (key == "seed") {
             if (auto seed = parseSeed(value)) {
@@ -71,9 +71,10 @@ std::vector<std::string> parseQueryOptions(std::string_view query, Options& opti
             } else {
                 refuse("levels=K, a whole number from 1");
             }
-        } else if (key == "autoplay" && (value == "greedy" || value == "plan")) {
+        } else if (key == "autoplay" && (value == "greedy" || value == "plan" || value == "hints")) {
             options.autoplay = true;
             options.autoplayGreedy = value == "greedy";
+            options.autoplayHints = value == "hints";
         } else if (key == "autoplay" || key == "dev") {
             bool on = true;
             if (value == "0" || value == "false") {

@@ -105,7 +105,7 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
         in.next(word);
         std::int64_t frame = 0;
         const bool framed = word == "dt" || word == "size" || word == "down" || word == "up" || word == "move" ||
-                            word == "text" || word == "key";
+                            word == "text" || word == "key" || word == "wheel";
         if (framed) {
             if (!readNumber(in, frame) || frame < 1 || frame < lastFrame) return fail("expected a frame number, in order");
             lastFrame = frame;
@@ -122,9 +122,11 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             if (!readNumber(in, levels) || levels < 1) return fail("expected autoplay K");
             record.autoplayLevels = levels;
             for (std::string word; in.next(word);) {
-                if (word == "greedy" && !record.autoplayGreedy) record.autoplayGreedy = true;
+                const bool style = record.autoplayGreedy || record.autoplayHints;
+                if (word == "greedy" && !style) record.autoplayGreedy = true;
+                else if (word == "hints" && !style) record.autoplayHints = true;
                 else if (word == "onward" && !record.autoplayOnward) record.autoplayOnward = true;
-                else return fail("expected autoplay K, then greedy or onward or both");
+                else return fail("expected autoplay K, then greedy or hints, or onward, or both");
             }
         } else if (word == "trace") {
             std::string level;
@@ -162,12 +164,16 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             else if (name == "Escape") e.key = engine::Key::Escape;
             else return fail("expected key FRAME Backspace, Enter or Escape");
             record.events.push_back({frame, e});
+        } else if (word == "wheel") {
+            engine::InputEvent e{engine::InputEvent::Kind::Wheel, {0.0f, 0.0f}, {}, engine::Key::Enter};
+            if (!readNumber(in, e.wheel)) return fail("expected wheel FRAME NOTCHES");
+            record.events.push_back({frame, e});
         } else if (word == "end") {
             std::int64_t end = 0;
             if (!readNumber(in, end) || end < lastFrame) return fail("expected end FRAME");
             record.endFrame = end;
         } else {
-            return fail("expected seed, level, stage, autoplay, trace, dt, size, down, up, move, text, key or end, not \"" + word + "\"");
+            return fail("expected seed, level, stage, autoplay, trace, dt, size, down, up, move, text, key, wheel or end, not \"" + word + "\"");
         }
     }
     if (!sawHeader) {
@@ -192,8 +198,8 @@ bool RunRecorder::open(const std::string& path, const RunRecord& header, std::st
     line("level " + std::to_string(header.level));
     if (!header.stage.empty()) line("stage " + header.stage);
     if (header.autoplayLevels) {
-        line("autoplay " + std::to_string(*header.autoplayLevels) + (header.autoplayGreedy ? " greedy" : "") +
-             (header.autoplayOnward ? " onward" : ""));
+        const char* style = header.autoplayGreedy ? " greedy" : header.autoplayHints ? " hints" : "";
+        line("autoplay " + std::to_string(*header.autoplayLevels) + style + (header.autoplayOnward ? " onward" : ""));
     }
     line(std::string("trace ") + traceName(header.trace));
     return true;
@@ -219,6 +225,7 @@ void RunRecorder::event(std::int64_t frame, const engine::InputEvent& e) {
         case engine::InputEvent::Kind::Move: line("move " + at + number(e.position.x) + " " + number(e.position.y)); break;
         case engine::InputEvent::Kind::Text: line("text " + at + nlohmann::json(e.text).dump()); break;
         case engine::InputEvent::Kind::Key: line("key " + at + keyName(e.key)); break;
+        case engine::InputEvent::Kind::Wheel: line("wheel " + at + number(e.wheel)); break;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -22,6 +23,8 @@ void PhysicsWorld::add(Collider& collider) {
     body = Body{};
     body.collider = &collider;
     body.transform = &collider.transform();
+    // Told apart once: a collider is a box or a mesh for its whole life.
+    body.isMesh = dynamic_cast<MeshCollider*>(&collider) != nullptr;
     place(body);
     body.proxy = tree_.insert(body.bounds, index);
     body.gridProxy = grid_.insert(body.bounds, index);
@@ -49,8 +52,8 @@ void PhysicsWorld::repose(Collider& collider) {
 // Copies the collider's current placement into the query world.
 void PhysicsWorld::place(Body& body) {
     body.stamp = body.transform->changeStamp();
-    if (auto* box = dynamic_cast<BoxCollider*>(body.collider)) {
-        body.isMesh = false;
+    if (!body.isMesh) {
+        const auto* box = static_cast<const BoxCollider*>(body.collider);
         body.box = box->placedBox();
         body.axes = boxAxes(body.box);
         body.bounds = body.box.bounds();
@@ -58,7 +61,6 @@ void PhysicsWorld::place(Body& body) {
     }
     auto* mesh = static_cast<MeshCollider*>(body.collider);
     mesh->shape_.place(body.transform->localToWorldMatrix());
-    body.isMesh = true;
     body.mesh = &mesh->shape_;
     body.bounds = mesh->shape_.bounds();
 }
@@ -122,8 +124,9 @@ std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& 
     return RaycastHit{nearest->collider, &nearest->collider->gameObject(), best.point, best.normal, best.distance};
 }
 
-std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
-                                                float maxDistance, LayerMask mask, const Collider* ignored) const {
+std::optional<RaycastHit> PhysicsWorld::boxCastPast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
+                                                    float maxDistance, LayerMask mask,
+                                                    std::span<const Collider* const> passedBy) const {
     const float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
     const SweptBox sweep{center, glm::abs(halfExtents), direction / length};
@@ -132,7 +135,7 @@ std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& 
     const Body* nearest = nearestAlong(
         path, sweep.halfExtents, maxDistance, mask, gridCasts_,
         [&](const Body& body, float bestSoFar, CastContact& contact) {
-            if (body.collider == ignored) return CastOutcome::Miss;
+            if (std::find(passedBy.begin(), passedBy.end(), body.collider) != passedBy.end()) return CastOutcome::Miss;
             return body.isMesh ? body.mesh->sweepBox(sweep, bestSoFar, queriesHitBackfaces_, contact)
                                : sweepBoxAgainstBox(sweep, bestSoFar, body.box, body.axes, contact);
         },

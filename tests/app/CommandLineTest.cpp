@@ -25,12 +25,12 @@ raftline::ParseResult parse(std::vector<const char*> args, raftline::Options& op
 
 TEST(Options, ReadsEveryOption) {
     raftline::Options o;
-    const auto r = parse({"--data-dir", "/tmp/x", "--level", "-3", "--headless", "--seconds", "2.5", "--trace=debug",
+    const auto r = parse({"--data-dir", "/tmp/x", "--level", "7", "--headless", "--seconds", "2.5", "--trace=debug",
                           "--dev"},
                          o);
     ASSERT_TRUE(r.proceed) << r.message;
     EXPECT_EQ(o.dataDir, "/tmp/x");
-    EXPECT_EQ(o.level, -3);
+    EXPECT_EQ(o.level, 7);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.seconds, 2.5);
     EXPECT_EQ(o.trace, engine::TraceLevel::Debug);
@@ -61,6 +61,24 @@ TEST(Options, BadOptionsAndValuesExitWithCodeTwoAndOneLine) {
     }
 }
 
+// One rule for level numbers everywhere: a whole number from 1. Below it the
+// command line refuses, in the same one line whatever was wrong.
+TEST(Options, LevelIsAWholeNumberFromOne) {
+    for (const char* good : {"1", "7", "2147483647"}) {
+        raftline::Options o;
+        ASSERT_TRUE(parse({"--level", good}, o).proceed) << good;
+        EXPECT_EQ(o.level, std::stoi(good));
+    }
+    for (const char* bad : {"0", "-3", "-5", "abc", "+2", " 3", "3 ", "2147483648", "1.5", ""}) {
+        SCOPED_TRACE(bad);
+        raftline::Options o;
+        const auto r = parse({"--level", bad}, o);
+        EXPECT_FALSE(r.proceed);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.message, "raftline: --level must be a whole number from 1 to 2147483647 (see --help)\n");
+    }
+}
+
 TEST(Options, StageNamesAStressStageAndRefusesAnyOther) {
     for (const char* stage : {"stress-100", "stress-1000", "stress-10000"}) {
         raftline::Options o;
@@ -79,20 +97,22 @@ TEST(Options, StageNamesAStressStageAndRefusesAnyOther) {
     }
 }
 
-TEST(Options, AutoplayPlansUnlessAskedForTheGreedyPlayer) {
+TEST(Options, AutoplayPlansUnlessAskedForTheGreedyPlayerOrTheHints) {
     struct Case {
         std::vector<const char*> args;
-        bool autoplay, greedy;
+        bool autoplay, greedy, hints;
     };
-    const Case cases[] = {{{}, false, false},
-                          {{"--autoplay"}, true, false},
-                          {{"--autoplay=plan"}, true, false},
-                          {{"--autoplay=greedy"}, true, true}};
+    const Case cases[] = {{{}, false, false, false},
+                          {{"--autoplay"}, true, false, false},
+                          {{"--autoplay=plan"}, true, false, false},
+                          {{"--autoplay=greedy"}, true, true, false},
+                          {{"--autoplay=hints"}, true, false, true}};
     for (const Case& c : cases) {
         raftline::Options o;
         ASSERT_TRUE(parse(c.args, o).proceed);
         EXPECT_EQ(o.autoplay, c.autoplay);
         EXPECT_EQ(o.autoplayGreedy, c.greedy);
+        EXPECT_EQ(o.autoplayHints, c.hints);
     }
     raftline::Options o;
     EXPECT_EQ(parse({"--autoplay=clever"}, o).exitCode, 2);
@@ -111,6 +131,18 @@ TEST(GameBinary, HeadlessRunPrintsTheSceneLoads) {
     const RunResult r = runGame("--headless --seconds 1 --trace --data-dir " + data.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find(R"({"t":0.0,"event":"scene_loaded","index":0,"name":"Startup"})"), std::string::npos) << r.output;
+}
+
+// SDL, and the fifty libraries it brings, are opened only for a window, a
+// screenshot, sound, rumble or the preference folder: the dynamic loader's own
+// account of a headless run (a data folder given) names none of SDL.
+TEST(GameBinary, AHeadlessRunLoadsNoSdl) {
+    const testing_support::TempFolder data("cli-no-sdl");
+    const RunResult r = testing_support::runShell("LD_DEBUG=libs " + std::string(RAFTLINE_BINARY) +
+                                                  " --headless --seconds 1 --data-dir " + data.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("libstdc++"), std::string::npos) << "the loader's account was not read: " << r.output;
+    EXPECT_EQ(r.output.find("libSDL2"), std::string::npos) << r.output;
 }
 
 TEST(GameBinary, BadOptionExitsWithCodeTwo) {

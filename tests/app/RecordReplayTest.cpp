@@ -1,9 +1,11 @@
 // RecordReplayTest.cpp: a recorded run played back gives the same trace, line for line.
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "app/common/Autoplay.h"
 #include "app/common/RunRecord.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/LevelScreen.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +99,10 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
         {"raftline-run 1\nseed 4\ndt 3 nan\n", "line 3: expected dt FRAME SECONDS"},
         {"raftline-run 1\nseed 4\ntext 3 unquoted\n", "line 3: expected text FRAME"},
         {"raftline-run 1\nseed 4\nfly 3\n", "line 3: expected seed, level"},
-        {"raftline-run 1\nseed 4\nautoplay 2 sideways\n", "line 3: expected autoplay K, then greedy or onward"},
-        {"raftline-run 1\nseed 4\nautoplay 2 onward onward\n", "line 3: expected autoplay K, then greedy or onward"},
+        {"raftline-run 1\nseed 4\nautoplay 2 sideways\n", "line 3: expected autoplay K, then greedy or hints"},
+        {"raftline-run 1\nseed 4\nautoplay 2 onward onward\n", "line 3: expected autoplay K, then greedy or hints"},
+        {"raftline-run 1\nseed 4\nautoplay 2 greedy hints\n", "line 3: expected autoplay K, then greedy or hints"},
+        {"raftline-run 1\nseed 4\nwheel 3 far\n", "line 3: expected wheel FRAME NOTCHES"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -109,7 +113,7 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
     std::string error;
     const auto record = raftline::RunRecord::parse(
         "raftline-run 1\nseed 18446744073709551615\nlevel 7\nautoplay 2 onward greedy\ntrace debug\ndt 1 0.0166666675\n"
-        "size 1 540 960\ndown 5 1.5 2.25\ntext 6 \"7\\n\"\nkey 7 Enter\nend 9\n",
+        "size 1 540 960\ndown 5 1.5 2.25\ntext 6 \"7\\n\"\nkey 7 Enter\nwheel 8 -1.5\nend 9\n",
         error);
     ASSERT_TRUE(record) << error;
     EXPECT_EQ(record->seed, 18446744073709551615u);
@@ -118,9 +122,51 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
     EXPECT_TRUE(record->autoplayGreedy);
     EXPECT_TRUE(record->autoplayOnward);
     EXPECT_EQ(record->trace, engine::TraceLevel::Debug);
-    ASSERT_EQ(record->events.size(), 3u);
+    ASSERT_EQ(record->events.size(), 4u);
     EXPECT_EQ(record->events[1].event.text, "7\n");
+    EXPECT_EQ(record->events[3].event.kind, engine::InputEvent::Kind::Wheel);
+    EXPECT_EQ(record->events[3].event.wheel, -1.5f);
     EXPECT_EQ(record->endFrame, 9);
+    const auto hinted = raftline::RunRecord::parse("raftline-run 1\nseed 4\nautoplay 3 hints onward\n", error);
+    ASSERT_TRUE(hinted) << error;
+    EXPECT_TRUE(hinted->autoplayHints);
+    EXPECT_FALSE(hinted->autoplayGreedy);
+}
+
+// A run that opens the level map, turns the wheel over it and plays a level
+// from it replays to the same trace: the wheel's notches are in the record.
+TEST(RecordReplay, ARunThroughTheLevelMapWithTheWheelReplaysToTheSameTrace) {
+    const auto path = recordPath("map");
+    std::vector<std::string> original;
+    {
+        raftline::Options options;
+        options.record = path.string();
+        options.seed = 4;
+        GameRun run(80, options);
+        run.untilPlayable();
+        testing_support::tapNamed(run, "LevelsButton");
+        run.runFor(0.5);
+        for (int turn = 0; turn < 6; ++turn) {
+            run.world().input().pushPointerMove({270.0f, 480.0f});
+            run.world().input().pushWheel(-1.0f);
+            run.step(3);
+        }
+        run.tapAt({270.0f, 480.0f});  // the level under the middle of the screen, whichever the wheel brought there
+        run.runFor(3.0);
+        original = lines(run);
+        ASSERT_EQ(run.events("level_chosen").size(), 1u);
+        EXPECT_NE(run.events("level_chosen").front()["level"], 80) << "the wheel scrolled the map away from the current row";
+    }
+    std::ifstream in(path);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("\nwheel "), std::string::npos);
+
+    raftline::Options options;
+    options.replay = path.string();
+    GameRun replay(std::nullopt, options);
+    while (!replay.app().finished()) replay.app().frame(raftline::GameApp::kFixedStep);
+    EXPECT_EQ(lines(replay), original);
+    std::filesystem::remove(path);
 }
 
 // A run on a stress stage replays on that stage, not on the level stored beside it.

@@ -7,6 +7,7 @@
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/Autoplay.h"
 #include "app/common/GameApp.h"

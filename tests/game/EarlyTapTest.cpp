@@ -4,6 +4,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "tests/support/GameRun.h"
 

@@ -170,6 +170,7 @@ TEST(RaftCover, ABlockerThatIsNoRaftCountsAsUncovered) {
 
 TEST(RaftCover, AHitOnAChildOfAnotherRaftCountsAsThatRaft) {
     Harbour h(1, {{"Raft2", 0, {0, 0, 9}}}, "00");
+    h.step();  // the level has started: its raft is at its size
     // A second raft whose only collider sits on a grandchild, above the first.
     engine::GameObject& other = h.world.createObject("Other", &h.rafts());
     other.addComponent<raftline::Raft>();
@@ -205,6 +206,54 @@ TEST(RaftCover, TheWayFromCoveredToSelectableIsOneWayAndWaitsForEveryCover) {
     // Nothing makes it covered again, and a second check changes nothing.
     bottom.CheckIfBlocked();
     EXPECT_TRUE(bottom.isEnabledToBeSelected());
+}
+
+// A raft lies beside the covered one, clear of its cast as placed; turned as the
+// sway turns rafts, its corner reaches over the covered raft. Sending the one
+// raft that lay over it uncovers it all the same, and whichever way the
+// neighbour has turned, it is not covered by it.
+TEST(RaftCover, ARaftTurnedAfterTheFirstCoverTestNeverCoversAnother) {
+    for (const float yaw : {0.0f, 10.0f, -10.0f}) {
+        SCOPED_TRACE(yaw);
+        Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft2", 1, {0, 0.35f, 9}}, {"Raft3", 2, {2.045f, 0.35f, 9}}}, "0011222");
+        h.untilPlayable();
+        raftline::Raft& lower = h.raft(0);
+        raftline::Raft& beside = h.raft(2);
+        ASSERT_FALSE(lower.isEnabledToBeSelected());
+        ASSERT_TRUE(beside.isEnabledToBeSelected());
+        beside.transform().setLocalRotation(engine::quatFromEuler({0.0f, yaw, 0.0f}));
+        h.world.physics().syncTransforms();
+        // The turn matters to a cast made now: past the raft on top, it meets the neighbour.
+        engine::Collider* top = h.raft(1).gameObject().findInSelfOrActiveDescendants<engine::Collider>();
+        top->setEnabled(false);
+        EXPECT_EQ(lower.CoveringRaft(false) == &beside, yaw != 0.0f) << "the fixture no longer shows a turned neighbour";
+        top->setEnabled(true);
+        h.dockManager().SetRaftToDoc(h.rafts().child(1));
+        EXPECT_TRUE(lower.isEnabledToBeSelected());
+    }
+}
+
+// A raft built with the level waits unseen (scale 0) until the intro grows it.
+// One that no intro takes (a raft made at the scene root leaves the dock
+// manager no cluster to grow) shows at its size once the level has started,
+// rather than stay unseen.
+TEST(RaftIntro, ARaftWaitsForTheIntroAndOneNoIntroTakesShowsAtItsSize) {
+    {
+        Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {3, 0, 9}}}, "00111");
+        EXPECT_EQ(h.rafts().child(1)->transform().localScale(), engine::Vec3(0.0f));
+        h.step();
+        EXPECT_LT(h.rafts().child(1)->transform().localScale().x, 0.1f) << "the second raft grows after the first";
+        h.runFor(1.0);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(h.rafts().child(i)->transform().localScale(), h.raft(i).tempScale);
+    }
+    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}}, "00");
+    engine::GameObject& stray = h.world.createObject("Stray");
+    stray.transform().setLocalScale(engine::Vec3(1.5f));
+    stray.addComponent<raftline::Raft>();
+    EXPECT_EQ(stray.transform().localScale(), engine::Vec3(0.0f));
+    h.step();
+    EXPECT_EQ(stray.transform().localScale(), engine::Vec3(1.5f));
+    EXPECT_EQ(h.rafts().child(0)->transform().localScale(), h.raft(0).tempScale);
 }
 
 TEST(RaftSeats, SpaceNeedsADockedRaftWithAFreeSeat) {

@@ -66,7 +66,8 @@ TEST(SettingsPanel, EachToggleFlipsItsOwnKeyAndShowsTheStoredState) {
         const char* key;
         int initial;
     };
-    const Case cases[] = {{"SoundToggle", "Sound", 1}, {"HapticsToggle", "Haptics", 1}, {"SymbolsToggle", "Symbols", 0}};
+    const Case cases[] = {
+        {"SoundToggle", "Sound", 1}, {"HapticsToggle", "Haptics", 1}, {"SymbolsToggle", "Symbols", 0}, {"NoticeToggle", "Notice", 1}};
     GameRun run(kLevel);
     run.untilPlayable();
     tapNamed(run, "SettingsButton");
@@ -135,3 +136,25 @@ TEST(SettingsPanel, HapticsOffStopsTheVibrationOfASentRaft) {
 }
 
 }  // namespace
+
+// Escape closes the open panel as its close button does; with the panel shut
+// it changes nothing.
+TEST(SettingsPanel, EscapeClosesItAsTheCloseButtonDoes) {
+    GameRun run(kLevel);
+    run.untilPlayable();
+    run.world().input().pushKey(engine::Key::Escape);
+    run.step();
+    EXPECT_FALSE(panelOf(run).isOpen());
+    EXPECT_TRUE(run.events("settings_panel").empty());
+    tapNamed(run, "SettingsButton");
+    ASSERT_TRUE(panelOf(run).isOpen());
+    run.step(3);
+    run.world().input().pushKey(engine::Key::Escape);
+    run.step();
+    EXPECT_FALSE(panelOf(run).isOpen());
+    EXPECT_FALSE(run.world().paused());
+    EXPECT_FALSE(findNamed(run.world(), "SettingsPanel")->activeInHierarchy());
+    const auto panelEvents = run.events("settings_panel");
+    ASSERT_EQ(panelEvents.size(), 2u);
+    EXPECT_EQ(panelEvents[1]["open"], false);
+}

@@ -1,6 +1,7 @@
 // Reliability.cpp: the long runs behind scripts/reliability, each printing its figures as "name: value".
 //   raftline_reliability soak  --levels N [--rss-from K] [--first L] [--seed S] [--record FILE]
 //   raftline_reliability chaos --levels N [--first L] [--seed S] [--record FILE]
+//   raftline_reliability hints --states N [--first L] [--seed S]
 //
 // soak: the built-in planner plays N levels in one process, moving on after a
 // loss, on a real data folder (settings and analytics files, as on the desktop);
@@ -13,6 +14,10 @@
 // then the recorded run is replayed and must trace the same lines.
 // Either keeps its record (FILE, or one in the temporary folder) only when a
 // figure went wrong, and names it; a run cut short by a sanitizer leaves it too.
+// hints: a random tapper plays levels from L on (1 to 200, round again), a
+// new tapper seed each time round, until N settled states have been met; in
+// each the "no way to win" notice must show exactly where the solver finds no
+// way, and from each it calls winnable the hints alone must win the level.
 #include "app/common/GameApp.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Trace.h"
@@ -20,6 +25,7 @@
 #include "Scripts/Core/LevelInvariants.h"
 #include "tests/support/ChaosReferee.h"
 #include "tests/support/ChaosTapper.h"
+#include "tests/support/HintStates.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -264,6 +270,42 @@ int chaos(const RunSettings& run) {
     return keepRecordIf(breaks > 0 || mismatches > 0 || starts < run.levels, record);
 }
 
+int hints(const RunSettings& run, int wanted) {
+    constexpr std::int32_t kLastLevel = 200;
+    int states = 0, unwinnable = 0, losses = 0, mismatches = 0;
+    for (std::int32_t round = 0, level = run.first; states < wanted; ++level) {
+        if (level > kLastLevel) {
+            level = 1;
+            ++round;
+        }
+        const auto tapperSeed = static_cast<std::int32_t>(run.seed * 100003 + static_cast<std::uint64_t>(round) * 1009 + static_cast<std::uint64_t>(level));
+        for (const testing_support::TappedState& s : testing_support::statesOfRandomPlay(level, tapperSeed, run.seed)) {
+            if (s.lost || states >= wanted) continue;
+            ++states;
+            if (!s.known || s.noticeShown == s.winnable) {
+                ++mismatches;
+                std::cerr << "level " << level << ", tapper seed " << tapperSeed << ", after " << s.taps << " taps: the solver says "
+                          << (!s.known ? "nothing" : s.winnable ? "winnable" : "unwinnable") << ", the notice "
+                          << (s.noticeShown ? "shows" : "does not show") << "\n";
+            }
+            if (!s.winnable) {
+                ++unwinnable;
+                continue;
+            }
+            std::string why;
+            if (!testing_support::hintsAloneWinFrom(level, tapperSeed, run.seed, s.taps, why)) {
+                ++losses;
+                std::cerr << why << "\n";
+            }
+        }
+    }
+    figure("hint_states", states);
+    figure("hint_unwinnable_states", unwinnable);
+    figure("hint_follow_losses", losses);
+    figure("notice_mismatches", mismatches);
+    return losses == 0 && mismatches == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +324,12 @@ int main(int argc, char** argv) {
     soakCommand->add_option("--rss-from", run.rssFrom, "The level after which memory is first measured")
         ->check(CLI::PositiveNumber);
     addRunOptions(chaosCommand);
+    CLI::App* hintsCommand = cli.add_subcommand("hints", "Random tappers' states: the notice, and the hints alone followed");
+    int states = 100;
+    hintsCommand->add_option("--states", states, "How many settled states")->check(CLI::PositiveNumber);
+    hintsCommand->add_option("--first", run.first, "The level to begin with")->check(CLI::Range(1, 200));
+    hintsCommand->add_option("--seed", run.seed, "The shuffle's seed, and the start of the tappers'");
     CLI11_PARSE(cli, argc, argv);
+    if (hintsCommand->parsed()) return hints(run, states);
     return soakCommand->parsed() ? soak(run) : chaos(run);
 }

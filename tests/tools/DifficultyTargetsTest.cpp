@@ -123,6 +123,12 @@ TEST(DifficultyTargets, TheTrendIsTheRankCorrelationOfLevelAndMedianOverTheStret
     EXPECT_NE(failures[0].find("levels 1-6: rank correlation of level number with the median random-tap win share"), std::string::npos)
         << failures[0];
     EXPECT_NE(failures[0].find("above -0.60: difficulty does not rise enough (band \"rising\", levels 3-6)"), std::string::npos) << failures[0];
+    // A check of part of the stretch tells the trend it saw but does not gate on it.
+    const std::vector<LevelRow> part(flat.begin() + 1, flat.end());
+    ASSERT_EQ(targets.trends(part).size(), 1u);
+    EXPECT_FALSE(targets.trends(part)[0].whole);
+    EXPECT_TRUE(targets.failures(part, {}).empty());
+    EXPECT_TRUE(trend[0].whole);
 }
 
 // A breather is a level easier than the one before it; every run of N levels

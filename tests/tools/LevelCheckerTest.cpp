@@ -3,7 +3,10 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Core/Solver/LevelReader.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "engine/core/Random.h"
 #include "tests/support/GameRun.h"
@@ -12,7 +15,6 @@
 #include "tools/levels/LevelLoader.h"
 #include "tools/levels/Walkthrough.h"
 #include "tools/levels/DifficultyTargets.h"
-#include "app/common/LevelSolver.h"
 #include "Scripts/Managers/GameManager.h"
 #include "tools/levels/SceneValidator.h"
 
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 using raftline::levels::LevelCheck;
@@ -359,6 +362,30 @@ TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
     EXPECT_GE(stageCount, 45);
     EXPECT_EQ(fixedQueues, fixedQueuesPlayable) << "every stage with a fixed queue was played with it";
     EXPECT_GT(fixedQueues, 0);
+}
+
+// Each level is played by its own game on one of the checker's threads; no
+// game may reach into another's, so the table cannot depend on how many there
+// are or on which thread took which level.
+TEST(LevelChecker, ManyThreadsPrintTheSameTableAsOne) {
+    auto table = [](int threads) {
+        LevelCheck::Settings settings;
+        settings.first = 1;
+        settings.last = 50;
+        settings.shuffles = 3;
+        settings.playerShuffles = 1;
+        settings.threads = threads;
+        LevelCheck check(settings);
+        std::string error;
+        EXPECT_TRUE(check.run(error)) << error;
+        std::ostringstream out;
+        check.printTable(out, 0.9);
+        for (const std::string& failure : check.failures(0.9)) out << failure << "\n";
+        return out.str();
+    };
+    const std::string alone = table(1);
+    EXPECT_EQ(table(8), alone);
+    EXPECT_EQ(alone.find("error"), std::string::npos) << alone;
 }
 
 TEST(LevelChecker, TheShippedScenesHoldEveryExpectation) {

@@ -1,5 +1,5 @@
 // LevelDifficultyTest.cpp: the exact difficulty figures against a plain walk over every tap order, and the spreads over shuffles.
-#include "app/common/SettledPlay.h"
+#include "Scripts/Core/Solver/SettledPlay.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelDifficulty.h"
 

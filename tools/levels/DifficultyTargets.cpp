@@ -230,8 +230,9 @@ std::vector<DifficultyTargets::Trend> DifficultyTargets::trends(const std::vecto
             medians.push_back(row.randomWin.median);
         }
         if (levels.size() < 3) continue;
+        const bool whole = static_cast<std::int32_t>(levels.size()) == *band.to - band.trendFrom + 1;
         out.push_back({&band, static_cast<std::int32_t>(levels.front()), static_cast<std::int32_t>(levels.back()),
-                       rankCorrelation(levels, medians)});
+                       rankCorrelation(levels, medians), whole});
     }
     return out;
 }
@@ -316,7 +317,7 @@ std::vector<std::string> DifficultyTargets::failures(const std::vector<LevelRow>
         }
     }
     for (const Trend& trend : trends(rows)) {
-        if (trend.rankCorrelation <= *trend.band->rankCorrelationAtMost) continue;
+        if (!trend.whole || trend.rankCorrelation <= *trend.band->rankCorrelationAtMost) continue;
         out.push_back("levels " + std::to_string(trend.first) + "-" + std::to_string(trend.last) +
                       ": rank correlation of level number with the median random-tap win share " + figure(trend.rankCorrelation) +
                       ", above " + figure(*trend.band->rankCorrelationAtMost) + ": difficulty does not rise enough (band \"" +

@@ -64,6 +64,9 @@ public:
         std::int32_t first = 0;
         std::int32_t last = 0;
         double rankCorrelation = 0.0;
+        // Every level from the trend's start to the band's end was checked: only
+        // then is the trend the band's, and gated.
+        bool whole = false;
     };
     std::vector<Trend> trends(const std::vector<LevelRow>& rows) const;
 

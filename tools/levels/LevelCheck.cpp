@@ -5,7 +5,7 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
-#include "app/common/SettledPlay.h"
+#include "Scripts/Core/Solver/SettledPlay.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -380,7 +380,10 @@ void LevelCheck::printTrends(std::ostream& out, const DifficultyTargets& targets
     for (const DifficultyTargets::Trend& trend : targets.trends(rows_)) {
         out << "trend (" << trend.band->name << "): rank correlation of level number with the median random-tap win share over levels "
             << trend.first << "-" << trend.last << ": " << formatFigure(trend.rankCorrelation) << " (at most "
-            << formatFigure(*trend.band->rankCorrelationAtMost) << ")\n";
+            << formatFigure(*trend.band->rankCorrelationAtMost)
+            << (trend.whole ? ")" : "; not gated: the levels checked do not cover " + std::to_string(trend.band->trendFrom) + "-" +
+                                        std::to_string(*trend.band->to) + ")")
+            << "\n";
     }
 }
 

@@ -2,7 +2,7 @@
 #include "tools/levels/Walkthrough.h"
 
 #include "Scripts/Core/Rules.h"
-#include "app/common/SettledPlay.h"
+#include "Scripts/Core/Solver/SettledPlay.h"
 #include "tools/levels/LevelDifficulty.h"
 
 #include <cstdio>

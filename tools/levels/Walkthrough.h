@@ -1,7 +1,7 @@
 // Walkthrough.h: one level and queue told tap by tap along a winning line: what the player sees, which taps still win, which lose.
 #pragma once
 
-#include "app/common/LevelModel.h"
+#include "Scripts/Core/Solver/LevelModel.h"
 
 #include <string>
 #include <vector>

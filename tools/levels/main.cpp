@@ -2,7 +2,7 @@
 #include "tools/levels/DifficultyTargets.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelLoader.h"
-#include "app/common/LevelSolver.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 #include "tools/levels/SceneValidator.h"
 #include "tools/levels/CurveChart.h"
 #include "tools/levels/Walkthrough.h"

@@ -1,7 +1,7 @@
 // SettledPlay.h: what one tap does to a level when the player taps only once nothing moves, the model every search over a level shares.
 #pragma once
 
-#include "app/common/LevelModel.h"
+#include "Scripts/Core/Solver/LevelModel.h"
 
 #include <array>
 #include <cstddef>
@@ -30,6 +30,9 @@ public:
         std::vector<int> seats;
         std::vector<std::uint64_t> coveredBy;
         std::vector<std::uint32_t> customerMatches;  // bit c: this customer may board a raft of colour c
+        // Where play stands, when it has begun: each dock's raft and load (none:
+        // every raft in the cluster, every dock free). A docked raft is out of the cluster.
+        std::vector<DockModel> docked;
     };
 
     // Limits of the packed state: rafts per level, docks, seats per raft, raft colours.
@@ -74,10 +77,12 @@ public:
 
     // Why a puzzle is beyond the packed state, or empty when it fits.
     static std::string unsupported(const Puzzle& puzzle);
-    // The puzzle of a level with a given queue (head first).
+    // The puzzle of a level with a given queue from its head as it stands; with a
+    // model read in play, the customers already seated are not in it.
     static Puzzle puzzleFor(const LevelModel& model, const std::vector<engine::Color>& queue);
 
     const Puzzle& puzzle() const { return p_; }
+    // Where play stands (the start, or the docks the puzzle gives), settled.
     State start() const;
     // Won, lost, or a free dock and a raft to tap.
     Outcome outcome(const State& s) const;

@@ -1,5 +1,5 @@
 // SettledPlay.cpp: the tables read from the queue, interchangeable rafts, docking, settling and the count bound.
-#include "app/common/SettledPlay.h"
+#include "Scripts/Core/Solver/SettledPlay.h"
 
 #include "Scripts/Core/Rules.h"
 
@@ -40,6 +40,11 @@ SettledPlay::SettledPlay(const Puzzle& puzzle) : p_(puzzle) {
 }
 
 std::string SettledPlay::unsupported(const Puzzle& puzzle) {
+    const int rafts = static_cast<int>(puzzle.seats.size());
+    const bool dockedFits = std::all_of(puzzle.docked.begin(), puzzle.docked.end(), [&](const DockModel& d) {
+        return d.raft < rafts && (d.raft < 0 || (d.load >= 0 && d.load < puzzle.seats[static_cast<std::size_t>(d.raft)]));
+    });
+    if (!dockedFits) return "a dock holds a raft the level does not list, or a load that is not below its seats";
     int colours = 0;
     for (int c : puzzle.raftColour) colours = std::max(colours, c + 1);
     const bool seatsFit = std::all_of(puzzle.seats.begin(), puzzle.seats.end(), [](int s) { return s <= kMaxSeats; });
@@ -59,6 +64,7 @@ SettledPlay::Puzzle SettledPlay::puzzleFor(const LevelModel& model, const std::v
         puzzle.seats.push_back(raft.seats);
         puzzle.coveredBy.push_back(raft.coveredBy);
     }
+    puzzle.docked = model.docked;
     for (const engine::Color& customer : queue) {
         std::uint32_t matches = 0;
         for (std::size_t c = 0; c < colours.size() && c < kMaxColours; ++c) {
@@ -84,6 +90,14 @@ bool SettledPlay::interchangeable(int a, int b) const {
 SettledPlay::State SettledPlay::start() const {
     State s;
     for (std::size_t r = 0; r < p_.seats.size(); ++r) s.cluster |= std::uint64_t{1} << r;
+    for (std::size_t d = 0; d < p_.docked.size() && d < static_cast<std::size_t>(p_.docks); ++d) {
+        const DockModel& dock = p_.docked[d];
+        if (dock.raft < 0) continue;
+        s.cluster &= ~(std::uint64_t{1} << dock.raft);
+        s.raft[d] = static_cast<std::int8_t>(dock.raft);
+        s.load[d] = static_cast<std::int8_t>(dock.load);
+    }
+    settle(s);
     return s;
 }
 

@@ -1,5 +1,5 @@
 // LevelSolver.cpp: the search, its table of losing states and the order of trying rafts.
-#include "app/common/LevelSolver.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +21,8 @@ public:
         const auto& seats = play_.puzzle().seats;
         // A raft with no seats never leaves.
         const bool seatless = std::any_of(seats.begin(), seats.end(), [](int s) { return s <= 0; });
-        if (!seatless) result.winnable = search(play_.start());
+        const State start = play_.start();
+        if (!seatless && !play_.hopeless(start)) result.winnable = search(start);
         result.plan.assign(plan_.rbegin(), plan_.rend());
         result.states = visited_;
         return result;

@@ -1,8 +1,8 @@
 // LevelSolver.h: an exhaustive search for a winning order of taps under settled play.
 #pragma once
 
-#include "app/common/LevelModel.h"
-#include "app/common/SettledPlay.h"
+#include "Scripts/Core/Solver/LevelModel.h"
+#include "Scripts/Core/Solver/SettledPlay.h"
 
 #include <cstddef>
 #include <string>
@@ -24,6 +24,8 @@ public:
         std::string unsupported;     // set when the level is beyond the solver's limits
     };
 
+    // The queue from its head as it stands; with a model read in play, the
+    // customers already seated are not in it.
     static Puzzle puzzleFor(const LevelModel& model, const std::vector<engine::Color>& queue) {
         return SettledPlay::puzzleFor(model, queue);
     }

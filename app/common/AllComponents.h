@@ -1,0 +1,12 @@
+// AllComponents.h: every component type that scene data may name, the engine's and the game's, in one registry.
+#pragma once
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace raftline {
+
+void registerAllComponents(engine::ComponentRegistry& registry);
+
+}  // namespace raftline
