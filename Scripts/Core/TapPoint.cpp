@@ -1,6 +1,7 @@
 // TapPoint.cpp: the first point of a raft's top face that the camera's ray reaches unobstructed.
 #include "Scripts/Core/TapPoint.h"
 
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/World.h"
@@ -14,7 +15,7 @@ std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft) {
     const engine::Camera* camera = engine::Camera::main(world);
     if (!camera || !raft.primaryMesh) return std::nullopt;
     const engine::Bounds b = raft.primaryMesh->bounds();
-    const Player* player = world.mainCameraObject()->getComponent<Player>();
+    const Player* player = levelComponent<Player>(world);
     const engine::LayerMask mask = player ? player->playerLayer : engine::LayerMask::everything();
     // The top face's centre first, then points towards its corners: the first one
     // whose ray meets this raft before anything else is where a finger would go.

@@ -7,7 +7,7 @@
 #include "app/common/RunRecord.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/scene/DataFile.h"
 #include "Scripts/Core/LevelInvariants.h"
 
@@ -66,7 +66,7 @@ public:
     // levels, or a replay has reached the end of its record.
     bool finished() const;
 
-    engine::World& world() { return world_; }
+    engine::RunningWorld& world() { return world_; }
     const Options& options() const { return options_; }
     engine::Platform& platform() { return platform_; }
 
@@ -86,7 +86,7 @@ private:
     std::unique_ptr<CheckedScenes> ownScenes_;
     std::optional<std::vector<engine::DataFile>> sceneFiles_;
     const engine::SceneLibrary* sharedLibrary_ = nullptr;
-    engine::World world_;
+    engine::RunningWorld world_;
     std::unique_ptr<Autoplay> autoplay_;
     RunRecorder recorder_;
     std::optional<RunRecord> replay_;

@@ -84,7 +84,7 @@ bool isNumberArray(const nlohmann::json& v) {
 }
 
 // Colour channels run from 0 to 1; anything else is a typing slip, not a colour.
-inline bool isColour(const nlohmann::json& v) {
+inline bool isColor(const nlohmann::json& v) {
     if (!isNumberArray<3>(v) && !isNumberArray<4>(v)) return false;
     for (const auto& e : v) {
         if (e.get<double>() < 0.0 || e.get<double>() > 1.0) return false;
@@ -181,7 +181,7 @@ template <>
 struct FieldCodec<Color> {
     static FieldCodecInfo info() {
         return detail::simple<Color>("a colour: an array of 3 or 4 numbers from 0 to 1 (red, green, blue, alpha)",
-                                     detail::isColour);
+                                     detail::isColor);
     }
     static bool apply(Color& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};

@@ -1,6 +1,6 @@
 // SceneLibraryTest.cpp: building scenes and templates from data, and refusing bad files.
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
@@ -10,6 +10,7 @@
 #include "engine/scene/SceneLibrary.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiComponents.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ const char* kBuild = R"({"scenes": ["Harbour"]})";
 struct Fixture {
     engine::ComponentRegistry registry = makeRegistry();
     engine::SceneLibrary library{registry};
-    engine::World world;
+    engine::RunningWorld world;
     std::string error;
 
     bool load(std::vector<engine::DataFile> files) { return library.load(files, error); }
@@ -379,9 +380,8 @@ TEST(SceneLibrary, LooksAndShapesReachTheirComponents) {
 
 TEST(SceneLibrary, AFolderWithAHugeFileIsRefusedBeforeItIsRead) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("raftline-huge-scene-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const testing_support::TempFolder temp("huge-scene");
+    const fs::path& folder = temp.path();
     std::ofstream(folder / "Harbour.scene.json").put('{');
     fs::resize_file(folder / "Harbour.scene.json", 100u * 1024u * 1024u);  // sparse: nothing is written
     std::vector<engine::DataFile> files;
@@ -389,7 +389,6 @@ TEST(SceneLibrary, AFolderWithAHugeFileIsRefusedBeforeItIsRead) {
     EXPECT_FALSE(engine::SceneLibrary::readFolder(folder.string(), files, error));
     EXPECT_NE(error.find("Harbour.scene.json: expected a file of at most 16 MB"), std::string::npos) << error;
     EXPECT_TRUE(files.empty());
-    fs::remove_all(folder);
 }
 
 TEST(SceneLibrary, ReadsAFolderOfJsonFiles) {

@@ -1,10 +1,17 @@
 // InvariantsTest.cpp: the level's invariant checker catches each kind of break.
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "app/common/GameApp.h"
+#include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/core/GameObject.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using testing_support::Harbour;
 

@@ -4,6 +4,7 @@
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/scene/SceneLibrary.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -162,9 +163,9 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {},
          "Level.scene.json: objects[11].children[0].components[0].rafts: expected from 1 to 10000 rafts"},
         {"a stress stage in more colours than the palette holds",
-         {{"Level.scene.json", [](json& l) { firstStressStage(l)["colours"] = 9; }}},
+         {{"Level.scene.json", [](json& l) { firstStressStage(l)["colors"] = 9; }}},
          {},
-         "Level.scene.json: objects[11].children[0].components[0].colours: expected from 1 to 8 palette colours, but it is 9"},
+         "Level.scene.json: objects[11].children[0].components[0].colors: expected from 1 to 8 palette colours, but it is 9"},
         {"a stress stage with no raft templates",
          {{"Level.scene.json", [](json& l) { firstStressStage(l)["RaftTemplates"] = json::array(); }}},
          {},
@@ -201,8 +202,8 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
 
 TEST(LevelData, TheGameDoesNotStartIntoALevelItsDataWouldBreak) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("raftline-level-data-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const testing_support::TempFolder temp("level-data");
+    const fs::path& folder = temp.path();
     for (const engine::DataFile& f : shippedWith({{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = json::array(); }}})) {
         fs::create_directories((folder / f.path).parent_path());
         std::ofstream(folder / f.path, std::ios::binary) << f.text;
@@ -223,8 +224,8 @@ TEST(LevelData, TheGameDoesNotStartIntoALevelItsDataWouldBreak) {
 // it as written, and the reading says once what does not add up.
 TEST(LevelData, AFixedQueueThatDoesNotFillItsSeatsIsWarnedOfOnceAndPlayedAsWritten) {
     struct Case {
-        const char* colours;
-        int raftColour;
+        const char* colors;
+        int raftColor;
         const char* warning;  // "" for none
     };
     const Case cases[] = {
@@ -235,11 +236,11 @@ TEST(LevelData, AFixedQueueThatDoesNotFillItsSeatsIsWarnedOfOnceAndPlayedAsWritt
         {"44", 7, ""},  // colours 4 and 7 board each other
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.colours);
+        SCOPED_TRACE(c.colors);
         engine::ScopedLogCapture log;
-        Harbour h(1, {{"Raft2", c.raftColour, {0, 0, 9}}}, c.colours);
+        Harbour h(1, {{"Raft2", c.raftColor, {0, 0, 9}}}, c.colors);
         h.step();
-        EXPECT_EQ(h.customers().childCount(), static_cast<int>(std::string(c.colours).size()));
+        EXPECT_EQ(h.customers().childCount(), static_cast<int>(std::string(c.colors).size()));
         if (*c.warning == '\0') {
             EXPECT_EQ(log.count(), 0) << log.text();
         } else {

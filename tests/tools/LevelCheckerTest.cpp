@@ -1,6 +1,7 @@
 // LevelCheckerTest.cpp: the level checker against stages whose answers are known, against the real game's taps and queues, and the shipped data.
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/TapPoint.h"
@@ -9,6 +10,10 @@
 #include "Scripts/Core/Solver/LevelSolver.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "engine/core/Random.h"
+#include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "tests/support/GameRun.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelDifficulty.h"
@@ -17,6 +22,7 @@
 #include "tools/levels/DifficultyTargets.h"
 #include "Scripts/Managers/GameManager.h"
 #include "tools/levels/SceneValidator.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,18 +51,10 @@ namespace fs = std::filesystem;
 // A scenes folder of its own for each use, removed when done.
 class ScenesFolder {
 public:
-    ScenesFolder() {
-        static std::atomic<int> made{0};
-        path_ = fs::temp_directory_path() / ("raftline-levels-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
-        fs::create_directories(path_);
-    }
-    ~ScenesFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    ScenesFolder() : folder_("levels") {}
     void write(const std::string& file, const std::string& text) const {
-        fs::create_directories((path_ / file).parent_path());
-        std::ofstream(path_ / file, std::ios::binary) << text;
+        fs::create_directories((folder_ / file).parent_path());
+        std::ofstream(folder_ / file, std::ios::binary) << text;
     }
     // The game's own files, with `replaced` written over them.
     void writeGameFiles(const std::map<std::string, std::string>& replaced = {}) const {
@@ -65,20 +63,20 @@ public:
             write(f.path, it == replaced.end() ? f.text : it->second);
         }
     }
-    std::string path() const { return path_.string(); }
+    std::string path() const { return folder_.string(); }
 
 private:
-    fs::path path_;
+    testing_support::TempFolder folder_;
 };
 
 // A one-scene level built from the game's templates: the rafts, a fixed queue,
 // and a row of docks (level 1 keeps all but the first and the last).
-void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& rafts, const std::string& colours, int sceneDocks) {
+void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& rafts, const std::string& colors, int sceneDocks) {
     folder.writeGameFiles({{"build.json", R"({"scenes": ["Harbour"]})"}});
-    folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colours, "", sceneDocks));
+    folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colors, "", sceneDocks));
 }
 
-raftline::DockManager& docks(GameRun& run) { return *run.world().mainCameraObject()->getComponent<raftline::DockManager>(); }
+raftline::DockManager& docks(GameRun& run) { return *raftline::levelComponent<raftline::DockManager>(run.world()); }
 
 bool finished(GameRun& run) { return !run.events("won").empty() || !run.events("lost").empty(); }
 
@@ -197,7 +195,7 @@ TEST(LevelChecker, TinyStagesHaveTheAnswersTheRealGameGives) {
     struct Case {
         const char* what;
         std::vector<RaftPlacement> rafts;
-        std::string colours;
+        std::string colors;
         int sceneDocks;  // level 1 plays all but the first and last
         int winningOrders;
     };
@@ -209,7 +207,7 @@ TEST(LevelChecker, TinyStagesHaveTheAnswersTheRealGameGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScenesFolder folder;
-        writeHarbour(folder, c.rafts, c.colours, c.sceneDocks);
+        writeHarbour(folder, c.rafts, c.colors, c.sceneDocks);
         LevelLoader loader(folder.path());
         std::string error;
         LevelModel model;
@@ -245,7 +243,7 @@ TEST(LevelChecker, DifficultyFiguresAreThoseOfEveryTapOrderInTheRealGame) {
     struct Case {
         const char* what;
         std::vector<RaftPlacement> rafts;
-        std::string colours;
+        std::string colors;
         int sceneDocks;  // level 1 plays all but the first and last
     };
     const Case cases[] = {
@@ -256,7 +254,7 @@ TEST(LevelChecker, DifficultyFiguresAreThoseOfEveryTapOrderInTheRealGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScenesFolder folder;
-        writeHarbour(folder, c.rafts, c.colours, c.sceneDocks);
+        writeHarbour(folder, c.rafts, c.colors, c.sceneDocks);
         LevelLoader loader(folder.path());
         std::string error;
         LevelModel model;
@@ -329,7 +327,7 @@ TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
     std::string error;
     ASSERT_TRUE(loader.init(error)) << error;
     // The stages as the scene holds them (each load below builds the scene anew).
-    const engine::GameObject& stages = *loader.world().mainCameraObject()->getComponent<raftline::GameManager>()->StageParent;
+    const engine::GameObject& stages = *raftline::levelComponent<raftline::GameManager>(loader.world())->StageParent;
     const int stageCount = stages.childCount();
     int fixedQueuesPlayable = 0;
     for (int i = 0; i < stageCount; ++i) {
@@ -463,7 +461,7 @@ TEST(LevelChecker, AFixedQueueThatCannotBeWonFailsTheCheck) {
 TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsFailsTheCheck) {
     struct Case {
         const char* what;
-        const char* colours;
+        const char* colors;
         const char* reason;
     };
     const Case cases[] = {
@@ -473,7 +471,7 @@ TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsFailsTheCheck) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScenesFolder folder;
-        writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, c.colours, 4);
+        writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, c.colors, 4);
         LevelCheck::Settings settings;
         settings.first = settings.last = 2;
         settings.shuffles = 1;
@@ -505,7 +503,7 @@ TEST(LevelChecker, EveryStageADrawCanReachIsGradedAsALevelThatDrawsItPlaysIt) {
     ASSERT_TRUE(check.run(error)) << error;
     LevelLoader loader("");
     ASSERT_TRUE(loader.init(error)) << error;
-    const int stageCount = loader.world().mainCameraObject()->getComponent<raftline::GameManager>()->StageParent->childCount();
+    const int stageCount = raftline::levelComponent<raftline::GameManager>(loader.world())->StageParent->childCount();
     ASSERT_EQ(static_cast<int>(check.stages().size()), stageCount - 6);
     int index = 6;
     for (const raftline::levels::StageGrade& grade : check.stages()) {
@@ -572,7 +570,7 @@ TEST(LevelChecker, TheWalkThroughMarksEachChoiceWhereATapLoses) {
     EXPECT_NE(text.find("* Raft 1 (green, 2 seats): still wins"), std::string::npos) << text;
     EXPECT_NE(text.find("won after 3 taps, 1 of them critical choices"), std::string::npos) << text;
     // A queue no order wins is said so: the green customers first, under the orange raft, with one dock.
-    const engine::Color yellow = model.rafts[0].colour, green = model.rafts[1].colour, orange = model.rafts[2].colour;
+    const engine::Color yellow = model.rafts[0].color, green = model.rafts[1].color, orange = model.rafts[2].color;
     EXPECT_FALSE(raftline::levels::Walkthrough::tell(model, {green, green, yellow, yellow, orange, orange, orange}, {}, text, error));
     EXPECT_EQ(error, "no order of taps wins this queue");
 }

@@ -1,5 +1,5 @@
 // LevelDifficultyTest.cpp: the exact difficulty figures against a plain walk over every tap order, and the spreads over shuffles.
-#include "Scripts/Core/Solver/SettledPlay.h"
+#include "Scripts/Core/Play/SettledPlay.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelDifficulty.h"
 
@@ -44,18 +44,18 @@ LevelDifficulty::Node walkEveryOrder(const SettledPlay& play, const SettledPlay:
 SettledPlay::Puzzle randomPuzzle(std::mt19937& random) {
     SettledPlay::Puzzle p;
     const int rafts = std::uniform_int_distribution<int>(3, 7)(random);
-    const int colours = std::uniform_int_distribution<int>(1, 3)(random);
+    const int colors = std::uniform_int_distribution<int>(1, 3)(random);
     p.docks = std::uniform_int_distribution<int>(1, 3)(random);
     std::vector<int> seats;
     for (int r = 0; r < rafts; ++r) {
-        p.raftColour.push_back(std::uniform_int_distribution<int>(0, colours - 1)(random));
+        p.raftColor.push_back(std::uniform_int_distribution<int>(0, colors - 1)(random));
         p.seats.push_back(std::uniform_int_distribution<int>(1, 3)(random));
         std::uint64_t covered = 0;
         for (int above = r + 1; above < rafts; ++above) {
             if (std::uniform_int_distribution<int>(0, 3)(random) == 0) covered |= std::uint64_t{1} << above;
         }
         p.coveredBy.push_back(covered);
-        for (int s = 0; s < p.seats.back(); ++s) seats.push_back(p.raftColour.back());
+        for (int s = 0; s < p.seats.back(); ++s) seats.push_back(p.raftColor.back());
     }
     std::shuffle(seats.begin(), seats.end(), random);
     for (int c : seats) p.customerMatches.push_back(std::uint32_t{1} << c);
@@ -105,7 +105,7 @@ TEST(LevelDifficulty, FiguresEqualAPlainWalkOverEveryTapOrder) {
 TEST(LevelDifficulty, OneChoiceOfTwoUnderACoverGivesHalfAndOneCriticalChoice) {
     SettledPlay::Puzzle p;
     p.docks = 1;
-    p.raftColour = {0, 1, 2};
+    p.raftColor = {0, 1, 2};
     p.seats = {2, 2, 3};
     p.coveredBy = {0b100, 0b100, 0};
     for (int c : {2, 2, 2, 1, 1, 0, 0}) p.customerMatches.push_back(std::uint32_t{1} << c);

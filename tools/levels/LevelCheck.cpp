@@ -1,11 +1,11 @@
 // LevelCheck.cpp: the worker threads, one row per level and per graded stage, the spreads, the failing levels, the tables and the JSON.
 #include "tools/levels/LevelCheck.h"
 
-#include "Scripts/Core/ColourTally.h"
+#include "Scripts/Core/ColorTally.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
-#include "Scripts/Core/Solver/SettledPlay.h"
+#include "Scripts/Core/Play/SettledPlay.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -76,7 +76,7 @@ nlohmann::ordered_json rowJson(const LevelRow& row) {
     }
     j["rafts"] = row.rafts;
     j["seats"] = row.seats;
-    j["colours"] = row.colours;
+    j["colours"] = row.colors;
     j["docks"] = row.docks;
     j["queue"] = row.fixedQueue ? "fixed" : "shuffled";
     j["winnableShare"] = row.winnableShare();
@@ -91,7 +91,7 @@ nlohmann::ordered_json rowJson(const LevelRow& row) {
     j["canBeLostShare"] = row.canBeLostShare;
     nlohmann::ordered_json cluster = nlohmann::ordered_json::array();
     for (const LevelRow::Raft& raft : row.cluster) {
-        cluster.push_back({{"name", raft.name}, {"colour", raft.colour}, {"seats", raft.seats}, {"coveredBy", raft.coveredBy}});
+        cluster.push_back({{"name", raft.name}, {"colour", raft.color}, {"seats", raft.seats}, {"coveredBy", raft.coveredBy}});
     }
     j["rafts"] = std::move(cluster);
     nlohmann::ordered_json shuffles = nlohmann::ordered_json::array();
@@ -166,22 +166,22 @@ LevelRow LevelCheck::checkLevel(LevelLoader& loader, std::int32_t level, bool wi
     row.rafts = static_cast<int>(model.rafts.size());
     row.docks = model.docks;
     row.fixedQueue = model.fixedQueue;
-    std::set<int> colours;
+    std::set<int> colors;
     for (const RaftModel& raft : model.rafts) {
-        LevelRow::Raft entry{raft.name, rules::paletteClass(raft.colour), raft.seats, {}};
+        LevelRow::Raft entry{raft.name, rules::paletteClass(raft.color), raft.seats, {}};
         for (int r = 0; r < static_cast<int>(model.rafts.size()); ++r) {
             if (raft.coveredBy >> r & 1u) entry.coveredBy.push_back(r);
         }
         row.cluster.push_back(std::move(entry));
         row.seats += raft.seats;
-        colours.insert(rules::paletteClass(raft.colour) >= 0 ? rules::paletteClass(raft.colour)
-                                                             : 100 + static_cast<int>(colours.size()));
+        colors.insert(rules::paletteClass(raft.color) >= 0 ? rules::paletteClass(raft.color)
+                                                             : 100 + static_cast<int>(colors.size()));
     }
-    row.colours = static_cast<int>(colours.size());
+    row.colors = static_cast<int>(colors.size());
     if (model.fixedQueue) {
-        ColourTally tally;
+        ColorTally tally;
         for (const engine::Color& customer : model.queue) tally.addCustomer(rules::paletteClass(customer));
-        for (const RaftModel& raft : model.rafts) tally.addSeats(rules::paletteClass(raft.colour), raft.seats);
+        for (const RaftModel& raft : model.rafts) tally.addSeats(rules::paletteClass(raft.color), raft.seats);
         row.queueMismatch = tally.mismatch();
     }
 
@@ -341,7 +341,7 @@ void LevelCheck::printTable(std::ostream& out, double threshold) const {
             line << "  error: " << row.error;
         } else {
             const std::string first = formatFirstMoves(row);
-            line << "  " << std::setw(5) << row.rafts << "  " << std::setw(5) << row.seats << "  " << std::setw(7) << row.colours
+            line << "  " << std::setw(5) << row.rafts << "  " << std::setw(5) << row.seats << "  " << std::setw(7) << row.colors
                  << "  " << std::setw(5) << row.docks << "  " << std::left << std::setw(8) << (row.fixedQueue ? "fixed" : "shuffled")
                  << std::right << "  " << std::setw(8) << formatShare(row.winnableShare()) << "  " << std::setw(4)
                  << (row.fewestTaps < 0 ? std::string("-") : std::to_string(row.fewestTaps)) << "  " << std::setw(6)
@@ -366,7 +366,7 @@ void LevelCheck::printStages(std::ostream& out) const {
             line << "  error: " << row.error;
         } else {
             const std::string first = formatFirstMoves(row);
-            line << "  " << std::setw(5) << row.rafts << "  " << std::setw(5) << row.seats << "  " << std::setw(7) << row.colours
+            line << "  " << std::setw(5) << row.rafts << "  " << std::setw(5) << row.seats << "  " << std::setw(7) << row.colors
                  << "  " << std::setw(5) << row.docks << "  " << std::left << std::setw(8) << (row.fixedQueue ? "fixed" : "shuffled")
                  << std::right << "  " << std::setw(8) << formatShare(row.winnableShare()) << "  " << std::left << std::setw(17)
                  << formatSpread(row.randomWin, formatShare) << "  " << std::setw(14) << formatSpread(row.expectedCritical, formatFigure)

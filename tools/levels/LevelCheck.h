@@ -1,7 +1,7 @@
 // LevelCheck.h: every level of a range loaded once, every shuffle solved and measured, the built-in player beside it, on worker threads.
 #pragma once
 
-#include "Scripts/Core/Solver/LevelModel.h"
+#include "Scripts/Core/Play/LevelModel.h"
 #include "tools/levels/LevelDifficulty.h"
 
 #include <cstdint>
@@ -35,7 +35,7 @@ struct LevelRow {
     std::string stage;
     int rafts = 0;
     int seats = 0;
-    int colours = 0;
+    int colors = 0;
     int docks = 0;
     bool fixedQueue = false;
     int shuffles = 0;         // queues solved (one for a fixed queue, which every seed shares)
@@ -54,7 +54,7 @@ struct LevelRow {
     // seats and the rafts that cover it.
     struct Raft {
         std::string name;
-        int colour = -1;
+        int color = -1;
         int seats = 0;
         std::vector<int> coveredBy;
     };

@@ -1,7 +1,7 @@
 // LevelDifficulty.h: exact difficulty measures of one level and queue under settled play: how a random tapper fares, and how many choices can lose.
 #pragma once
 
-#include "Scripts/Core/Solver/SettledPlay.h"
+#include "Scripts/Core/Play/SettledPlay.h"
 
 #include <cstddef>
 #include <memory_resource>

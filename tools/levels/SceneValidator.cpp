@@ -9,6 +9,7 @@
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneLibrary.h"
 
@@ -73,12 +74,12 @@ void collect(engine::GameObject& object, std::vector<T*>& out) {
 }
 
 // The colour a raft takes at its start: a palette index replaces the stored colour.
-engine::Color startColour(const ColorChanger& colour) {
-    const bool fixed = colour.selectedColor >= 0 && colour.selectedColor < ColorChanger::kPaletteSize;
-    return fixed ? ColorChanger::Palette()[static_cast<std::size_t>(colour.selectedColor)] : colour.color;
+engine::Color startColor(const ColorChanger& color) {
+    const bool fixed = color.selectedColor >= 0 && color.selectedColor < ColorChanger::kPaletteSize;
+    return fixed ? ColorChanger::Palette()[static_cast<std::size_t>(color.selectedColor)] : color.color;
 }
 
-std::string colourName(int paletteClass) {
+std::string colorName(int paletteClass) {
     return paletteClass < 0 ? std::string("off the palette") : "colour " + std::to_string(paletteClass);
 }
 
@@ -137,16 +138,16 @@ public:
         std::vector<Raft*> rafts;
         collect(const_cast<engine::GameObject&>(owner), rafts);
         for (const Raft* raft : rafts) {
-            const ColorChanger* colour = raft->gameObject().getComponent<ColorChanger>();
-            if (!colour) continue;
-            seats[rules::paletteClass(startColour(*colour))] += raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+            const ColorChanger* changer = raft->gameObject().getComponent<ColorChanger>();
+            if (!changer) continue;
+            seats[rules::paletteClass(startColor(*changer))] += raft->seatCount();
         }
         std::set<int> classes;
         for (const auto& [c, n] : customers) classes.insert(c);
         for (const auto& [c, n] : seats) classes.insert(c);
         for (int c : classes) {
             if (customers[c] == seats[c]) continue;
-            report(owner, "the colour string supplies " + std::to_string(customers[c]) + " customer(s) of " + colourName(c) +
+            report(owner, "the colour string supplies " + std::to_string(customers[c]) + " customer(s) of " + colorName(c) +
                               " where the stage's rafts have " + std::to_string(seats[c]) + " seat(s)");
         }
     }
@@ -177,12 +178,12 @@ public:
             }
             std::string error;
             engine::GameObject* built = library.buildTemplate(*tmpl, world, scratch, nullptr, error);
-            const ColorChanger* colour = built ? built->getComponent<ColorChanger>() : nullptr;
-            if (!built || !built->getComponent<Raft>() || !colour) {
+            const ColorChanger* changer = built ? built->getComponent<ColorChanger>() : nullptr;
+            if (!built || !built->getComponent<Raft>() || !changer) {
                 problems_.push_back(tmpl->file() + ": " + tmpl->name() + ": " + what + " is not a raft with a ColorChanger");
-            } else if (colour->selectedColor >= 0) {
+            } else if (changer->selectedColor >= 0) {
                 problems_.push_back(tmpl->file() + ": " + tmpl->name() + ": the random stage colours it, but its selectedColor is " +
-                                    std::to_string(colour->selectedColor) + ", which would replace the drawn colour");
+                                    std::to_string(changer->selectedColor) + ", which would replace the drawn colour");
             }
             if (built) world.discardSubtree(*built);
         }
@@ -234,7 +235,7 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
     if (!library.load(files, error, &readerWarnings)) return false;
 
     // The level scene is the one whose main camera carries the level's managers.
-    engine::World world;
+    engine::RunningWorld world;
     world.suspendLifecycle();
     for (const std::string& name : library.buildOrder()) {
         const engine::SceneDesc* desc = library.findScene(name);

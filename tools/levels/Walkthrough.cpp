@@ -2,7 +2,7 @@
 #include "tools/levels/Walkthrough.h"
 
 #include "Scripts/Core/Rules.h"
-#include "Scripts/Core/Solver/SettledPlay.h"
+#include "Scripts/Core/Play/SettledPlay.h"
 #include "tools/levels/LevelDifficulty.h"
 
 #include <cstdio>
@@ -23,9 +23,9 @@ std::string share(double value) {
 
 }  // namespace
 
-std::string colourName(const engine::Color& colour) {
+std::string colorName(const engine::Color& color) {
     static const char* const kNames[] = {"yellow", "green", "orange", "pink", "cyan", "red", "purple"};
-    const int cls = rules::paletteClass(colour);
+    const int cls = rules::paletteClass(color);
     return cls >= 0 && cls < 7 ? kNames[cls] : "off-palette";
 }
 
@@ -58,7 +58,7 @@ bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>
         out << "\ntap " << taps << ": queue";
         for (int q = s.next; q < static_cast<int>(queue.size()) && q < s.next + kQueueShown; ++q) {
             const bool shownHidden = q > s.next && static_cast<std::size_t>(q) < hidden.size() && hidden[static_cast<std::size_t>(q)];
-            out << " " << (shownHidden ? std::string("?") : colourName(queue[static_cast<std::size_t>(q)]));
+            out << " " << (shownHidden ? std::string("?") : colorName(queue[static_cast<std::size_t>(q)]));
         }
         if (static_cast<int>(queue.size()) > s.next + kQueueShown) out << " ...";
         out << " (" << queue.size() - static_cast<std::size_t>(s.next) << " waiting)\n  docks:";
@@ -68,7 +68,7 @@ bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>
                 out << " [free]";
             } else {
                 const RaftModel& raft = model.rafts[static_cast<std::size_t>(r)];
-                out << " [" << raft.name << ", " << colourName(raft.colour) << " " << static_cast<int>(s.load[static_cast<std::size_t>(d)]) << "/"
+                out << " [" << raft.name << ", " << colorName(raft.color) << " " << static_cast<int>(s.load[static_cast<std::size_t>(d)]) << "/"
                     << raft.seats << "]";
             }
         }
@@ -94,7 +94,7 @@ bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>
             << "; * is the tap this walk takes\n";
         for (const auto& [r, after] : options) {
             const RaftModel& raft = model.rafts[static_cast<std::size_t>(r)];
-            out << "    " << (r == chosen ? "* " : "  ") << raft.name << " (" << colourName(raft.colour) << ", " << raft.seats << " seats): "
+            out << "    " << (r == chosen ? "* " : "  ") << raft.name << " (" << colorName(raft.color) << ", " << raft.seats << " seats): "
                 << (after.winnable ? "still wins, random taps from there win " + share(after.randomWin) : std::string("loses")) << "\n";
         }
         s = play.tap(s, chosen);

@@ -1,7 +1,7 @@
 // Walkthrough.h: one level and queue told tap by tap along a winning line: what the player sees, which taps still win, which lose.
 #pragma once
 
-#include "Scripts/Core/Solver/LevelModel.h"
+#include "Scripts/Core/Play/LevelModel.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +25,6 @@ public:
 };
 
 // A palette colour by name ("pink"); the cyans, which board each other, are both "cyan".
-std::string colourName(const engine::Color& colour);
+std::string colorName(const engine::Color& color);
 
 }  // namespace raftline::levels

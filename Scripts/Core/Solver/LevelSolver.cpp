@@ -10,43 +10,45 @@ namespace raftline::levels {
 
 namespace {
 
-using State = SettledPlay::State;
-
 class Search {
 public:
     explicit Search(const SettledPlay::Puzzle& puzzle) : play_(puzzle) {}
 
     LevelSolver::Result run() {
         LevelSolver::Result result;
+        const SettledPlay::State start = play_.start();
+        // A raft with no seats never leaves, and a level with no raft never sees
+        // the departure that reports a win.
         const auto& seats = play_.puzzle().seats;
-        // A raft with no seats never leaves.
         const bool seatless = std::any_of(seats.begin(), seats.end(), [](int s) { return s <= 0; });
-        const State start = play_.start();
-        if (!seatless && !play_.hopeless(start)) result.winnable = search(start);
+        if (!seats.empty() && !seatless && play_.puzzle().docks > 0 && !play_.hopeless(start)) result.winnable = search(start);
         result.plan.assign(plan_.rbegin(), plan_.rend());
         result.states = visited_;
         return result;
     }
 
 private:
-    bool search(const State& s) {
+    bool search(const SettledPlay::State& s) {
         ++visited_;
-        const SettledPlay::Outcome outcome = play_.outcome(s);
-        if (outcome != SettledPlay::Outcome::Open) return outcome == SettledPlay::Outcome::Won;
+        switch (play_.outcome(s)) {
+            case SettledPlay::Outcome::Won: return true;
+            case SettledPlay::Outcome::Lost: return false;
+            case SettledPlay::Outcome::Open: break;
+        }
         const SettledPlay::Key key = SettledPlay::keyOf(s);
         if (losing_.count(key)) return false;
 
-        // The colour the queue wants soonest first.
+        // The rafts a player may tap, the colour the queue wants soonest first.
         const SettledPlay::Moves moves = play_.moves(s);
         std::array<std::pair<int, int>, SettledPlay::kMaxRafts> order{};
         for (int m = 0; m < moves.count; ++m) {
             const int r = moves.raft[static_cast<std::size_t>(m)];
-            order[static_cast<std::size_t>(m)] = {play_.nextMatchFor(s, play_.puzzle().raftColour[static_cast<std::size_t>(r)]), r};
+            order[static_cast<std::size_t>(m)] = {play_.nextMatchFor(s, play_.puzzle().raftColor[static_cast<std::size_t>(r)]), r};
         }
         std::sort(order.begin(), order.begin() + moves.count);
         for (int m = 0; m < moves.count; ++m) {
             const int r = order[static_cast<std::size_t>(m)].second;
-            const State after = play_.tap(s, r);
+            const SettledPlay::State after = play_.tap(s, r);
             if (play_.hopeless(after)) continue;
             if (search(after)) {
                 plan_.push_back(r);

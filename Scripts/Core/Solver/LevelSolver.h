@@ -1,8 +1,7 @@
 // LevelSolver.h: an exhaustive search for a winning order of taps under settled play.
 #pragma once
 
-#include "Scripts/Core/Solver/LevelModel.h"
-#include "Scripts/Core/Solver/SettledPlay.h"
+#include "Scripts/Core/Play/SettledPlay.h"
 
 #include <cstddef>
 #include <string>
@@ -10,9 +9,12 @@
 
 namespace raftline::levels {
 
-// A depth-first walk over the settled states of `SettledPlay` with a table of
-// states already shown to lose, so it is exact: "unwinnable" means no order of
-// taps wins.
+// A depth-first walk over the settled states of SettledPlay (the one model of
+// the rules: what a tap does is its tap()), with a table of states already shown
+// to lose, so it is exact: "unwinnable" means no order of taps wins. Rafts
+// that differ in nothing the rules read are tried once, a state is dropped when
+// some colour has more free seats than customers still to come, and the raft
+// whose colour the queue wants soonest is tried first.
 class LevelSolver {
 public:
     using Puzzle = SettledPlay::Puzzle;
@@ -31,10 +33,11 @@ public:
     }
     static Result solve(const Puzzle& puzzle);
 
+    // The model's limits, which the solver holds to.
     static constexpr int kMaxRafts = SettledPlay::kMaxRafts;
     static constexpr int kMaxDocks = SettledPlay::kMaxDocks;
     static constexpr int kMaxSeats = SettledPlay::kMaxSeats;
-    static constexpr int kMaxColours = SettledPlay::kMaxColours;
+    static constexpr int kMaxColors = SettledPlay::kMaxColors;
 };
 
 }  // namespace raftline::levels
