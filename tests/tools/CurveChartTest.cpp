@@ -48,9 +48,9 @@ TEST(CurveChart, DrawsTheMedianItsSpreadECritTheTargetsAndTheMarks) {
         << error;
     std::vector<LevelRow> rows;
     for (int level = 1; level <= 8; ++level) rows.push_back(rowWith(level, {0.6, 0.7, 0.9}, 1.0));
-    rows[4] = rowWith(5, {0.55, 0.6}, 1.0);        // a tutorial
-    rows[6] = rowWith(7, {0.1, 0.2, 0.3}, 2.5);     // within the thinking band
-    rows[7] = rowWith(8, {0.5}, 1.0, true);         // misses it, with a fixed queue
+    rows[4] = rowWith(5, {0.55, 0.6}, 1.0);      // a tutorial
+    rows[6] = rowWith(7, {0.1, 0.2, 0.3}, 2.5);  // within the thinking band
+    rows[7] = rowWith(8, {0.5}, 1.0, true);      // misses it, with a fixed queue
     const std::string svg = raftline::levels::CurveChart::render(rows, targets);
 
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
@@ -68,5 +68,6 @@ TEST(CurveChart, DrawsTheMedianItsSpreadECritTheTargetsAndTheMarks) {
     // Level 8 misses its band and is drawn red; level 7 meets it.
     EXPECT_EQ(count(svg, R"(fill="#d9534f"><title>level 8 )"), 1);
     EXPECT_EQ(count(svg, R"(fill="#d9534f"><title>level 7 )"), 0);
-    EXPECT_NE(svg.find("<title>level 7 (random): median 0.2, 10th-90th percentile 0.12-0.28, E[crit] 2.5</title>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>level 7 (random): median 0.2, 10th-90th percentile 0.12-0.28, E[crit] 2.5</title>"),
+              std::string::npos);
 }

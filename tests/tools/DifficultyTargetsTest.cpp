@@ -53,15 +53,18 @@ TEST(DifficultyTargets, EachFigureAMissNamesTheLevelTheFigureAndTheBand) {
         const char* expected;
     };
     const Case cases[] = {
-        {R"({"name": "first steps", "from": 1, "to": 6, "randomTapWinEveryShuffleAtLeast": 0.5})",
-         rowWith(2, {0.9, 0.45, 0.8}), rowWith(3, {0.5, 0.6}),
-         "level 2 (random): random-tap win share 0.450 on shuffle seed 2, below 0.500 on some shuffle (band \"first steps\", levels 1-6)"},
+        {R"({"name": "first steps", "from": 1, "to": 6, "randomTapWinEveryShuffleAtLeast": 0.5})", rowWith(2, {0.9, 0.45, 0.8}),
+         rowWith(3, {0.5, 0.6}),
+         "level 2 (random): random-tap win share 0.450 on shuffle seed 2, below 0.500 on some shuffle (band \"first steps\", "
+         "levels 1-6)"},
         {R"({"name": "thinking", "from": 41, "randomTapWinMedianAtMost": 0.35})", rowWith(41, {0.2, 0.4, 0.5}),
-         rowWith(42, {0.2, 0.3, 0.9}), "level 41 (random): median random-tap win share 0.400, above 0.350 (band \"thinking\", levels 41-)"},
+         rowWith(42, {0.2, 0.3, 0.9}),
+         "level 41 (random): median random-tap win share 0.400, above 0.350 (band \"thinking\", levels 41-)"},
         {R"({"name": "thinking", "from": 41, "randomTapWinMedianAtLeast": 0.03})", rowWith(43, {0.01, 0.02, 0.5}),
          rowWith(44, {0.01, 0.03, 0.5}), "level 43 (random): median random-tap win share 0.020, below 0.030"},
         {R"({"name": "rising", "from": 6, "to": 40, "randomTapWinMedianBelow": 1.0})", rowWith(7, {1.0, 1.0, 0.5}),
-         rowWith(8, {1.0, 0.99, 0.5}), "level 7 (random): median random-tap win share 1.000, not below 1.000 (band \"rising\", levels 6-40)"},
+         rowWith(8, {1.0, 0.99, 0.5}),
+         "level 7 (random): median random-tap win share 1.000, not below 1.000 (band \"rising\", levels 6-40)"},
         {R"({"name": "thinking", "from": 41, "randomTapWinP10Above": 0.005})",
          rowWith(45, {0.001, 0.002, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}), rowWith(46, {0.006, 0.1, 0.1}),
          "level 45 (random): 10th percentile of the random-tap win share 0.002, not above 0.005 (a wall)"},
@@ -70,7 +73,9 @@ TEST(DifficultyTargets, EachFigureAMissNamesTheLevelTheFigureAndTheBand) {
         {R"({"name": "thinking", "from": 41, "canBeLostShareAtLeast": 1.0})", rowWith(49, {0.5, 1.0}, 2.0, false),
          rowWith(50, {0.5, 0.9}, 2.0, true), "level 49 (random): 0.000 of shuffles can be lost, below 1.000"},
         {R"({"name": "tutorials", "tutorials": true, "randomTapWinEveryShuffleAtLeast": 0.5})", rowWith(10, {0.4, 0.9}),
-         rowWith(11, {0.1, 0.2}), "level 10 (random): random-tap win share 0.400 on shuffle seed 1, below 0.500 on some shuffle (band \"tutorials\", levels the tutorials)"},
+         rowWith(11, {0.1, 0.2}),
+         "level 10 (random): random-tap win share 0.400 on shuffle seed 1, below 0.500 on some shuffle (band \"tutorials\", "
+         "levels the tutorials)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -82,7 +87,8 @@ TEST(DifficultyTargets, EachFigureAMissNamesTheLevelTheFigureAndTheBand) {
 }
 
 TEST(DifficultyTargets, EveryStageDrawnIsGradedAgainstItsBandByName) {
-    const DifficultyTargets targets = targetsFrom(R"([{"name": "every stage drawn", "stagesFrom": 41, "canBeLostShareAtLeast": 1.0}])");
+    const DifficultyTargets targets = targetsFrom(
+        R"([{"name": "every stage drawn", "stagesFrom": 41, "canBeLostShareAtLeast": 1.0}])");
     ASSERT_NE(targets.stageBand(), nullptr);
     EXPECT_EQ(*targets.stageBand()->stagesFrom, 41);
     StageGrade trivial{12, rowWith(72, {1.0, 1.0}, 0.0, false)};
@@ -91,8 +97,10 @@ TEST(DifficultyTargets, EveryStageDrawnIsGradedAgainstItsBandByName) {
     // A level row is no stage: the band holds none.
     const std::vector<std::string> failures = targets.failures({rowWith(72, {1.0}, 0.0, false)}, {trivial, fine});
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("stage 12 at 5 docks (as level 72 draws it): 0.000 of shuffles can be lost, below 1.000 (band \"every stage drawn\""),
-              std::string::npos)
+    EXPECT_NE(
+        failures[0].find(
+            "stage 12 at 5 docks (as level 72 draws it): 0.000 of shuffles can be lost, below 1.000 (band \"every stage drawn\""),
+        std::string::npos)
         << failures[0];
 }
 
@@ -103,8 +111,8 @@ TEST(DifficultyTargets, TheTrendIsTheRankCorrelationOfLevelAndMedianOverTheStret
     // Ties share their mean rank: ranks (1, 2.5, 2.5, 4) against (1, 2, 3, 4).
     EXPECT_NEAR(raftline::levels::rankCorrelation({1, 2, 3, 4}, {0.1, 0.5, 0.5, 0.9}), 4.5 / std::sqrt(5.0 * 4.5), 1e-12);
 
-    const DifficultyTargets targets =
-        targetsFrom(R"([{"name": "rising", "from": 3, "to": 6, "trendFrom": 1, "rankCorrelationAtMost": -0.6}])");
+    const DifficultyTargets targets = targetsFrom(
+        R"([{"name": "rising", "from": 3, "to": 6, "trendFrom": 1, "rankCorrelationAtMost": -0.6}])");
     std::vector<LevelRow> falling, flat;
     const double shares[] = {0.9, 0.8, 0.85, 0.6, 0.5, 0.3};
     const double flatShares[] = {0.5, 0.3, 0.6, 0.4, 0.5, 0.3};
@@ -120,9 +128,11 @@ TEST(DifficultyTargets, TheTrendIsTheRankCorrelationOfLevelAndMedianOverTheStret
     EXPECT_TRUE(targets.failures(falling, {}).empty());
     const std::vector<std::string> failures = targets.failures(flat, {});
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("levels 1-6: rank correlation of level number with the median random-tap win share"), std::string::npos)
+    EXPECT_NE(failures[0].find("levels 1-6: rank correlation of level number with the median random-tap win share"),
+              std::string::npos)
         << failures[0];
-    EXPECT_NE(failures[0].find("above -0.60: difficulty does not rise enough (band \"rising\", levels 3-6)"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("above -0.60: difficulty does not rise enough (band \"rising\", levels 3-6)"), std::string::npos)
+        << failures[0];
     // A check of part of the stretch tells the trend it saw but does not gate on it.
     const std::vector<LevelRow> part(flat.begin() + 1, flat.end());
     ASSERT_EQ(targets.trends(part).size(), 1u);
@@ -143,10 +153,13 @@ TEST(DifficultyTargets, EveryRunOfLevelsWithoutABreatherIsNamed) {
     // Levels 1-12: breathers at 4, 7 and 10 (each above the level before it).
     EXPECT_TRUE(targets.failures(rows({0.9, 0.8, 0.7, 0.75, 0.6, 0.5, 0.55, 0.4, 0.3, 0.35, 0.2, 0.1}), {}).empty());
     // No breather from 5 to 12 (an equal share is none): the stretch is named once, whole.
-    const std::vector<std::string> failures = targets.failures(rows({0.9, 0.8, 0.7, 0.75, 0.6, 0.5, 0.4, 0.3, 0.3, 0.2, 0.2, 0.1}), {});
+    const std::vector<std::string> failures = targets.failures(
+        rows({0.9, 0.8, 0.7, 0.75, 0.6, 0.5, 0.4, 0.3, 0.3, 0.2, 0.2, 0.1}), {});
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("levels 5-12: no breather"), std::string::npos) << failures[0];
-    EXPECT_NE(failures[0].find("in 8 levels, where one must come within every 3 (band \"rising\", levels 2-12)"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("in 8 levels, where one must come within every 3 (band \"rising\", levels 2-12)"),
+              std::string::npos)
+        << failures[0];
     // The band's first levels count as a run from its start.
     EXPECT_FALSE(targets.failures(rows({0.9, 0.8, 0.7, 0.6, 0.65}), {}).empty());
 }
@@ -162,8 +175,10 @@ TEST(DifficultyTargets, ABandThatDoesNotReadIsRefusedWithItsPlace) {
          "LevelChecker.tool.json: bands[0].randomTapWinMedianAtMots: not a field of a band"},
         {R"({"winnableShareAtLeast": 0.9, "bands": [{"from": 1}]})", "bands[0].name: expected the band's name"},
         {R"({"winnableShareAtLeast": 0.9, "bands": [{"name": "a"}]})", "bands[0].from: expected one of"},
-        {R"({"winnableShareAtLeast": 0.9, "bands": [{"name": "a", "from": 0}]})", "bands[0].from: expected a whole number from 1"},
-        {R"({"winnableShareAtLeast": 0.9, "bands": [{"name": "a", "from": 5, "to": 4}]})", "bands[0].to: expected a level at or after"},
+        {R"({"winnableShareAtLeast": 0.9, "bands": [{"name": "a", "from": 0}]})",
+         "bands[0].from: expected a whole number from 1"},
+        {R"({"winnableShareAtLeast": 0.9, "bands": [{"name": "a", "from": 5, "to": 4}]})",
+         "bands[0].to: expected a level at or after"},
         {R"({"winnableShareAtLeast": 0.9, "bands": [{"name": "a", "from": 5, "randomTapWinMedianAtMost": "low"}]})",
          "bands[0].randomTapWinMedianAtMost: expected a number"},
         {R"({"winnableShareAtLeast": 0.9, "bands": [{"name": "a", "from": 5, "rankCorrelationAtMost": -0.6}]})",

@@ -51,7 +51,9 @@ std::string CurveChart::render(const std::vector<LevelRow>& rows, const Difficul
     double criticalTop = 4.0;
     for (const LevelRow& row : rows) criticalTop = std::max(criticalTop, std::ceil(row.expectedCritical.p90));
     const double criticalBase = kTop + kShareHeight + kGap + kCriticalHeight;
-    const auto criticalY = [&](double value) { return criticalBase - kCriticalHeight * std::clamp(value / criticalTop, 0.0, 1.0); };
+    const auto criticalY = [&](double value) {
+        return criticalBase - kCriticalHeight * std::clamp(value / criticalTop, 0.0, 1.0);
+    };
     const double width = kLeft + kPlotWidth + kRight;
     const double height = criticalBase + kBottomSpace;
 
@@ -64,7 +66,8 @@ std::string CurveChart::render(const std::vector<LevelRow>& rows, const Difficul
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(width) << "\" height=\"" << number(height)
         << "\" font-family=\"sans-serif\" font-size=\"11\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << "<text x=\"" << number(kLeft) << "\" y=\"18\" font-size=\"13\">Random-tap win share by level (median, with the 10th to "
+        << "<text x=\"" << number(kLeft)
+        << "\" y=\"18\" font-size=\"13\">Random-tap win share by level (median, with the 10th to "
         << "90th percentile over the shuffles), E[crit] below, and the targets (shaded)</text>\n";
 
     // The targets: each band's share range as a box over its levels, its E[crit]
@@ -79,19 +82,22 @@ std::string CurveChart::render(const std::vector<LevelRow>& rows, const Difficul
         const bool lower = band.randomWinEveryShuffleAtLeast || band.randomWinMedianAtLeast;
         const bool upper = band.randomWinMedianAtMost.has_value();
         if (lower || upper) {
-            const double low = band.randomWinMedianAtLeast ? *band.randomWinMedianAtLeast
-                                                           : band.randomWinEveryShuffleAtLeast ? *band.randomWinEveryShuffleAtLeast : kLowestShare;
+            const double low = band.randomWinMedianAtLeast         ? *band.randomWinMedianAtLeast
+                               : band.randomWinEveryShuffleAtLeast ? *band.randomWinEveryShuffleAtLeast
+                                                                   : kLowestShare;
             const double high = upper ? *band.randomWinMedianAtMost : 1.0;
-            svg << "<rect x=\"" << number(x(from)) << "\" y=\"" << number(shareY(high)) << "\" width=\"" << number(x(to) - x(from))
-                << "\" height=\"" << number(shareY(low) - shareY(high)) << "\" fill=\"#9bd39b\" fill-opacity=\"0.25\"><title>band \""
-                << band.name << "\", levels " << band.levelsText() << "</title></rect>\n";
+            svg << "<rect x=\"" << number(x(from)) << "\" y=\"" << number(shareY(high)) << "\" width=\""
+                << number(x(to) - x(from)) << "\" height=\"" << number(shareY(low) - shareY(high))
+                << "\" fill=\"#9bd39b\" fill-opacity=\"0.25\"><title>band \"" << band.name << "\", levels " << band.levelsText()
+                << "</title></rect>\n";
             legend << (legend.tellp() > 0 ? "; " : "") << band.name << " " << band.levelsText() << ": "
                    << (band.randomWinEveryShuffleAtLeast ? "at least " + label(low) + " on every shuffle"
                                                          : "median " + label(low) + " to " + label(high));
         }
         if (band.expectedCriticalMedianAtLeast) {
-            svg << "<rect x=\"" << number(x(from)) << "\" y=\"" << number(criticalY(criticalTop)) << "\" width=\"" << number(x(to) - x(from))
-                << "\" height=\"" << number(criticalY(*band.expectedCriticalMedianAtLeast) - criticalY(criticalTop))
+            svg << "<rect x=\"" << number(x(from)) << "\" y=\"" << number(criticalY(criticalTop)) << "\" width=\""
+                << number(x(to) - x(from)) << "\" height=\""
+                << number(criticalY(*band.expectedCriticalMedianAtLeast) - criticalY(criticalTop))
                 << "\" fill=\"#9bd39b\" fill-opacity=\"0.25\"/>\n";
             legend << ", E[crit] at least " << label(*band.expectedCriticalMedianAtLeast);
         }
@@ -100,18 +106,20 @@ std::string CurveChart::render(const std::vector<LevelRow>& rows, const Difficul
         const double from = std::max<double>(trend.band->from, first) - 0.5;
         const double to = std::min<double>(*trend.band->to, last) + 0.5;
         const double y = kTop - 6;
-        svg << "<path d=\"M" << number(x(from)) << "," << number(y + 4) << " v-4 h" << number(x(to) - x(from)) << " v4\" fill=\"none\" stroke=\"#3c7a3c\"/>\n"
-            << "<text x=\"" << number(x(from) + 4) << "\" y=\"" << number(y - 3) << "\" fill=\"#3c7a3c\">" << trend.band->name << " "
-            << trend.band->levelsText() << ": rank correlation " << label(std::round(trend.rankCorrelation * 100) / 100) << " over levels "
-            << trend.first << "-" << trend.last << " (at most " << label(*trend.band->rankCorrelationAtMost) << ")</text>\n";
+        svg << "<path d=\"M" << number(x(from)) << "," << number(y + 4) << " v-4 h" << number(x(to) - x(from))
+            << " v4\" fill=\"none\" stroke=\"#3c7a3c\"/>\n"
+            << "<text x=\"" << number(x(from) + 4) << "\" y=\"" << number(y - 3) << "\" fill=\"#3c7a3c\">" << trend.band->name
+            << " " << trend.band->levelsText() << ": rank correlation " << label(std::round(trend.rankCorrelation * 100) / 100)
+            << " over levels " << trend.first << "-" << trend.last << " (at most " << label(*trend.band->rankCorrelationAtMost)
+            << ")</text>\n";
     }
 
     // Axes and grid.
     for (double tick : {0.001, 0.005, 0.01, 0.03, 0.1, 0.35, 1.0}) {
         svg << "<line x1=\"" << number(kLeft) << "\" x2=\"" << number(kLeft + kPlotWidth) << "\" y1=\"" << number(shareY(tick))
             << "\" y2=\"" << number(shareY(tick)) << "\" stroke=\"#e4e4e4\"/>\n"
-            << "<text x=\"" << number(kLeft - 6) << "\" y=\"" << number(shareY(tick) + 4) << "\" text-anchor=\"end\">" << label(tick)
-            << "</text>\n";
+            << "<text x=\"" << number(kLeft - 6) << "\" y=\"" << number(shareY(tick) + 4) << "\" text-anchor=\"end\">"
+            << label(tick) << "</text>\n";
     }
     for (int tick = 0; tick <= static_cast<int>(criticalTop); tick += std::max(1, static_cast<int>(criticalTop) / 4)) {
         svg << "<line x1=\"" << number(kLeft) << "\" x2=\"" << number(kLeft + kPlotWidth) << "\" y1=\"" << number(criticalY(tick))
@@ -119,8 +127,8 @@ std::string CurveChart::render(const std::vector<LevelRow>& rows, const Difficul
             << "<text x=\"" << number(kLeft - 6) << "\" y=\"" << number(criticalY(tick) + 4) << "\" text-anchor=\"end\">" << tick
             << "</text>\n";
     }
-    svg << "<text x=\"14\" y=\"" << number(kTop + kShareHeight / 2) << "\" transform=\"rotate(-90 14 " << number(kTop + kShareHeight / 2)
-        << ")\" text-anchor=\"middle\">random-tap win share</text>\n"
+    svg << "<text x=\"14\" y=\"" << number(kTop + kShareHeight / 2) << "\" transform=\"rotate(-90 14 "
+        << number(kTop + kShareHeight / 2) << ")\" text-anchor=\"middle\">random-tap win share</text>\n"
         << "<text x=\"14\" y=\"" << number(criticalBase - kCriticalHeight / 2) << "\" transform=\"rotate(-90 14 "
         << number(criticalBase - kCriticalHeight / 2) << ")\" text-anchor=\"middle\">E[crit]</text>\n";
 
@@ -140,29 +148,31 @@ std::string CurveChart::render(const std::vector<LevelRow>& rows, const Difficul
         const double cx = x(row.level);
         const bool bad = !row.error.empty() || failing.count(row.level);
         if (row.error.empty() && !row.figures.empty()) {
-            svg << "<circle cx=\"" << number(cx) << "\" cy=\"" << number(shareY(row.randomWin.median)) << "\" r=\"" << (bad ? "3" : "1.8")
-                << "\" fill=\"" << (bad ? "#d9534f" : "#2f5fa8") << "\"><title>level " << row.level << " (" << row.stage
-                << "): median " << label(row.randomWin.median) << ", 10th-90th percentile " << label(row.randomWin.p10) << "-"
-                << label(row.randomWin.p90) << ", E[crit] " << label(row.expectedCritical.median) << "</title></circle>\n";
+            svg << "<circle cx=\"" << number(cx) << "\" cy=\"" << number(shareY(row.randomWin.median)) << "\" r=\""
+                << (bad ? "3" : "1.8") << "\" fill=\"" << (bad ? "#d9534f" : "#2f5fa8") << "\"><title>level " << row.level << " ("
+                << row.stage << "): median " << label(row.randomWin.median) << ", 10th-90th percentile "
+                << label(row.randomWin.p10) << "-" << label(row.randomWin.p90) << ", E[crit] "
+                << label(row.expectedCritical.median) << "</title></circle>\n";
         }
         const double markY = criticalBase + 10;
         if (rules::tutorialIndex(row.level) >= 0) {
-            svg << "<path d=\"M" << number(cx) << "," << number(markY - 4) << " l4,7 h-8 z\" fill=\"#8a4fbf\"><title>level " << row.level
-                << ": tutorial</title></path>\n";
+            svg << "<path d=\"M" << number(cx) << "," << number(markY - 4) << " l4,7 h-8 z\" fill=\"#8a4fbf\"><title>level "
+                << row.level << ": tutorial</title></path>\n";
         }
         if (row.fixedQueue) {
-            svg << "<rect x=\"" << number(cx - 2.5) << "\" y=\"" << number(markY + 6) << "\" width=\"5\" height=\"5\" fill=\"#444\"><title>level "
-                << row.level << ": fixed queue</title></rect>\n";
+            svg << "<rect x=\"" << number(cx - 2.5) << "\" y=\"" << number(markY + 6)
+                << "\" width=\"5\" height=\"5\" fill=\"#444\"><title>level " << row.level << ": fixed queue</title></rect>\n";
         }
         if (rows.size() <= 25 || row.level % 10 == 0 || row.level == first) {
-            svg << "<text x=\"" << number(cx) << "\" y=\"" << number(markY + 26) << "\" text-anchor=\"middle\">" << row.level << "</text>\n";
+            svg << "<text x=\"" << number(cx) << "\" y=\"" << number(markY + 26) << "\" text-anchor=\"middle\">" << row.level
+                << "</text>\n";
         }
     }
     svg << "<text x=\"" << number(kLeft) << "\" y=\"" << number(height - 22) << "\">level. Blue: median random-tap win share "
         << "(log scale) with its 10th-90th percentile band; orange: median E[crit]; triangle: tutorial; square: fixed queue; "
         << "red dot: a level that misses a target</text>\n"
-        << "<text x=\"" << number(kLeft) << "\" y=\"" << number(height - 8) << "\" fill=\"#3c7a3c\">targets (green): " << legend.str()
-        << "</text>\n"
+        << "<text x=\"" << number(kLeft) << "\" y=\"" << number(height - 8)
+        << "\" fill=\"#3c7a3c\">targets (green): " << legend.str() << "</text>\n"
         << "</svg>\n";
     return svg.str();
 }

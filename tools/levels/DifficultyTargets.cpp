@@ -173,7 +173,8 @@ double rankCorrelation(const std::vector<double>& a, const std::vector<double>& 
 
 bool DifficultyTargets::parse(const std::string& text, DifficultyTargets& targets, std::string& error) {
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    const std::string expected = std::string(kFile) + ": expected {\"winnableShareAtLeast\": a share from 0 to 1, \"bands\": [...]}";
+    const std::string expected = std::string(kFile) +
+                                 ": expected {\"winnableShareAtLeast\": a share from 0 to 1, \"bands\": [...]}";
     if (!doc.is_object() || !doc.contains("winnableShareAtLeast") || !doc["winnableShareAtLeast"].is_number()) {
         error = expected;
         return false;
@@ -242,11 +243,12 @@ void DifficultyTargets::checkLevel(const LevelRow& row, const DifficultyBand& ba
     if (!row.error.empty() || row.figures.empty()) return;
     const std::string in = " (band \"" + band.name + "\", " + (band.stagesFrom ? "" : "levels ") + band.levelsText() + ")";
     if (band.randomWinEveryShuffleAtLeast && row.randomWinLowest < *band.randomWinEveryShuffleAtLeast) {
-        const auto lowest = std::min_element(row.figures.begin(), row.figures.end(), [](const ShuffleFigures& a, const ShuffleFigures& b) {
-            return a.figures.randomWin < b.figures.randomWin;
-        });
-        out.push_back(what + ": random-tap win share " + share(row.randomWinLowest) + " on shuffle seed " + std::to_string(lowest->seed) +
-                      ", below " + share(*band.randomWinEveryShuffleAtLeast) + " on some shuffle" + in);
+        const auto lowest = std::min_element(
+            row.figures.begin(), row.figures.end(),
+            [](const ShuffleFigures& a, const ShuffleFigures& b) { return a.figures.randomWin < b.figures.randomWin; });
+        out.push_back(what + ": random-tap win share " + share(row.randomWinLowest) + " on shuffle seed " +
+                      std::to_string(lowest->seed) + ", below " + share(*band.randomWinEveryShuffleAtLeast) + " on some shuffle" +
+                      in);
     }
     if (band.randomWinMedianAtLeast && row.randomWin.median < *band.randomWinMedianAtLeast) {
         out.push_back(what + ": median random-tap win share " + share(row.randomWin.median) + ", below " +
@@ -269,11 +271,13 @@ void DifficultyTargets::checkLevel(const LevelRow& row, const DifficultyBand& ba
                       figure(*band.expectedCriticalMedianAtLeast) + in);
     }
     if (band.canBeLostShareAtLeast && row.canBeLostShare < *band.canBeLostShareAtLeast) {
-        out.push_back(what + ": " + share(row.canBeLostShare) + " of shuffles can be lost, below " + share(*band.canBeLostShareAtLeast) + in);
+        out.push_back(what + ": " + share(row.canBeLostShare) + " of shuffles can be lost, below " +
+                      share(*band.canBeLostShareAtLeast) + in);
     }
 }
 
-std::vector<std::string> DifficultyTargets::failures(const std::vector<LevelRow>& rows, const std::vector<StageGrade>& stages) const {
+std::vector<std::string> DifficultyTargets::failures(const std::vector<LevelRow>& rows,
+                                                     const std::vector<StageGrade>& stages) const {
     std::vector<std::string> out;
     std::map<std::int32_t, const LevelRow*> byLevel;
     for (const LevelRow& row : rows) byLevel[row.level] = &row;
@@ -284,8 +288,8 @@ std::vector<std::string> DifficultyTargets::failures(const std::vector<LevelRow>
         if (band.stagesFrom) {
             for (const StageGrade& grade : stages) {
                 checkLevel(grade.row, band,
-                           "stage " + std::to_string(grade.stageIndex) + " at " + std::to_string(grade.row.docks) + " docks (as level " +
-                               std::to_string(grade.row.level) + " draws it)",
+                           "stage " + std::to_string(grade.stageIndex) + " at " + std::to_string(grade.row.docks) +
+                               " docks (as level " + std::to_string(grade.row.level) + " draws it)",
                            out);
             }
         }
@@ -307,10 +311,11 @@ std::vector<std::string> DifficultyTargets::failures(const std::vector<LevelRow>
                 // The run ends here: at a breather, at a level not checked (which
                 // says nothing either way) or past the band.
                 if (level - runStart >= *band.breatherWithin) {
-                    out.push_back("levels " + std::to_string(runStart) + "-" + std::to_string(level - 1) + ": no breather (a level with a " +
-                                  "higher median random-tap win share than the level before it) in " + std::to_string(level - runStart) +
-                                  " levels, where one must come within every " + std::to_string(*band.breatherWithin) + " (band \"" +
-                                  band.name + "\", levels " + band.levelsText() + ")");
+                    out.push_back(
+                        "levels " + std::to_string(runStart) + "-" + std::to_string(level - 1) +
+                        ": no breather (a level with a " + "higher median random-tap win share than the level before it) in " +
+                        std::to_string(level - runStart) + " levels, where one must come within every " +
+                        std::to_string(*band.breatherWithin) + " (band \"" + band.name + "\", levels " + band.levelsText() + ")");
                 }
                 runStart = level + 1;
             }

@@ -74,7 +74,8 @@ public:
     std::vector<std::string> failures(const std::vector<LevelRow>& rows, const std::vector<StageGrade>& stages) const;
 
 private:
-    void checkLevel(const LevelRow& row, const DifficultyBand& band, const std::string& what, std::vector<std::string>& out) const;
+    void checkLevel(const LevelRow& row, const DifficultyBand& band, const std::string& what,
+                    std::vector<std::string>& out) const;
 };
 
 // Spearman's rank correlation (ties share their mean rank); 0 when either side

@@ -62,7 +62,8 @@ LevelDifficulty::Figures LevelDifficulty::figures() {
         const SettledPlay::Moves moves = play_.moves(start);
         f.firstMoves = moves.taps;
         for (int m = 0; m < moves.count; ++m) {
-            if (at(play_.tap(start, moves.raft[static_cast<std::size_t>(m)])).winnable) f.winningFirstMoves += moves.alike[static_cast<std::size_t>(m)];
+            const auto move = static_cast<std::size_t>(m);
+            if (at(play_.tap(start, moves.raft[move])).winnable) f.winningFirstMoves += moves.alike[move];
         }
     }
     f.states = known_.size();

@@ -43,8 +43,8 @@ bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>
     const SettledPlay& play = difficulty.play();
 
     std::ostringstream out;
-    out << "level " << model.level << " (" << model.stage << "): " << model.rafts.size() << " rafts, " << queue.size() << " customers, "
-        << model.docks << " docks, " << (model.fixedQueue ? "a fixed queue" : "a shuffled queue") << "\n"
+    out << "level " << model.level << " (" << model.stage << "): " << model.rafts.size() << " rafts, " << queue.size()
+        << " customers, " << model.docks << " docks, " << (model.fixedQueue ? "a fixed queue" : "a shuffled queue") << "\n"
         << "random-tap win share " << share(figures.randomWin) << "; E[crit] " << share(figures.expectedCritical) << "; "
         << figures.winningFirstMoves << " of " << figures.firstMoves << " first taps can still win; "
         << (figures.canBeLost ? "can be lost" : "cannot be lost") << "\n";
@@ -57,7 +57,8 @@ bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>
         ++taps;
         out << "\ntap " << taps << ": queue";
         for (int q = s.next; q < static_cast<int>(queue.size()) && q < s.next + kQueueShown; ++q) {
-            const bool shownHidden = q > s.next && static_cast<std::size_t>(q) < hidden.size() && hidden[static_cast<std::size_t>(q)];
+            const bool shownHidden = q > s.next && static_cast<std::size_t>(q) < hidden.size() &&
+                                     hidden[static_cast<std::size_t>(q)];
             out << " " << (shownHidden ? std::string("?") : colorName(queue[static_cast<std::size_t>(q)]));
         }
         if (static_cast<int>(queue.size()) > s.next + kQueueShown) out << " ...";
@@ -68,8 +69,8 @@ bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>
                 out << " [free]";
             } else {
                 const RaftModel& raft = model.rafts[static_cast<std::size_t>(r)];
-                out << " [" << raft.name << ", " << colorName(raft.color) << " " << static_cast<int>(s.load[static_cast<std::size_t>(d)]) << "/"
-                    << raft.seats << "]";
+                out << " [" << raft.name << ", " << colorName(raft.color) << " "
+                    << static_cast<int>(s.load[static_cast<std::size_t>(d)]) << "/" << raft.seats << "]";
             }
         }
         out << "\n";
@@ -90,12 +91,15 @@ bool Walkthrough::tell(const LevelModel& model, const std::vector<engine::Color>
         }
         if (chosen < 0) break;  // cannot happen on a winnable line
         if (losing > 0) ++critical;
-        out << "  " << tappable << " raft(s) can be tapped" << (losing > 0 ? ", " + std::to_string(losing) + " of them lose: a critical choice" : "")
+        out << "  " << tappable << " raft(s) can be tapped"
+            << (losing > 0 ? ", " + std::to_string(losing) + " of them lose: a critical choice" : "")
             << "; * is the tap this walk takes\n";
         for (const auto& [r, after] : options) {
             const RaftModel& raft = model.rafts[static_cast<std::size_t>(r)];
-            out << "    " << (r == chosen ? "* " : "  ") << raft.name << " (" << colorName(raft.color) << ", " << raft.seats << " seats): "
-                << (after.winnable ? "still wins, random taps from there win " + share(after.randomWin) : std::string("loses")) << "\n";
+            out << "    " << (r == chosen ? "* " : "  ") << raft.name << " (" << colorName(raft.color) << ", " << raft.seats
+                << " seats): "
+                << (after.winnable ? "still wins, random taps from there win " + share(after.randomWin) : std::string("loses"))
+                << "\n";
         }
         s = play.tap(s, chosen);
     }
