@@ -153,7 +153,7 @@ std::optional<engine::Vec2> Autoplay::chooseRaftTap() {
 // Once the queue exists and play has settled, with every raft still in the
 // cluster: the level as the checker reads it, the queue as it stands, solved.
 void Autoplay::makePlan() {
-    if (!levelSettled(world_)) return;
+    if (!levelSettled(world_)) return;  // settled: the dock manager and its queue are there
     const DockManager* docks = levelComponent<DockManager>(world_);
     GameManager* game = levelComponent<GameManager>(world_);
     planState_ = PlanState::Greedy;
