@@ -19,6 +19,12 @@ void Component::setEnabled(bool enabled) {
     if (!world().lifecycleSuspended()) syncLifecycle();
 }
 
+void Component::setUpdating(bool updating) {
+    if (resting_ == !updating) return;
+    resting_ = !updating;
+    if (owner_) world().updatingChanged(*this);
+}
+
 void Component::syncLifecycle() {
     if (!removed_ && owner_->activeInHierarchy() && !awoken_) {
         awoken_ = true;

@@ -171,7 +171,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     buildIfDeferred();
     component->owner_ = this;
     component->mayUpdate_ = world().classMayUpdate(*component);
-    if (component->mayUpdate_) countUpdaters(1);
+    if (component->mayUpdate_ && !component->resting_) countUpdaters(1);
     world().hierarchyChanged();
     if (component->landmark_) {
         countLandmarks(1);
@@ -190,7 +190,7 @@ void GameObject::removeComponent(Component& component) {
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
     world().hierarchyChanged();
-    if (owned->mayUpdate_) countUpdaters(-1);
+    if (owned->mayUpdate_ && !owned->resting_) countUpdaters(-1);
     if (owned->landmark_) {
         countLandmarks(-1);
         world().landmarksChanged();

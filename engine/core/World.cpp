@@ -203,7 +203,7 @@ void World::collectUpdaters(GameObject& object) {
     if (!object.activeInHierarchy_ || object.updatersBelow_ == 0) return;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
-        if (!c.mayUpdate_) continue;
+        if (!c.mayUpdate_ || c.resting_) continue;
         // A component made before its class was found to have no update learns it here.
         if (!classMayUpdate(c)) {
             dropFromUpdates(c);
@@ -217,7 +217,15 @@ void World::collectUpdaters(GameObject& object) {
 void World::dropFromUpdates(Component& component) {
     if (!component.mayUpdate_) return;
     component.mayUpdate_ = false;
-    component.owner_->countUpdaters(-1);
+    if (!component.resting_) component.owner_->countUpdaters(-1);
+}
+
+void World::updatingChanged(Component& component) {
+    if (!component.mayUpdate_) return;
+    component.owner_->countUpdaters(component.resting_ ? -1 : 1);
+    // One that rests stays listed, passed over, until the list is next rebuilt
+    // for another reason; one that asks back in needs its place in scene order.
+    if (!component.resting_) updateListStale_ = true;
 }
 
 void World::rebuildUpdateList() {
@@ -249,11 +257,11 @@ void World::runUpdates() {
     // the list itself holds still.
     books_->updateOrder.clear();
     for (Component* c : books_->updaters) {
-        if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) books_->updateOrder.push_back(c);
+        if (c->enabled_ && !c->resting_ && c->started_ && c->owner_->activeInHierarchy_) books_->updateOrder.push_back(c);
     }
     for (Component* c : books_->updateOrder) {
         // isActiveAndEnabled(), read in place: it is asked of every updater every frame.
-        if (c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_) c->update();
+        if (c->enabled_ && !c->resting_ && !c->removed_ && c->owner_->activeInHierarchy_) c->update();
     }
 }
 

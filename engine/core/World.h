@@ -268,6 +268,7 @@ private:
     void learnClassWithoutUpdate(Component& component);
     bool classMayUpdate(const Component& component) const;
     void dropFromUpdates(Component& component);
+    void updatingChanged(Component& component);
     void scheduleStart(Component& component) { pendingStart_.push_back(&component); }
     // Takes a removed component (detached from its object) and deletes it at
     // the end of the frame: the update pass may still hold a pointer to it.

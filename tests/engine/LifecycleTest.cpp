@@ -229,6 +229,82 @@ TEST(Lifecycle, AClassKnownToHaveNoUpdateDoesNotSilenceItsSubclasses) {
 
 namespace {
 
+// Counts its updates; rests and asks back in when told to.
+struct Resting : engine::Component {
+    int ticks = 0;
+    std::function<void(Resting&)> onUpdate;
+    void rest(bool resting) { setUpdating(!resting); }
+
+protected:
+    void update() override {
+        ++ticks;
+        if (onUpdate) onUpdate(*this);
+    }
+};
+
+// Objects a and b, b under a, each with a counting component; c a sibling of a.
+// Frame 1 starts them; then `setup` runs, and frame 2 runs `during` from a's
+// update; the table says how many updates b's and c's components have after
+// frames 2 and 3.
+struct RestCase {
+    const char* what;
+    std::function<void(std::map<std::string, Resting*>&, std::map<std::string, engine::GameObject*>&)> setup;
+    std::function<void(std::map<std::string, Resting*>&, std::map<std::string, engine::GameObject*>&)> during;
+    int bAfter2, bAfter3, cAfter2, cAfter3;
+};
+
+}  // namespace
+
+// A component that rests is left out of the pass (and a subtree holding only
+// resting ones is not walked) until it asks back in; asked back in during the
+// pass, it counts from the next frame, as a component enabled then does.
+TEST(Lifecycle, AComponentThatRestsIsLeftOutOfThePassUntilItAsksBackIn) {
+    using Parts = std::map<std::string, Resting*>;
+    using Objects = std::map<std::string, engine::GameObject*>;
+    const std::vector<RestCase> cases = {
+        {"nothing rests", {}, {}, 2, 3, 2, 3},
+        {"resting before the pass", [](Parts& p, Objects&) { p["b"]->rest(true); }, {}, 1, 1, 2, 3},
+        {"resting during the pass, before its turn", {}, [](Parts& p, Objects&) { p["c"]->rest(true); }, 2, 3, 1, 1},
+        {"asking back in during the pass", [](Parts& p, Objects&) { p["c"]->rest(true); },
+         [](Parts& p, Objects&) { p["c"]->rest(false); }, 2, 3, 1, 2},
+        {"asking back in between frames", [](Parts& p, Objects&) { p["b"]->rest(true); p["b"]->rest(false); }, {}, 2, 3, 2, 3},
+        {"resting, then moved under another object", [](Parts& p, Objects& o) { p["b"]->rest(true); o["b"]->setParent(o["c"]); },
+         {}, 1, 1, 2, 3},
+        {"resting, its object deactivated and activated again",
+         [](Parts& p, Objects& o) { p["b"]->rest(true); o["b"]->setActive(false); o["b"]->setActive(true); }, {}, 1, 1, 2, 3},
+        {"resting under an object that is moved, then asking back in",
+         [](Parts& p, Objects& o) { p["b"]->rest(true); o["a"]->setParent(o["c"]); },
+         [](Parts& p, Objects&) { p["b"]->rest(false); }, 1, 2, 2, 3},
+    };
+    for (const RestCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        engine::RunningWorld world;
+        Objects objects;
+        Parts parts;
+        objects["a"] = &world.createObject("a");
+        objects["b"] = &world.createObject("b", objects["a"]);
+        objects["c"] = &world.createObject("c");
+        for (const char* name : {"a", "b", "c"}) parts[name] = &objects[name]->addComponent<Resting>();
+        bool changed = false;
+        parts["a"]->onUpdate = [&](Resting&) {
+            if (world.frameCount() != 2 || changed || !row.during) return;
+            changed = true;
+            row.during(parts, objects);
+        };
+        world.frame(engine::kFixedStep);
+        if (row.setup) row.setup(parts, objects);
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(parts["b"]->ticks, row.bAfter2);
+        EXPECT_EQ(parts["c"]->ticks, row.cAfter2);
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(parts["b"]->ticks, row.bAfter3);
+        EXPECT_EQ(parts["c"]->ticks, row.cAfter3);
+        EXPECT_EQ(parts["a"]->ticks, 3);
+    }
+}
+
+namespace {
+
 // A scene list whose scenes each hold one object with a probe.
 std::vector<engine::SceneListEntry> probeScenes(CallLog& log, std::function<void(engine::World&, engine::GameObject&)> extra = {}) {
     std::vector<engine::SceneListEntry> list;
