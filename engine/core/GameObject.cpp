@@ -68,7 +68,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
 void GameObject::setActiveInHierarchy(bool active) {
     // The whole subtree changes state first, so that lookups made from the
     // awake/onEnable/onDisable calls below already see the new state.
-    world().hierarchyChanged();
+    world().hierarchyChangedAround(*this);
     if (holdsLandmarks()) world().landmarksChanged();
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{this};
@@ -98,7 +98,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
-    world().hierarchyChanged();
+    world().hierarchyChangedAround(*this);
     if (holdsLandmarks()) world().landmarksChanged();
     if (parent_) {
         parent_->countUpdaters(-updatersBelow_);
@@ -172,7 +172,8 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     component->mayUpdate_ = world().classMayUpdate(*component);
     if (component->mayUpdate_ && !component->resting_) countUpdaters(1);
-    world().hierarchyChanged();
+    // Counted first, so that a component that updates marks the list.
+    world().hierarchyChangedAround(*this);
     if (component->landmark_) {
         countLandmarks(1);
         world().landmarksChanged();

@@ -214,6 +214,11 @@ void World::collectUpdaters(GameObject& object) {
     for (GameObject* child : object.children_) collectUpdaters(*child);
 }
 
+void World::hierarchyChangedAround(const GameObject& object) {
+    if (object.updatersBelow_ > 0) updateListStale_ = true;
+    ++hierarchyVersion_;
+}
+
 void World::dropFromUpdates(Component& component) {
     if (!component.mayUpdate_) return;
     component.mayUpdate_ = false;
@@ -293,7 +298,7 @@ GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* pa
     auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
     GameObject& created = *object;
     scene.objects_.push_back(std::move(object));
-    hierarchyChanged();
+    hierarchyChangedAround(created);
     if (parent) {
         created.parent_ = parent;
         parent->children_.push_back(&created);

@@ -258,6 +258,11 @@ private:
         updateListStale_ = true;
         ++hierarchyVersion_;
     }
+    // The same, for a change the list of components to update cannot see: an
+    // object that holds no updating component (an effect at rest, a marker)
+    // made, moved, activated or deactivated. A big level moves and shows such
+    // objects every frame; rebuilding the list for each would walk every raft.
+    void hierarchyChangedAround(const GameObject& object);
     // A landmark was added, removed, moved or (de)activated, or a scene came or
     // went: the kept landmark lookups are stale.
     void landmarksChanged() { ++landmarkVersion_; }

@@ -305,6 +305,82 @@ TEST(Lifecycle, AComponentThatRestsIsLeftOutOfThePassUntilItAsksBackIn) {
 
 namespace {
 
+// Logs its updates by name; rests and asks back in when told to.
+struct LoggedResting : engine::Component {
+    LoggedResting(CallLog* log, std::string name) : log(log), name(std::move(name)) {}
+    CallLog* log;
+    std::string name;
+    void rest(bool resting) { setUpdating(!resting); }
+
+protected:
+    void update() override { log->push_back(name); }
+};
+
+}  // namespace
+
+// Making, moving, activating or deactivating an object that holds nothing to
+// update leaves the update list as it is; whatever later gives the object
+// something to update puts it in its place in scene order.
+TEST(Lifecycle, AnObjectWithNothingToUpdateMovesAndShowsAndWhatItLaterUpdatesTakesItsPlace) {
+    using Objects = std::map<std::string, engine::GameObject*>;
+    struct Case {
+        const char* what;
+        std::function<void(engine::World&, Objects&, CallLog&)> during;
+    };
+    const Case cases[] = {
+        {"an empty object made, moved under the first, then given an updater",
+         [](engine::World& w, Objects& o, CallLog& log) {
+             engine::GameObject& d = w.createObject("d");
+             d.setParent(o["a"]);
+             d.addComponent<LoggedResting>(&log, "d");
+         }},
+        {"an object holding a resting component moved under the first, which then asks back in",
+         [](engine::World&, Objects& o, CallLog&) {
+             o["d"]->setParent(o["a"]);
+             o["d"]->getComponent<LoggedResting>()->rest(false);
+         }},
+        {"an inactive object with nothing to update moved under the first, activated, then given an updater",
+         [](engine::World&, Objects& o, CallLog& log) {
+             o["e"]->setParent(o["a"]);
+             o["e"]->setActive(true);
+             o["e"]->addComponent<LoggedResting>(&log, "d");
+         }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        CallLog log;
+        engine::RunningWorld world;
+        Objects o;
+        for (const char* name : {"a", "b", "c"}) {
+            o[name] = &world.createObject(name);
+            o[name]->addComponent<LoggedResting>(&log, name);
+        }
+        o["d"] = &world.createObject("d", o["c"]);
+        o["d"]->addComponent<LoggedResting>(&log, "d").rest(true);
+        o["e"] = &world.createObject("e", o["c"]);
+        o["e"]->setActive(false);
+        bool changed = false;
+        struct Hook : engine::Component {
+            std::function<void()> run;
+            void update() override { run(); }
+        };
+        o["a"]->addComponent<Hook>().run = [&] {
+            if (world.frameCount() != 2 || changed) return;
+            changed = true;
+            row.during(world, o, log);
+        };
+        world.frame(engine::kFixedStep);
+        log.clear();
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(log, (CallLog{"a", "b", "c"}));
+        log.clear();
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(log, (CallLog{"a", "d", "b", "c"}));
+    }
+}
+
+namespace {
+
 // A scene list whose scenes each hold one object with a probe.
 std::vector<engine::SceneListEntry> probeScenes(CallLog& log, std::function<void(engine::World&, engine::GameObject&)> extra = {}) {
     std::vector<engine::SceneListEntry> list;
