@@ -201,6 +201,7 @@ const PlacementInverse& World::placementInverse(const Transform& transform) {
 
 void World::collectUpdaters(GameObject& object) {
     if (!object.activeInHierarchy_ || object.updatersBelow_ == 0) return;
+    int here = 0;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
         if (!c.mayUpdate_ || c.resting_) continue;
@@ -210,7 +211,10 @@ void World::collectUpdaters(GameObject& object) {
             continue;
         }
         books_->updaters.push_back(&c);
+        ++here;
     }
+    // A raft's sway is its only updater: its dozens of parts need no look.
+    if (object.updatersBelow_ == here) return;
     for (GameObject* child : object.children_) collectUpdaters(*child);
 }
 
