@@ -89,6 +89,11 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
     SoundManager::PlayCue(world(), SoundManager::Cue::Reveal);
 }
 
+bool Customer::StandsAtThePathStart() const {
+    const engine::PathFollower* follower = gameObject().getComponent<engine::PathFollower>();
+    return follower && follower->percent() == 0.0;
+}
+
 void Customer::ForceDisabled() {
     isDisabled = true;
     if (ColorChanger* changer = gameObject().getComponent<ColorChanger>()) changer->ForceColorToDisabled();
