@@ -61,12 +61,13 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
             // cost: a boarding moves up every customer behind it.)
             splineMovementTween = tweens.delayedCall(gameObject(), kGlideSeconds, stopWalking);
         } else {
-            splineMovementTween =
-                tweens.value(gameObject(), from, target, kGlideSeconds, [follower](float p) {
-                          if (follower) follower->setPercent(p);
-                      })
-                    .ease(engine::Ease::Linear)
-                    .onComplete(stopWalking);
+            splineMovementTween = tweens
+                                      .value(gameObject(), from, target, kGlideSeconds,
+                                             [follower](float p) {
+                                                 if (follower) follower->setPercent(p);
+                                             })
+                                      .ease(engine::Ease::Linear)
+                                      .onComplete(stopWalking);
         }
     }
     previousIndex = index;

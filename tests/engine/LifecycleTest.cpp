@@ -267,13 +267,42 @@ TEST(Lifecycle, AComponentThatRestsIsLeftOutOfThePassUntilItAsksBackIn) {
         {"resting during the pass, before its turn", {}, [](Parts& p, Objects&) { p["c"]->rest(true); }, 2, 3, 1, 1},
         {"asking back in during the pass", [](Parts& p, Objects&) { p["c"]->rest(true); },
          [](Parts& p, Objects&) { p["c"]->rest(false); }, 2, 3, 1, 2},
-        {"asking back in between frames", [](Parts& p, Objects&) { p["b"]->rest(true); p["b"]->rest(false); }, {}, 2, 3, 2, 3},
-        {"resting, then moved under another object", [](Parts& p, Objects& o) { p["b"]->rest(true); o["b"]->setParent(o["c"]); },
-         {}, 1, 1, 2, 3},
+        {"asking back in between frames",
+         [](Parts& p, Objects&) {
+             p["b"]->rest(true);
+             p["b"]->rest(false);
+         },
+         {},
+         2,
+         3,
+         2,
+         3},
+        {"resting, then moved under another object",
+         [](Parts& p, Objects& o) {
+             p["b"]->rest(true);
+             o["b"]->setParent(o["c"]);
+         },
+         {},
+         1,
+         1,
+         2,
+         3},
         {"resting, its object deactivated and activated again",
-         [](Parts& p, Objects& o) { p["b"]->rest(true); o["b"]->setActive(false); o["b"]->setActive(true); }, {}, 1, 1, 2, 3},
+         [](Parts& p, Objects& o) {
+             p["b"]->rest(true);
+             o["b"]->setActive(false);
+             o["b"]->setActive(true);
+         },
+         {},
+         1,
+         1,
+         2,
+         3},
         {"resting under an object that is moved, then asking back in",
-         [](Parts& p, Objects& o) { p["b"]->rest(true); o["a"]->setParent(o["c"]); },
+         [](Parts& p, Objects& o) {
+             p["b"]->rest(true);
+             o["a"]->setParent(o["c"]);
+         },
          [](Parts& p, Objects&) { p["b"]->rest(false); }, 1, 2, 2, 3},
     };
     for (const RestCase& row : cases) {
