@@ -120,6 +120,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     } else {
         scene_->addRoot(this);
     }
+    world().subtreeChangedAt(*this);  // the subtrees it joined; those it left were told above
 
     transform_.setClean();  // force the subtree walk: placement changed under every child
     transform_.markDirty();

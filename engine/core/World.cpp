@@ -221,6 +221,50 @@ void World::collectUpdaters(GameObject& object) {
 void World::hierarchyChangedAround(const GameObject& object) {
     if (object.updatersBelow_ > 0) updateListStale_ = true;
     ++hierarchyVersion_;
+    subtreeChangedAt(object);
+}
+
+void World::subtreesChanged() {
+    for (WatchedSubtree& w : watchedSubtrees_) ++w.version;
+}
+
+void World::subtreeChangedAt(const GameObject& object) {
+    if (watchedSubtrees_.empty()) return;
+    for (const GameObject* o = &object; o; o = o->parent_) {
+        if (!o->subtreeWatched_) continue;
+        for (WatchedSubtree& w : watchedSubtrees_) {
+            if (w.root == o) ++w.version;
+        }
+    }
+}
+
+void World::watchSubtree(GameObject& root) {
+    for (WatchedSubtree& w : watchedSubtrees_) {
+        if (w.root == &root) {
+            ++w.watches;
+            return;
+        }
+    }
+    watchedSubtrees_.push_back({&root, 1, hierarchyVersion_});
+    root.subtreeWatched_ = true;
+}
+
+void World::unwatchSubtree(GameObject& root) {
+    for (auto it = watchedSubtrees_.begin(); it != watchedSubtrees_.end(); ++it) {
+        if (it->root != &root) continue;
+        if (--it->watches == 0) {
+            watchedSubtrees_.erase(it);
+            root.subtreeWatched_ = false;
+        }
+        return;
+    }
+}
+
+std::uint64_t World::subtreeVersion(const GameObject& root) const {
+    for (const WatchedSubtree& w : watchedSubtrees_) {
+        if (w.root == &root) return w.version;
+    }
+    return hierarchyVersion_;  // not watched: any change counts
 }
 
 void World::dropFromUpdates(Component& component) {
@@ -302,7 +346,6 @@ GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* pa
     auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
     GameObject& created = *object;
     scene.objects_.push_back(std::move(object));
-    hierarchyChangedAround(created);
     if (parent) {
         created.parent_ = parent;
         parent->children_.push_back(&created);
@@ -310,6 +353,7 @@ GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* pa
     } else {
         scene.addRoot(&created);
     }
+    hierarchyChangedAround(created);
     return created;
 }
 

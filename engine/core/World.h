@@ -165,6 +165,13 @@ public:
     // built from the scene's shape (a canvas's layout) compare it to know when
     // to rebuild.
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // The same, for the subtree under one object (itself included): a cache
+    // built from a part of the scene (a canvas's layout) need not be rebuilt
+    // for every effect shown, customer seated and raft moved elsewhere. A
+    // watch is counted: as many unwatches end it as watches began it.
+    void watchSubtree(GameObject& root);
+    void unwatchSubtree(GameObject& root);
+    std::uint64_t subtreeVersion(const GameObject& root) const;
 
     // A fresh number for a transform whose placement changed (`Transform::changeStamp`).
     // The world's own, never the process's: games on other threads each count
@@ -257,7 +264,11 @@ private:
     void hierarchyChanged() {
         updateListStale_ = true;
         ++hierarchyVersion_;
+        subtreesChanged();
     }
+    // Every watched subtree, or those that hold `object`.
+    void subtreesChanged();
+    void subtreeChangedAt(const GameObject& object);
     // The same, for a change the list of components to update cannot see: an
     // object that holds no updating component (an effect at rest, a marker)
     // made, moved, activated or deactivated. A big level moves and shows such
@@ -315,6 +326,12 @@ private:
     std::vector<Component*> pendingStart_;
     bool updateListStale_ = true;
     std::uint64_t hierarchyVersion_ = 0;
+    struct WatchedSubtree {
+        const GameObject* root;
+        int watches;
+        std::uint64_t version;
+    };
+    std::vector<WatchedSubtree> watchedSubtrees_;  // a few: the canvases
     std::uint64_t placementStamps_ = 0;
     std::uint64_t landmarkVersion_ = 0;
     const std::string* untagged_ = nullptr;
