@@ -22,7 +22,8 @@ void Component::setEnabled(bool enabled) {
 void Component::setUpdating(bool updating) {
     if (resting_ == !updating) return;
     resting_ = !updating;
-    if (owner_) world().updatingChanged(*this);
+    // A removed component was counted out already (its onDisable may rest it).
+    if (owner_ && !removed_) world().updatingChanged(*this);
 }
 
 void Component::syncLifecycle() {

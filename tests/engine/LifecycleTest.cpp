@@ -334,6 +334,38 @@ TEST(Lifecycle, AComponentThatRestsIsLeftOutOfThePassUntilItAsksBackIn) {
 
 namespace {
 
+// Rests when disabled, as an effect stops when its object is hidden.
+struct RestsWhenDisabled : engine::Component {
+protected:
+    void onDisable() override { setUpdating(false); }
+    void update() override {}
+};
+
+}  // namespace
+
+// Taking away a component that rests as it goes (an effect still playing, its
+// onDisable stopping it) counts it out once: what updates beside it goes on
+// updating, however the list is rebuilt afterwards.
+TEST(Lifecycle, AComponentThatRestsAsItIsTakenAwayIsCountedOutOnce) {
+    engine::RunningWorld world;
+    engine::GameObject& parent = world.createObject("parent");
+    engine::GameObject& effect = world.createObject("effect", &parent);
+    engine::GameObject& sibling = world.createObject("sibling", &parent);
+    RestsWhenDisabled& going = effect.addComponent<RestsWhenDisabled>();
+    Resting& staying = sibling.addComponent<Resting>();
+    world.frame(engine::kFixedStep);
+    effect.removeComponent(going);
+    world.createObject("elsewhere").addComponent<Resting>();  // the list is rebuilt
+    world.frame(engine::kFixedStep);
+    world.frame(engine::kFixedStep);
+    EXPECT_EQ(staying.ticks, 3);
+    sibling.setParent(&effect);  // and rebuilt again, with it one level deeper
+    world.frame(engine::kFixedStep);
+    EXPECT_EQ(staying.ticks, 4);
+}
+
+namespace {
+
 // Logs its updates by name; rests and asks back in when told to.
 struct LoggedResting : engine::Component {
     LoggedResting(CallLog* log, std::string name) : log(log), name(std::move(name)) {}
