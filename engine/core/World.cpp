@@ -52,6 +52,7 @@ struct World::Books {
         GameObject* object = nullptr;
     };
     std::unordered_map<const std::string*, std::vector<Tagged>> tagIndex;  // by interned tag; each list by order
+    const std::string* mainCameraTag = nullptr;  // "MainCamera" in `texts`, once it is there
     struct TagOrderBlock {
         std::uint64_t next = 0;
         std::uint64_t end = 0;
@@ -470,12 +471,26 @@ bool World::anyActiveWithTag(std::string_view tag) const { return findFirstActiv
 GameObject* World::findFirstActiveWithTag(std::string_view tag) const {
     const auto name = books_->texts.find(tag);
     if (name == books_->texts.end()) return nullptr;
-    auto it = books_->tagIndex.find(&*name);
+    return firstActiveTagged(&*name);
+}
+
+GameObject* World::firstActiveTagged(const std::string* tag) const {
+    auto it = books_->tagIndex.find(tag);
     if (it == books_->tagIndex.end()) return nullptr;
     for (const Books::Tagged& t : it->second) {
         if (t.object->activeInHierarchy_) return t.object;
     }
     return nullptr;
+}
+
+GameObject* World::mainCameraObject() const {
+    if (!books_->mainCameraTag) {
+        // The texts are never taken away, so once there its address holds.
+        const auto name = books_->texts.find(std::string_view("MainCamera"));
+        if (name == books_->texts.end()) return nullptr;
+        books_->mainCameraTag = &*name;
+    }
+    return firstActiveTagged(books_->mainCameraTag);
 }
 
 // --- scene-wide lookups ---

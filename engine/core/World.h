@@ -112,7 +112,9 @@ public:
     bool anyActiveWithTag(std::string_view tag) const;
     GameObject* findFirstActiveWithTag(std::string_view tag) const;
     // The object tagged "MainCamera", the home of the level's shared components.
-    GameObject* mainCameraObject() const { return findFirstActiveWithTag("MainCamera"); }
+    // Asked many times a frame (every level component is found through it), so
+    // the tag's text is looked up once.
+    GameObject* mainCameraObject() const;
 
     // --- published instances ---
     // The one component of a class that the rest of a game reaches without a
@@ -268,6 +270,7 @@ private:
     }
     // Every watched subtree, or those that hold `object`.
     void subtreesChanged();
+    GameObject* firstActiveTagged(const std::string* tag) const;
     void subtreeChangedAt(const GameObject& object);
     // The same, for a change the list of components to update cannot see: an
     // object that holds no updating component (an effect at rest, a marker)

@@ -113,6 +113,27 @@ TEST(TagIndex, TracksTagChangesAndActivation) {
     EXPECT_TRUE(t.world.anyActiveWithTag("Player"));
 }
 
+// The main camera is found the same way however often it is asked: none
+// before any object carries the tag, then the first active one so tagged,
+// through tag changes, hiding and a camera made later.
+TEST(TagIndex, TheMainCameraIsTheFirstActiveObjectSoTaggedWhenEverItWasTagged) {
+    Tree t("a\nb\n");
+    EXPECT_EQ(t.world.mainCameraObject(), nullptr);
+    t["b"].setTag("MainCamera");
+    EXPECT_EQ(t.world.mainCameraObject(), &t["b"]);
+    t["a"].setTag("MainCamera");
+    EXPECT_EQ(t.world.mainCameraObject(), t.world.findFirstActiveWithTag("MainCamera"));
+    t["a"].setActive(false);
+    t["b"].setActive(false);
+    EXPECT_EQ(t.world.mainCameraObject(), nullptr);
+    engine::GameObject& later = t.world.createObject("later");
+    later.setTag("MainCamera");
+    EXPECT_EQ(t.world.mainCameraObject(), &later);
+    later.setTag("Untagged");
+    t["b"].setActive(true);
+    EXPECT_EQ(t.world.mainCameraObject(), &t["b"]);
+}
+
 // Objects share the text of equal names and tags; each still names and tags
 // itself alone, and a name is never taken for a tag.
 TEST(TagIndex, SharedNamesAndTagsStayEachObjectsOwn) {
