@@ -52,7 +52,8 @@ struct World::Books {
         GameObject* object = nullptr;
     };
     std::unordered_map<const std::string*, std::vector<Tagged>> tagIndex;  // by interned tag; each list by order
-    const std::string* mainCameraTag = nullptr;                            // "MainCamera" in `texts`, once it is there
+    // "MainCamera" in `texts`, once it is there.
+    const std::string* mainCameraTag = nullptr;
     struct TagOrderBlock {
         std::uint64_t next = 0;
         std::uint64_t end = 0;
