@@ -501,29 +501,63 @@ bool SceneLibrary::readFolder(const std::string& folder, std::vector<DataFile>& 
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        error = folder + ": not a folder";
+        error = onOneLine(folder + ": not a folder");
         return false;
     }
+    // First what the folder holds and how big, then the reading: a folder over
+    // the limits is refused before any of it is in memory.
+    struct Entry {
+        std::string name;
+        fs::path path;
+    };
+    std::vector<Entry> entries;
+    std::uintmax_t total = 0;
+    // The entry a failed step was on: stepping on looks at it (to go down into
+    // a folder), and a fault there is that entry's.
+    std::string at;
     for (fs::recursive_directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
         if (ec) break;
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-        // Refused before it is read: a huge file would cost its whole size in memory first.
+        // Named as written: resolving the name would follow the very links that may be broken.
+        const std::string name = it->path().lexically_relative(folder).generic_string();
+        at = name;
+        if (it->path().extension() != ".json") continue;
+        // A link that leads round in a circle, or an entry whose status the
+        // system will not give, is a file of the folder that cannot be read.
+        const fs::file_status status = it->status(ec);
+        if (ec) {
+            error = onOneLine(name + ": cannot be read (" + ec.message() + ")");
+            return false;
+        }
+        if (!fs::is_regular_file(status)) continue;
         const std::uintmax_t size = it->file_size(ec);
-        if (!ec && size > kMaxFileBytes) {
-            error = fs::relative(it->path(), folder).generic_string() + ": expected a file of at most " +
-                    std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB, but it holds " + std::to_string(size) + " bytes";
+        if (ec) {
+            error = onOneLine(name + ": cannot be read (" + ec.message() + ")");
             return false;
         }
-        std::string text;
-        if (!readTextFile(it->path().string(), text)) {
-            error = fs::relative(it->path(), folder).generic_string() + ": cannot be read";
+        if (size > kMaxFileBytes) {
+            error = onOneLine(name + ": expected a file of at most " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                              " MB, but it holds " + std::to_string(size) + " bytes");
             return false;
         }
-        files.push_back({fs::relative(it->path(), folder).generic_string(), std::move(text)});
+        total += size;
+        entries.push_back({name, it->path()});
     }
     if (ec) {
-        error = folder + ": " + ec.message();
+        error = onOneLine((at.empty() ? folder : at) + ": cannot be read (" + ec.message() + ")");
         return false;
+    }
+    if (total > kMaxFolderBytes) {
+        error = onOneLine(folder + ": expected scene data of at most " + std::to_string(kMaxFolderBytes / (1024 * 1024)) +
+                          " MB in all, but its .json files hold " + std::to_string(total) + " bytes");
+        return false;
+    }
+    for (const Entry& entry : entries) {
+        std::string text;
+        if (!readTextFile(entry.path.string(), text)) {
+            error = onOneLine(entry.name + ": cannot be read");
+            return false;
+        }
+        files.push_back({entry.name, std::move(text)});
     }
     std::sort(files.begin(), files.end(), [](const DataFile& a, const DataFile& b) { return a.path < b.path; });
     return true;
@@ -540,6 +574,12 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
             json doc;
         };
         std::vector<Parsed> parsed;
+        std::size_t total = 0;
+        for (const DataFile& f : files) total += f.text.size();
+        if (total > kMaxFolderBytes) {
+            throw Refusal{"expected scene data of at most " + std::to_string(kMaxFolderBytes / (1024 * 1024)) +
+                          " MB in all, but its files hold " + std::to_string(total) + " bytes"};
+        }
         for (const DataFile& f : files) {
             Parsed p{&f, json()};
             if (f.text.size() > kMaxFileBytes) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <unistd.h>
@@ -377,19 +378,69 @@ TEST(SceneLibrary, LooksAndShapesReachTheirComponents) {
     EXPECT_EQ(scene.root(3)->getComponent<engine::Image>()->shape(), engine::SpriteShape::Plain);
 }
 
-TEST(SceneLibrary, AFolderWithAHugeFileIsRefusedBeforeItIsRead) {
+// Whatever the folder holds, reading it ends in one line naming what is wrong,
+// before the files' contents are read into memory.
+TEST(SceneLibrary, AFolderThatCannotBeReadWholeIsRefusedWithOneLine) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("raftline-huge-scene-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::ofstream(folder / "Harbour.scene.json").put('{');
-    fs::resize_file(folder / "Harbour.scene.json", 100u * 1024u * 1024u);  // sparse: nothing is written
-    std::vector<engine::DataFile> files;
-    std::string error;
-    EXPECT_FALSE(engine::SceneLibrary::readFolder(folder.string(), files, error));
-    EXPECT_NE(error.find("Harbour.scene.json: expected a file of at most 16 MB"), std::string::npos) << error;
-    EXPECT_TRUE(files.empty());
-    fs::remove_all(folder);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* expected;
+    };
+    const auto sparse = [](const fs::path& file, std::uintmax_t bytes) {
+        std::ofstream(file).put('{');
+        fs::resize_file(file, bytes);  // nothing is written
+    };
+    const Case cases[] = {
+        {"a file over the limit", [&](const fs::path& d) { sparse(d / "Harbour.scene.json", 100u * 1024u * 1024u); },
+         "Harbour.scene.json: expected a file of at most 16 MB, but it holds 104857600 bytes"},
+        {"files under the limit each, over the folder's in all",
+         [&](const fs::path& d) {
+             for (int i = 0; i < 5; ++i) sparse(d / ("Big" + std::to_string(i) + ".tool.json"), 15u * 1024u * 1024u);
+         },
+         "expected scene data of at most 64 MB in all, but its .json files hold 78643200 bytes"},
+        {"a link that leads round in a circle",
+         [](const fs::path& d) { fs::create_symlink(d / "Loop.template.json", d / "Loop.template.json"); },
+         "Loop.template.json: cannot be read (Too many levels of symbolic links)"},
+        {"a link to a file, deep down, that leads to itself",
+         [](const fs::path& d) {
+             fs::create_directories(d / "Stages" / "Old");
+             fs::create_symlink("../Old/Stage.template.json", d / "Stages" / "Old" / "Stage.template.json");
+         },
+         "Stages/Old/Stage.template.json: cannot be read (Too many levels of symbolic links)"},
+        {"a folder named with a line break",
+         [](const fs::path& d) {
+             fs::create_directories(d / "Two\nlines");
+             fs::create_symlink("Loop\n.json", d / "Two\nlines" / "Loop\n.json");
+         },
+         "Two\\nlines/Loop\\n.json: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = fs::temp_directory_path() / ("raftline-scene-folder-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.make(folder);
+        std::vector<engine::DataFile> files;
+        std::string error;
+        EXPECT_FALSE(engine::SceneLibrary::readFolder(folder.string(), files, error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_TRUE(files.empty());
+        fs::remove_all(folder);
+    }
+}
+
+// The same limit for data handed over whole (a fuzzer's folder).
+TEST(SceneLibrary, DataHandedOverWholeIsHeldToTheFolderLimit) {
+    Fixture f;
+    std::vector<engine::DataFile> files = {{"build.json", kBuild}, {"Harbour.scene.json", R"({"scene": "Harbour", "objects": []})"}};
+    ASSERT_TRUE(f.load(files)) << f.error;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back({"Big" + std::to_string(i) + ".tool.json", "[" + std::string(14u * 1024u * 1024u, ' ') + "]"});
+    }
+    EXPECT_FALSE(f.load(files));
+    EXPECT_EQ(f.error, "expected scene data of at most 64 MB in all, but its files hold 73400388 bytes");
 }
 
 TEST(SceneLibrary, ReadsAFolderOfJsonFiles) {
