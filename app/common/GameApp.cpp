@@ -8,6 +8,7 @@
 #include "Scripts/EmbeddedScenes.h"
 #include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/Trace.h"
 #include "Scripts/GameComponents.h"
@@ -50,8 +51,9 @@ std::vector<engine::DataFile> embeddedSceneFiles() {
 
 GameApp::GameApp(Options options, engine::Platform& platform)
     : options_(std::move(options)), platform_(platform) {
+    // One line a message, whatever outside text it quotes: the platform shows it as it is.
     previousLogSink_ = engine::setLogSink(
-        [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, message); });
+        [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, engine::printable(message)); });
     world_.analytics().setPlatform(&platform_);
     world_.haptics().setPlatform(&platform_);
     world_.sound().setPlatform(&platform_);

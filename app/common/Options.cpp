@@ -1,6 +1,8 @@
 // Options.cpp: command-line parsing with CLI11; a bad option or value exits with code 2.
 #include "app/common/Options.h"
 
+#include "engine/core/PrintableText.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -38,17 +40,6 @@ const auto kSeed = CLI::Validator(
     },
     "N");
 
-// One line, whatever the value held: control characters are shown, not obeyed.
-std::string oneLine(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
-        else out += c;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -114,7 +105,7 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     } catch (const CLI::CallForVersion&) {
         return {false, 0, "raftline 0.1\n"};
     } catch (const CLI::ParseError& e) {
-        return {false, 2, "raftline: " + oneLine(e.what()) + " (see --help)\n"};
+        return {false, 2, "raftline: " + engine::printable(e.what()) + " (see --help)\n"};
     }
     if (levelOption->count()) options.level = level;
     if (secondsOption->count()) options.seconds = seconds;

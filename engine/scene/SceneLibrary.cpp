@@ -5,6 +5,7 @@
 
 
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/scene/JsonNesting.h"
 #include "engine/scene/PlacedComponent.h"
 #include "engine/scene/PlacedObject.h"
@@ -30,34 +31,46 @@ std::string typeName(const json& v) {
         case json::value_t::null: return "null";
         case json::value_t::boolean: return "true or false";
         case json::value_t::string: return "a text";
-        case json::value_t::array: return "an array";
+        case json::value_t::array: return v.size() == 1 ? "an array of 1 value" : "an array of " + std::to_string(v.size()) + " values";
         case json::value_t::object: return "an object";
-        default: return "a number";
+        // The number as the file has it, so that the one past the limit is seen.
+        default: return v.dump();
     }
 }
 
-// A message on one line whatever the file named: keys, names and paths are the
-// file's own text, and may hold line breaks and other control characters.
-std::string onOneLine(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
+// The value a field's check named below the field ("[1]", ".name[0]"), or
+// none when the path does not lead through the value as written.
+const json* elementAt(const json& value, std::string_view sub) {
+    const json* at = &value;
+    while (!sub.empty()) {
+        if (sub.front() == '[') {
+            const std::size_t close = sub.find(']');
+            if (close == std::string_view::npos || !at->is_array()) return nullptr;
+            std::size_t index = 0;
+            for (const char c : sub.substr(1, close - 1)) {
+                if (c < '0' || c > '9') return nullptr;
+                index = index * 10 + static_cast<std::size_t>(c - '0');
+            }
+            if (index >= at->size()) return nullptr;
+            at = &(*at)[index];
+            sub.remove_prefix(close + 1);
+        } else if (sub.front() == '.') {
+            const std::size_t next = sub.find_first_of(".[", 1);
+            const std::string key(sub.substr(1, next == std::string_view::npos ? std::string_view::npos : next - 1));
+            if (!at->is_object() || !at->contains(key)) return nullptr;
+            at = &(*at)[key];
+            sub.remove_prefix(next == std::string_view::npos ? sub.size() : next);
         } else {
-            out += c;
+            return nullptr;
         }
     }
-    return out;
+    return at;
 }
+
+// A message on one line whatever the file named: keys, names and paths are the
+// file's own text, and may hold line breaks, other control characters and bytes
+// that are not UTF-8.
+std::string onOneLine(const std::string& text) { return printable(text); }
 
 // Thrown inside the reader and caught at its edge: one message, first fault only.
 struct Refusal {
@@ -89,11 +102,11 @@ Vec3 readVec3(const json& v, const std::string& file, const std::string& path, b
         const float s = v.get<float>();
         return {s, s, s};
     }
-    if (!detail::isNumberArray<3>(v)) {
-        refuse(file, path,
-               std::string(allowScalar ? "an array of 3 numbers, or one number" : "an array of 3 numbers") +
-                   " (finite, at most 3.4e38 either way)",
-               &v);
+    const std::string whole = std::string(allowScalar ? "an array of 3 numbers, or one number" : "an array of 3 numbers") +
+                              " (finite, at most 3.4e38 either way)";
+    if (!v.is_array() || v.size() != 3) refuse(file, path, whole, &v);
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!detail::isFloat(v[i])) refuse(file, path + "[" + std::to_string(i) + "]", "a number (in " + whole + ")", &v[i]);
     }
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
@@ -264,7 +277,7 @@ void checkFields(const ObjectDesc& d, const FileScope& scope, const std::string&
             const FieldInfo* f = c.type->findField(it.key());
             std::string sub, expected;
             if (!f->codec.check(it.value(), scope, sub, expected)) {
-                refuse(file, c.jsonPath + "." + it.key() + sub, expected, sub.empty() ? &it.value() : nullptr);
+                refuse(file, c.jsonPath + "." + it.key() + sub, expected, elementAt(it.value(), sub));
             }
         }
     }
@@ -788,9 +801,9 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
     for (auto& [name, t] : templates_) t->library_ = this;
     for (const std::string& warning : report.warnings()) {
         if (warnings) {
-            warnings->push_back(warning);
+            warnings->push_back(onOneLine(warning));
         } else {
-            logWarning(warning);
+            logWarning(onOneLine(warning));
         }
     }
     return true;
