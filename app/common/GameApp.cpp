@@ -9,7 +9,6 @@
 #include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
-#include "engine/core/TextFile.h"
 #include "engine/core/Trace.h"
 #include "Scripts/GameComponents.h"
 #include "engine/motion/MotionComponents.h"
@@ -143,16 +142,8 @@ void GameApp::startAutoplay() {
 // A replay takes the place of the command line: the record says which level,
 // which shuffle, whether the built-in player played, and what was traced.
 bool GameApp::startReplay(std::string& error) {
-    std::string text;
-    if (!engine::readTextFile(options_.replay, text)) {
-        error = options_.replay + ": cannot read the record";
-        return false;
-    }
-    replay_ = RunRecord::parse(text, error);
-    if (!replay_) {
-        error = options_.replay + ": " + error;
-        return false;
-    }
+    replay_ = RunRecord::read(options_.replay, error);
+    if (!replay_) return false;
     options_.seed = replay_->seed;
     options_.level = replay_->level;
     options_.stage = replay_->stage;
@@ -230,10 +221,7 @@ bool GameApp::finished() const {
     // should count as one second.
     if (autoplay_ && autoplay_->finished()) return true;
     if (replay_) {
-        // A record without an end (its run crashed) plays a little past its last event.
-        const std::int64_t lastEvent = replay_->events.empty() ? 0 : replay_->events.back().frame;
-        const std::int64_t end = replay_->endFrame.value_or(lastEvent + static_cast<std::int64_t>(10.0f / kFixedStep));
-        if (world_.frameCount() >= end) return true;
+        if (world_.frameCount() >= replay_->lastFrame()) return true;
     }
     return options_.seconds && world_.time() >= *options_.seconds - 1e-9;
 }

@@ -565,9 +565,9 @@ bool SceneLibrary::readFolder(const std::string& folder, std::vector<DataFile>& 
         return false;
     }
     for (const Entry& entry : entries) {
-        std::string text;
-        if (!readTextFile(entry.path.string(), text)) {
-            error = onOneLine(entry.name + ": cannot be read");
+        std::string text, why;
+        if (!readTextFile(entry.path.string(), text, kMaxFileBytes, why)) {
+            error = onOneLine(entry.name + ": cannot be read (" + why + ")");
             return false;
         }
         files.push_back({entry.name, std::move(text)});

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneLibrary.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiComponents.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -431,9 +432,8 @@ TEST(SceneLibrary, AFolderThatCannotBeReadWholeIsRefusedWithOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path folder = fs::temp_directory_path() / ("raftline-scene-folder-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        const testing_support::TempFolder temporary("scene-folder");
+        const fs::path& folder = temporary.path();
         c.make(folder);
         std::vector<engine::DataFile> files;
         std::string error;
@@ -441,7 +441,6 @@ TEST(SceneLibrary, AFolderThatCannotBeReadWholeIsRefusedWithOneLine) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_TRUE(files.empty());
-        fs::remove_all(folder);
     }
 }
 

@@ -13,9 +13,11 @@ struct RunResult {
     std::string output;  // standard output and standard error together
 };
 
-inline RunResult runGame(const std::string& arguments) {
+// `environment`, when given, is handed to env(1) first: "-u DISPLAY HOME=/tmp/x".
+inline RunResult runGame(const std::string& arguments, const std::string& environment = "") {
     RunResult result;
-    const std::string command = std::string(RAFTLINE_BINARY) + " " + arguments + " 2>&1";
+    const std::string command =
+        (environment.empty() ? "" : "env " + environment + " ") + std::string(RAFTLINE_BINARY) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     std::array<char, 4096> buffer{};
