@@ -5,6 +5,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapReach.h"
 #include "app/common/Autoplay.h"
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
@@ -60,7 +61,7 @@ public:
     bool tapLast(double& us) {
         engine::GameObject& raftObject = *cluster().child(cluster().childCount() - 1);
         const raftline::Raft* raft = raftObject.getComponent<raftline::Raft>();
-        const auto point = raft ? raftline::tapPointOn(app_->world(), *raft) : std::nullopt;
+        const auto point = raft ? raftline::TapPointOn(app_->world(), *raft) : std::nullopt;
         if (!point) return false;
         app_->world().input().pushPointerDown(*point);
         us = timedFrame();

@@ -28,13 +28,16 @@ bool Player::IsUIClicked() const {
     return events && events->isPointerOverElement();
 }
 
-void Player::DetectPlayerClick() {
+Raft* Player::RaftHitAt(const engine::Vec2& screenPoint) const {
     const engine::Camera* camera = engine::Camera::main(world());
-    if (!camera || !dockManager) return;
-    const auto hit = world().physics().rayCast(camera->screenPointToRay(world().input().pointerPosition()),
-                                               engine::kInfinity, playerLayer);
-    if (!hit) return;
-    Raft* raft = hit->object->findInSelfOrAncestors<Raft>();
+    if (!camera) return nullptr;
+    const auto hit = world().physics().rayCast(camera->screenPointToRay(screenPoint), engine::kInfinity, playerLayer);
+    return hit ? hit->object->findInSelfOrAncestors<Raft>() : nullptr;
+}
+
+void Player::DetectPlayerClick() {
+    if (!dockManager) return;
+    Raft* raft = RaftHitAt(world().input().pointerPosition());
     if (!raft || !raft->isEnabledToBeSelected()) return;
     // With every dock taken the tap sends nothing; say so rather than count it as a move.
     if (!dockManager->firstFreeDock()) {

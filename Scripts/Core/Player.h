@@ -3,10 +3,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/LayerMask.h"
+#include "engine/core/Math.h"
 
 namespace raftline {
 
 class DockManager;
+class Raft;
 
 // The game's only reader of the pointer. Disabled in the scene; the dock manager
 // enables it when the intro ends and disables it after a loss.
@@ -16,6 +18,13 @@ public:
     engine::LayerMask playerLayer = engine::LayerMask::everything();
 
     bool IsUIClicked() const;
+
+    // The raft a tap at this screen point meets: the main camera's ray through
+    // it, cast on playerLayer, and the Raft on the nearest object hit or above
+    // it. Covered or not; none when the ray meets nothing or no raft first.
+    // The one cast of a tap, which the built-in players and the level's reach
+    // check aim with too.
+    Raft* RaftHitAt(const engine::Vec2& screenPoint) const;
 
 protected:
     void start() override;

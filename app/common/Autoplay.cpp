@@ -11,6 +11,7 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Core/TapReach.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -127,27 +128,6 @@ std::optional<engine::Vec2> Autoplay::chooseResultTap() const {
     return std::nullopt;
 }
 
-std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft) {
-    const engine::Camera* camera = engine::Camera::main(world);
-    if (!camera || !raft.primaryMesh) return std::nullopt;
-    const engine::Bounds b = raft.primaryMesh->bounds();
-    const Player* player = world.mainCameraObject()->getComponent<Player>();
-    const engine::LayerMask mask = player ? player->playerLayer : engine::LayerMask::everything();
-    // The top face's centre first, then points towards its corners: the first one
-    // whose ray meets this raft before anything else is where a finger would go.
-    const engine::Vec2 offsets[] = {{0, 0}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f},
-                                    {0.7f, 0}, {-0.7f, 0}, {0, 0.7f}, {0, -0.7f}};
-    for (const engine::Vec2& o : offsets) {
-        const engine::Vec3 top = b.center + engine::Vec3(o.x * b.extents.x, b.extents.y, o.y * b.extents.z);
-        const engine::Vec3 screen = camera->worldToScreenPoint(top);
-        if (screen.z <= 0.0f) continue;
-        const engine::Vec2 point(screen.x, screen.y);
-        const auto hit = world.physics().rayCast(camera->screenPointToRay(point), engine::kInfinity, mask);
-        if (hit && hit->object->findInSelfOrAncestors<Raft>() == &raft) return point;
-    }
-    return std::nullopt;
-}
-
 std::optional<engine::Vec2> Autoplay::chooseRaftTap() {
     if (planState_ == PlanState::Waiting) makePlan();
     if (planState_ == PlanState::Following) {
@@ -201,7 +181,7 @@ std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
         if (cluster.child(i) != plan_[planNext_]) continue;
         const Raft* raft = cluster.child(i)->getComponent<Raft>();
         if (raft && raft->isEnabledToBeSelected()) {
-            if (auto point = tapPointOn(world_, *raft)) {
+            if (auto point = TapPointOn(world_, *raft)) {
                 ++planNext_;
                 return point;
             }
@@ -227,7 +207,7 @@ std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
     if (last >= 0 && cluster.child(last) == plan_[planNext_]) {
         const Raft* raft = cluster.child(last)->getComponent<Raft>();
         if (raft && raft->isEnabledToBeSelected()) {
-            if (auto point = tapPointOn(world_, *raft)) {
+            if (auto point = TapPointOn(world_, *raft)) {
                 ++planNext_;
                 return point;
             }
@@ -295,7 +275,7 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
         std::size_t rank = 0;
         while (rank < wanted.size() && wanted[rank] != colourKey(c->color)) ++rank;
         if (best && rank >= bestRank) continue;
-        if (auto point = tapPointOn(world_, *raft)) {
+        if (auto point = TapPointOn(world_, *raft)) {
             best = raft;
             bestRank = rank;
             bestPoint = point;
@@ -306,7 +286,7 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
     const bool standingStill = docks->animationsInFlight() == 0 && docks->customerHandled();
     if (standingStill) {
         for (const Raft* raft : selectable) {
-            if (auto point = tapPointOn(world_, *raft)) return point;
+            if (auto point = TapPointOn(world_, *raft)) return point;
         }
     }
     return std::nullopt;

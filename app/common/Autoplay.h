@@ -22,11 +22,6 @@ namespace raftline {
 
 class Raft;
 
-// Where a finger would tap a raft: a screen point over its top face whose ray
-// from the main camera meets this raft before anything else, or none when no
-// part of its top is in reach. The autoplayer and tests tap through it.
-std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft);
-
 // A colour as a small key: its palette index (4 and 7, which match each other,
 // share 4), or a key above 99 for a colour off the palette.
 int colourKey(const engine::Color& colour);
@@ -34,7 +29,8 @@ int colourKey(const engine::Color& colour);
 // An input source: at the start of each frame it looks at the level as the
 // player sees it (selectable rafts, free docks, the customers whose colours show)
 // and, when a tap would help, presses at the raft's screen point for one frame,
-// exactly like a finger. On a result screen it taps Next or Retry. It keeps the
+// exactly like a finger: only where a finger could (TapPointOn: on the screen,
+// clear of the interface, the raft first under it). On a result screen it taps Next or Retry. It keeps the
 // tallies that each level's summary line reports.
 class Autoplay final : public engine::InputSource {
 public:

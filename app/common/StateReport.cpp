@@ -7,6 +7,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapReach.h"
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/Scene.h"
@@ -32,7 +33,7 @@ nlohmann::json raftEntry(engine::World& world, const Raft& raft, const char* sta
     entry["screen"] = nullptr;
     entry["page"] = nullptr;
     if (inCluster) {
-        if (auto point = tapPointOn(world, raft)) {
+        if (auto point = TapPointOn(world, raft)) {
             entry["screen"] = {point->x, point->y};
             if (toPage) {
                 const engine::Vec2 page = toPage(*point);

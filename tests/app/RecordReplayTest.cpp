@@ -1,6 +1,7 @@
 // RecordReplayTest.cpp: a recorded run played back gives the same trace, line for line.
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapReach.h"
 #include "app/common/Autoplay.h"
 #include "app/common/RunRecord.h"
 #include "engine/core/PrintableText.h"
@@ -40,7 +41,7 @@ bool tapARaft(GameRun& run) {
     for (int i = 0; docks->raftParentObject && i < docks->raftParentObject->childCount(); ++i) {
         const auto* raft = docks->raftParentObject->child(i)->getComponent<raftline::Raft>();
         if (!raft || !raft->isEnabledToBeSelected()) continue;
-        if (auto point = raftline::tapPointOn(run.world(), *raft)) {
+        if (auto point = raftline::TapPointOn(run.world(), *raft)) {
             run.world().input().pushPointerMove(*point);
             run.world().input().pushPointerDown(*point);
             run.world().input().pushPointerUp(*point);  // the same frame: the input spreads it over two

@@ -7,6 +7,7 @@
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapReach.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/Autoplay.h"
 #include "app/common/GameApp.h"
@@ -89,7 +90,7 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
         if (const auto* raft = o->getComponent<raftline::Raft>(); raft && raft->isActiveAndEnabled()) {
             if (!raft->isEnabledToBeSelected()) {
                 ++covered;
-            } else if (raftline::tapPointOn(world, *raft)) {
+            } else if (raftline::TapPointOn(world, *raft)) {
                 ++selectable;
             } else {
                 ++unreachable;

@@ -4,6 +4,7 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Core/TapReach.h"
 #include "engine/core/Random.h"
 #include "tests/support/GameRun.h"
 #include "tools/levels/LevelCheck.h"
@@ -85,7 +86,7 @@ bool playOrder(GameRun& run, const std::vector<std::string>& order) {
             if (cluster.child(i)->name() == name) raft = cluster.child(i)->getComponent<raftline::Raft>();
         }
         if (!raft || !raft->isEnabledToBeSelected()) break;  // this order cannot go on: a covered raft
-        const auto point = raftline::tapPointOn(run.world(), *raft);
+        const auto point = raftline::TapPointOn(run.world(), *raft);
         EXPECT_TRUE(point) << "no screen point reaches " << name;
         if (!point) return false;
         run.world().input().pushPointerDown(*point);
