@@ -40,6 +40,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("currentLevelText", &GameManager::currentLevelText)
         .field("StressStageParent", &GameManager::StressStageParent)
         .rule(&LevelDataRules::StagesHoldRafts)
+        .rule(&LevelDataRules::ResultScreensPlayOn)
         .method("ReplayScene", &GameManager::ReplayScene)
         .method("ForceLevelChange", &GameManager::ForceLevelChange);
     registry.add<ColorChanger>("ColorChanger")
@@ -64,6 +65,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("primaryMesh", &Raft::primaryMesh)
         .field("defaultRotationEuler", &Raft::defaultRotationEuler)
         .rule(&LevelDataRules::RaftCanBeTapped)
+        .rule(&LevelDataRules::RaftCanSail)
         .method("InitialiseCustomer", &Raft::InitialiseCustomer);
     registry.add<Customer>("Customer")
         .field("WaterSplashVFX", &Customer::WaterSplashVFX)
@@ -117,6 +119,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("RaftTemplates", &StressStage::RaftTemplates)
         .field("RaftParentObj", &StressStage::RaftParentObj)
         .rule(&LevelDataRules::StressStageCanBuild);
+    registry.addSceneListRule(&LevelDataRules::ScenesLeadToALevel);
 }
 
 }  // namespace raftline

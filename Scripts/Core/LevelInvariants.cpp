@@ -5,7 +5,9 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Player.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
 
 #include <algorithm>
@@ -49,6 +51,19 @@ void collectAll(engine::World& world, std::vector<Raft*>& rafts, std::vector<Cus
 }
 
 }  // namespace
+
+void EndLevelForBrokenRule(engine::World& world) {
+    engine::GameObject* camera = world.mainCameraObject();
+    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    if (!game || !docks) return;
+    const bool ended = !docks->isActiveAndEnabled() || (game->ResultWonUI && game->ResultWonUI->activeInHierarchy()) ||
+                       (game->ResultLostUI && game->ResultLostUI->activeInHierarchy());
+    if (ended) return;
+    game->GameFinished(false);
+    if (Player* player = camera->getComponent<Player>()) player->setEnabled(false);
+    docks->setEnabled(false);
+}
 
 std::vector<std::string> FindLevelInvariantBreaks(engine::World& world) {
     LevelInvariantCheck check;

@@ -109,10 +109,12 @@ std::optional<std::string> FindRaftOutOfReach(engine::World& world) {
     if (!camera || !player) return expected + "the main camera carries no " + (camera ? "Player" : "Camera");
     world.physics().syncTransforms();
     engine::GameObject& cluster = *docks->raftParentObject;
+    // The stage is what holds the cluster (a hand-built stage, the random stage).
+    const std::string stage = " of the stage " + quoted(cluster.parent() ? cluster.parent()->name() : cluster.name());
     for (int i = 0; i < cluster.childCount(); ++i) {
         const Raft* raft = cluster.child(i)->getComponent<Raft>();
         if (!raft) continue;
-        const std::string named = "the raft " + quoted(raft->gameObject().name());
+        const std::string named = "the raft " + quoted(raft->gameObject().name()) + stage;
         const std::optional<engine::Bounds> top = topOf(*raft);
         if (!top) return expected + named + " has neither a main mesh nor a collider to aim at";
         std::string firstWhy;

@@ -4,7 +4,10 @@
 #include "Scripts/Core/GameEventTrace.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/Player.h"
+#include "Scripts/Core/TapReach.h"
 #include "Scripts/Core/Spawner/StressStage.h"
+#include "Scripts/Managers/GameManager.h"
 #include "Scripts/EmbeddedScenes.h"
 #include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
@@ -12,6 +15,8 @@
 #include "engine/core/Trace.h"
 #include "Scripts/GameComponents.h"
 #include "engine/motion/MotionComponents.h"
+#include "engine/motion/RoutineScheduler.h"
+#include "engine/motion/TweenScheduler.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformSettingsStore.h"
@@ -205,20 +210,60 @@ void GameApp::frame(float deltaSeconds) {
         recorder_.size(next, world_.input().screenSize());
     }
     world_.frame(deltaSeconds);
-#ifndef NDEBUG
-    // Debug builds stop at the first frame that breaks a rule of the level, with
-    // the rule named: far easier to read than the wrong behaviour it leads to.
-    if (stopsAtBrokenRules_) {
-        const std::vector<std::string>& breaks = invariants_.run(world_);
-        for (const std::string& broken : breaks) engine::logError("level invariant broken at t=" + std::to_string(world_.time()) + ": " + broken);
-        if (!breaks.empty()) std::abort();
+    watchLevel();
+}
+
+void GameApp::watchLevel() {
+    if (refusal_) return;
+    checkReachAtStart();
+    if (!refusal_) checkRules();
+}
+
+// Once per level, the frame its taps open: the rafts have grown to their size
+// and nothing has moved them yet.
+void GameApp::checkReachAtStart() {
+    if (!refusesOutOfReach_ || reachCheckedAtLoad_ == world_.sceneLoadCount()) return;
+    engine::GameObject* camera = world_.mainCameraObject();
+    const Player* player = camera ? camera->getComponent<Player>() : nullptr;
+    if (!player || !player->isActiveAndEnabled()) return;
+    reachCheckedAtLoad_ = world_.sceneLoadCount();
+    const std::optional<std::string> outOfReach = FindRaftOutOfReach(world_);
+    if (!outOfReach) return;
+    GameManager* game = camera->getComponent<GameManager>();
+    refusal_ = "level " + std::to_string(game ? game->GetCurrentLevel() : 0) + ": " + *outOfReach;
+    engine::logError(*refusal_);
+}
+
+void GameApp::checkRules() {
+    if (brokenRules_ == BrokenRules::LeftToTheCaller) return;
+    if (brokenRules_ == BrokenRules::EndTheLevel) {
+        // Once each time play comes to rest (nothing moving, nothing waiting),
+        // and again if something is made, moved or goes while it rests: a
+        // level that breaks a rule stands still there, and the walk costs
+        // nothing on the frames in between.
+        const bool resting = world_.tweens().activeCount() == 0 && world_.routines().runningCount() == 0;
+        const bool due = resting && (!resting_ || world_.hierarchyVersion() != restingHierarchy_);
+        resting_ = resting;
+        restingHierarchy_ = world_.hierarchyVersion();
+        if (!due || endedAtLoad_ == world_.sceneLoadCount()) return;
     }
-#endif
+    const std::vector<std::string>& breaks = invariants_.run(world_);
+    if (breaks.empty()) return;
+    const std::string at = "level invariant broken at t=" + std::to_string(world_.time()) + ": ";
+    if (brokenRules_ == BrokenRules::Stop) {
+        for (const std::string& broken : breaks) engine::logError(at + broken);
+        std::abort();
+    }
+    endedAtLoad_ = world_.sceneLoadCount();
+    engine::logError(at + breaks.front() + (breaks.size() > 1 ? " (and " + std::to_string(breaks.size() - 1) + " more)" : "") +
+                     "; the level ends as lost");
+    EndLevelForBrokenRule(world_);
 }
 
 bool GameApp::finished() const {
     // A small tolerance: time is a sum of frame steps, and 60 steps of 1/60 s
     // should count as one second.
+    if (refusal_) return true;
     if (autoplay_ && autoplay_->finished()) return true;
     if (replay_) {
         if (world_.frameCount() >= replay_->lastFrame()) return true;

@@ -791,6 +791,19 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
         for (auto& [name, s] : scenes) {
             for (const ObjectDesc& root : s->roots) applyRules(PlacedObject(root, s->file, placedIds));
         }
+        if (!registry_.sceneListRules().empty()) {
+            std::vector<PlacedScene> list;
+            for (std::size_t i = 0; i < buildOrder.size(); ++i) {
+                const SceneDesc& s = *scenes[buildOrder[i]];
+                PlacedScene placed{s.name, {"build.json", "scenes[" + std::to_string(i) + "]"}, {}};
+                for (const ObjectDesc& root : s.roots) placed.roots.push_back(PlacedObject(root, s.file, placedIds));
+                list.push_back(std::move(placed));
+            }
+            for (const SceneListRule& rule : registry_.sceneListRules()) {
+                rule(list, report);
+                if (report.refused()) throw Refusal{report.refusal()};
+            }
+        }
     } catch (const Refusal& r) {
         error = onOneLine(r.message);
         return false;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/scene/SceneLibrary.h"
+#include "tests/support/BuiltInScenes.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,20 @@ json& firstStressStage(json& level) { return level["objects"][11]["children"][0]
 json& firstLayoutSlots(json& level) { return level["objects"][3]["children"][1]["children"][0]["children"][0]; }
 json& stage05Rafts(json& stage) { return stage["root"]["children"][0]; }
 
-// A raft of one object: a stress stage of many rafts stays far below the
-// object limit with it (each shipped raft builds 16 to 20 objects).
+// A raft of four objects (a seat, a place to sit, a collider on the tap
+// layer): a stress stage of many rafts stays far below the object limit with
+// it (each shipped raft builds 16 to 20 objects).
 const engine::DataFile kPebble{"Templates/Pebble.template.json",
-                               R"({"template": "Pebble", "root": {"name": "Pebble", "tag": "Player", "components": [{"type": "Raft"}]}})"};
+                               R"({"template": "Pebble", "root": {"name": "Pebble", "tag": "Player", "layer": 8,
+                                   "components": [{"type": "Raft", "ReferenceCxPositionParent": "#seats", "CxPositionParent": "#sitting"},
+                                                  {"type": "BoxCollider"}],
+                                   "children": [{"name": "Seats", "id": "seats", "children": [{"name": "Seat"}]},
+                                                {"name": "Sitting", "id": "sitting"}]}})"};
+
+json& stageParent(json& level) { return level["objects"][2]; }
+json& stage07Spawner(json& level) { return stageParent(level)["children"][6]["components"][0]; }
+json& canvas(json& level) { return level["objects"][9]; }
+json& raftTemplateBody(json& raft) { return raft["root"]["children"][0]; }
 
 json pebbles(std::size_t count) {
     json list = json::array();
@@ -89,13 +100,121 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
         {"a stage whose raft parent is empty",
          {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["children"] = json::array(); }}},
          {},
-         "Level.scene.json: objects[2].children[4]: expected a stage with at least one raft (a level without rafts can never be won), "
-         "but \"Stage 05\" (rafts in Stages/Stage05.template.json) holds none"},
+         "Level.scene.json: objects[2].children[4]: expected a stage with at least one raft that plays (a level without rafts can "
+         "never be won; a raft below an object that starts inactive never plays), but \"Stage 05\" (rafts in Stages/Stage05.template.json) "
+         "holds none"},
         {"a stage that is a bare object",
          {{"Level.scene.json", [](json& l) { l["objects"][2]["children"][5] = {{"name", "Stage 06"}}; }}},
          {},
-         "Level.scene.json: objects[2].children[5]: expected a stage with at least one raft (a level without rafts can never be won), "
-         "but \"Stage 06\" holds none"},
+         "Level.scene.json: objects[2].children[5]: expected a stage with at least one raft that plays (a level without rafts can "
+         "never be won; a raft below an object that starts inactive never plays), but \"Stage 06\" holds none"},
+        {"a stage's raft parent placed again from another stage, whose rafts never play",
+         {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s) = {{"instance", "Stage07"}}; }}},
+         {},
+         "Level.scene.json: objects[2].children[4]: expected a stage with at least one raft that plays"},
+        {"a stage whose rafts all start inactive",
+         {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["active"] = false; }}},
+         {},
+         "but \"Stage 05\" (rafts in Stages/Stage05.template.json) holds none"},
+        // Rafts that could never be sent: outside the raft parent, in another raft, outside the stages.
+        {"a raft inside another raft",
+         {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["children"][0]["children"] = {stage05Rafts(s)["children"][1]}; }}},
+         {},
+         "Stages/Stage05.template.json: root.children[0].children[0].children[0]: expected no raft inside another (a docked raft takes "
+         "those in it into the dock), but the raft \"Raft 2\" lies in the raft \"Raft 1\""},
+        {"a raft beside the raft parent",
+         {{"Stages/Stage05.template.json", [](json& s) { s["root"]["children"].push_back(stage05Rafts(s)["children"][1]); }}},
+         {},
+         "Stages/Stage05.template.json: root.children[1]: expected the rafts of a stage under one raft parent (the level's cluster is "
+         "the first raft's parent, and the others could never be sent), but in the stage \"Stage 05\" the raft \"Raft 2\" lies under "
+         "\"Stage 05\", not \"Rafts\""},
+        {"a raft on an interface object",
+         {{"Level.scene.json", [](json& l) { canvas(l)["children"][0]["children"] = {{{"instance", "Raft2"}}}; }}},
+         {},
+         "Level.scene.json: objects[9].children[0].children[0]: expected a raft only in a stage of the level (a child of the stage "
+         "parent), where the level's rafts are, but the raft \"Raft2\" lies outside every stage"},
+        {"an object tagged as a raft in play that is none",
+         {{"Level.scene.json", [](json& l) { l["objects"][1]["tag"] = "Player"; }}},
+         {},
+         "Level.scene.json: objects[1]: expected the tag \"Player\" only on rafts (the level is won when no active object carries it), "
+         "but \"Water\" carries it"},
+        // Rafts that can never fill, seat or be met by a tap.
+        {"a raft template without seats",
+         {{"Templates/Rafts/Raft3.template.json", [](json& r) { r["root"]["children"][1]["children"] = json::array(); }}},
+         {},
+         "Templates/Rafts/Raft3.template.json: root.components[0].ReferenceCxPositionParent: expected the object that holds the raft's "
+         "seats, with a seat at least (a raft without seats never fills, so it never sails), but the raft \"Raft3\" has no seat under \"Seats\""},
+        {"a raft template whose customers have nowhere to sit",
+         {{"Templates/Rafts/Raft3.template.json", [](json& r) { r["root"]["components"][0]["CxPositionParent"] = nullptr; }}},
+         {},
+         "Templates/Rafts/Raft3.template.json: root.components[0].CxPositionParent: expected the object that the customers who board "
+         "sit under (without it they are neither queued nor seated), but the raft \"Raft3\" has none"},
+        {"a raft template without a collider",
+         {{"Templates/Rafts/Raft3.template.json", [](json& r) { raftTemplateBody(r)["components"].erase(2); }}},
+         {},
+         "Templates/Rafts/Raft3.template.json: root.components[0]: expected a collider on the raft or an object below it (the tap's ray meets "
+         "nothing else), but the raft \"Raft3\" has none"},
+        {"a raft template whose collider is off the tap layers",
+         {{"Templates/Rafts/Raft2.template.json", [](json& r) { raftTemplateBody(r)["layer"] = 0; }}},
+         {},
+         "Templates/Rafts/Raft2.template.json: root.children[0]: expected a raft's collider on a layer the taps see (Player's "
+         "playerLayer), but \"Body\" of the raft \"Raft 1\" is on layer 0"},
+        {"taps that see another layer than the rafts'",
+         {{"Level.scene.json", [](json& l) { camera(l)["components"][3]["playerLayer"] = {9}; }}},
+         {},
+         "expected a raft's collider on a layer the taps see (Player's playerLayer), but \"Body\" of the raft"},
+        // A fixed queue short of a colour leaves a raft that never sails; over, it wins with customers still waiting.
+        {"a fixed queue a customer short",
+         {{"Level.scene.json", [](json& l) { stage07Spawner(l)["customerSpawnerColorString"] = "33313 13333 03110 31303 33233 32322"; }}},
+         {},
+         "Level.scene.json: objects[2].children[6].components[0].customerSpawnerColorString: expected a fixed queue that fills its "
+         "stage's seats exactly (a raft left short never sails, and the level never ends), but the fixed queue of the stage \"Stage 07\" "
+         "(rafts in Stages/Stage07.template.json) does not (colour 2: 4 customer(s) for 5 seat(s))"},
+        {"a fixed queue a customer over",
+         {{"Level.scene.json", [](json& l) { stage07Spawner(l)["customerSpawnerColorString"] = "33313 13333 03110 31303 33233 32322 22"; }}},
+         {},
+         "does not (colour 2: 6 customer(s) for 5 seat(s))"},
+        // The scenes from the first must lead to a level, and a level must be able to move on.
+        {"a build list without the level scene",
+         {{"build.json", [](json& b) { b["scenes"] = {"Startup", "Boot"}; }}},
+         {},
+         "build.json: scenes[1]: expected the build index of a scene of the list (0 to 1), but \"Boot\" opens build index 2"},
+        {"a build list that opens the start-up scene for ever",
+         {{"build.json", [](json& b) { b["scenes"] = {"Startup", "Boot", "Startup"}; }}},
+         {},
+         "Startup.scene.json: objects[0].components[0].nextSceneIndex: expected scenes that lead from the first to a level, but they "
+         "go round in a circle without one (Startup, Boot, Startup, Boot)"},
+        {"a start-up scene that opens itself",
+         {{"Startup.scene.json", [](json& s) { s["objects"][0]["components"][0]["nextSceneIndex"] = 0; }}},
+         {},
+         "Startup.scene.json: objects[0].components[0].nextSceneIndex: expected scenes that lead from the first to a level, but they go "
+         "round in a circle without one (Startup, Startup)"},
+        {"a start-up scene that opens nothing",
+         {{"Startup.scene.json", [](json& s) { s["objects"][0]["components"] = json::array(); }}},
+         {},
+         "build.json: scenes[0]: expected a scene that plays a level (its main camera carries a GameManager) or opens the next one, but "
+         "\"Startup\" does neither, so the game would stand there"},
+        {"a raft kept from the boot scene",
+         {{"Boot.scene.json", [](json& s) { s["objects"].push_back({{"instance", "Raft2"}}); }}},
+         {},
+         "Boot.scene.json: objects[1]: expected rafts, and the tag \"Player\", only in the level scene (an object kept from an earlier "
+         "scene would count as a raft in play), but \"Raft2\" of the scene \"Boot\" has a Raft"},
+        {"a level scene whose main camera takes no taps",
+         {{"Level.scene.json", [](json& l) { camera(l)["components"].erase(3); }}},
+         {},
+         "Level.scene.json: objects[0]: expected the level scene's main camera to carry GameManager, DockManager, Player and "
+         "CustomerSpawner (the level cannot be played without each), but \"Main Camera\" has no Player"},
+        {"a win screen that is not one",
+         {{"Level.scene.json", [](json& l) { camera(l)["components"][1]["ResultWonUI"] = "#levelLabel"; }}},
+         {},
+         "Level.scene.json: objects[0].components[1].ResultWonUI: expected a result screen holding a button that calls "
+         "GameManager.ReplayScene (a level that has ended moves on only through it), but \"LevelLabel\" holds no such button"},
+        {"no loss screen",
+         {{"Level.scene.json", [](json& l) { camera(l)["components"][1].erase("ResultLostUI"); }}},
+         {},
+         "Level.scene.json: objects[0].components[1].ResultLostUI: expected a result screen holding a button that calls "
+         "GameManager.ReplayScene (a level that has ended moves on only through it), but there is none"},
+        {"the win screen and the loss screen one", {{"Level.scene.json", [](json& l) { camera(l)["components"][1]["ResultWonUI"] = "#lost"; }}}, {}, ""},
         {"a raft scaled to nothing",
          {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["children"][2]["scale"] = 0; }}},
          {},
@@ -123,6 +242,15 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {{"Level.scene.json", [](json& l) { camera(l)["components"][0]["fieldOfView"] = 0; }}},
          {},
          "Level.scene.json: objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and 180 degrees"},
+        {"a camera whose near plane lies beyond its far one",
+         {{"Level.scene.json", [](json& l) { camera(l)["components"][0]["nearClipPlane"] = 150; }}},
+         {},
+         "Level.scene.json: objects[0].components[0].nearClipPlane: expected a near clip plane nearer than the far one (nothing lies "
+         "between them, so the camera sees nothing), but the near one is at 150 and the far one at 100"},
+        {"a camera whose near plane is at the eye",
+         {{"Level.scene.json", [](json& l) { camera(l)["components"][0]["nearClipPlane"] = 0; }}},
+         {},
+         "Level.scene.json: objects[0].components[0].nearClipPlane: expected a perspective camera's near clip plane in front of it (above 0), not 0"},
         {"a random stage with no raft templates",
          {{"Level.scene.json", [](json& l) { randomSpawner(l)["ReferenceRaft"] = json::array(); }}},
          {},
@@ -219,33 +347,111 @@ TEST(LevelData, TheGameDoesNotStartIntoALevelItsDataWouldBreak) {
     fs::remove_all(folder);
 }
 
-// Nothing at run time compares the colour string with the rafts: the game plays
-// it as written, and the reading says once what does not add up.
-TEST(LevelData, AFixedQueueThatDoesNotFillItsSeatsIsWarnedOfOnceAndPlayedAsWritten) {
+// A colour string that does not fill its stage's seats is refused, whichever
+// colour is short or over; colours that board each other count as one.
+TEST(LevelData, AFixedQueueThatDoesNotFillItsSeatsIsRefused) {
     struct Case {
         const char* colours;
         int raftColour;
-        const char* warning;  // "" for none
+        const char* refusal;  // "" when the data loads
     };
     const Case cases[] = {
-        {"0", 0, "the fixed queue of the stage \"Stage\" does not fill its rafts' seats (colour 0: 1 customer(s) for 2 seat(s))"},
-        {"000", 0, "the fixed queue of the stage \"Stage\" does not fill its rafts' seats (colour 0: 3 customer(s) for 2 seat(s))"},
+        {"0", 0, "(colour 0: 1 customer(s) for 2 seat(s))"},
+        {"000", 0, "(colour 0: 3 customer(s) for 2 seat(s))"},
         {"01", 0, "(colour 0: 1 customer(s) for 2 seat(s); colour 1: 1 customer(s) for 0 seat(s))"},
         {"00", 0, ""},
         {"44", 7, ""},  // colours 4 and 7 board each other
     };
+    engine::ComponentRegistry registry;
+    raftline::registerAllComponents(registry);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colours);
-        engine::ScopedLogCapture log;
-        Harbour h(1, {{"Raft2", c.raftColour, {0, 0, 9}}}, c.colours);
-        h.step();
-        EXPECT_EQ(h.customers().childCount(), static_cast<int>(std::string(c.colours).size()));
-        if (*c.warning == '\0') {
-            EXPECT_EQ(log.count(), 0) << log.text();
+        std::vector<engine::DataFile> files = testing_support::builtInPieceTemplates();
+        files.push_back({"build.json", R"({"scenes": ["Harbour"]})"});
+        files.push_back({"Harbour.scene.json", Harbour::sceneJson({{"Raft2", c.raftColour, {0, 0, 9}}}, c.colours, "", 5)});
+        engine::SceneLibrary library(registry);
+        std::string error;
+        std::vector<std::string> warnings;
+        const bool loaded = library.load(files, error, &warnings);
+        EXPECT_TRUE(warnings.empty());
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(loaded) << error;
         } else {
-            EXPECT_EQ(log.count(), 1) << log.text();
-            EXPECT_NE(log.text().find("Harbour.scene.json: objects[1].components[0].customerSpawnerColorString: "), std::string::npos) << log.text();
-            EXPECT_NE(log.text().find(c.warning), std::string::npos) << log.text();
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(error.find("Harbour.scene.json: objects[1].components[0].customerSpawnerColorString: expected a fixed queue that "
+                                 "fills its stage's seats exactly (a raft left short never sails, and the level never ends), but the "
+                                 "fixed queue of the stage \"Stage\" does not "),
+                      std::string::npos)
+                << error;
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         }
+    }
+}
+
+// What the data cannot show the game checks as the level's taps open: every
+// raft within a tap's reach (on the screen, clear of the interface, the tap's
+// ray meeting it once the rafts above it have gone). A level that fails is
+// refused with one line, logged, and the game stops on it.
+TEST(LevelData, ALevelWithARaftNoTapCanReachIsRefusedAsItsTapsOpen) {
+    const auto raft1 = [](const std::function<void(json&)>& edit) {
+        return Edits{{"Stages/Stage03.template.json", [edit](json& s) { edit(s["root"]["children"][0]["children"][0]); }}};
+    };
+    struct Case {
+        const char* what;
+        Edits edits;
+        const char* reason;  // "" when the level plays
+    };
+    const std::string offScreen = "outside the 540x960 screen";
+    const Case cases[] = {
+        {"the shipped level", {}, ""},
+        {"a raft far away across", raft1([](json& r) { r["position"] = {1e38, 0, 8}; }), "outside the 540x960 screen"},
+        {"a raft near the float's limit, whose box no float can measure", raft1([](json& r) { r["position"] = {0, 0, 3e38}; }), "cannot be: "},
+        {"a raft far away ahead", raft1([](json& r) { r["position"] = {0, 0, 1e6}; }), "outside the 540x960 screen"},
+        {"a raft far below", raft1([](json& r) { r["position"] = {0, -1e6, 8}; }), "outside the 540x960 screen"},
+        {"a raft behind the camera", raft1([](json& r) { r["position"] = {0, 40, -60}; }), "it lies behind the camera"},
+        {"a raft out of the camera's view", raft1([](json& r) { r["position"] = {12, 0, 8}; }), "outside the 540x960 screen"},
+        {"a collider over the stage that no tap gets past",
+         {{"Stages/Stage03.template.json",
+           [](json& s) {
+               s["root"]["children"].push_back(
+                   {{"name", "Lid"}, {"layer", 8}, {"position", {0, 3, 8}}, {"components", {{{"type", "BoxCollider"}, {"size", {20, 0.2, 20}}}}}});
+           }}},
+         "a tap's ray there meets \"Lid\", which is no raft, first"},
+        {"the interface over the stage",
+         {{"Level.scene.json",
+           [](json& l) {
+               canvas(l)["children"].push_back({{"name", "Fog"},
+                                                {"components", {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}},
+                                                                {{"type", "Image"}, {"color", {1, 1, 1, 0.1}}}}}});
+           }}},
+         "the interface's \"Fog\" lies over it, and takes the tap"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ScopedLogCapture log;
+        engine::MemoryPlatform platform;
+        raftline::Options options;
+        options.headless = true;
+        options.level = 3;
+        options.seed = 1;
+        raftline::GameApp app(options, platform);
+        app.setSceneFiles(shippedWith(c.edits));
+        std::string error;
+        ASSERT_TRUE(app.init(error)) << error;
+        for (int frame = 0; frame < 600 && !app.finished(); ++frame) app.frame(raftline::GameApp::kFixedStep);
+        if (*c.reason == '\0') {
+            EXPECT_FALSE(app.refusal()) << *app.refusal();
+            EXPECT_FALSE(app.finished());
+            continue;
+        }
+        ASSERT_TRUE(app.refusal());
+        EXPECT_TRUE(app.finished());
+        EXPECT_EQ(app.refusal()->rfind("level 3: expected every raft within a tap's reach once the rafts above it have gone, but the "
+                                       "raft \"Raft 1\" of the stage \"Stage 03\" cannot be: ", 0),
+                  0u)
+            << *app.refusal();
+        EXPECT_NE(app.refusal()->find(c.reason), std::string::npos) << *app.refusal();
+        EXPECT_EQ(log.count(), 1) << log.text();
+        EXPECT_EQ(log.text(), *app.refusal() + "\n");
     }
 }

@@ -137,7 +137,7 @@ TEST(RaftCover, CoveredUncoveredAndTheLooksByLevel) {
     };
     for (const Case c : {Case{18, "dimmed"}, Case{19, "grey"}}) {
         SCOPED_TRACE(c.level);
-        Harbour h(c.level, {{"Raft2", 2, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "221");
+        Harbour h(c.level, {{"Raft2", 2, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "22111");
         h.step();
         EXPECT_FALSE(h.raft(0).isEnabledToBeSelected());
         EXPECT_TRUE(h.raft(1).isEnabledToBeSelected());
@@ -181,7 +181,7 @@ TEST(RaftCover, AHitOnAChildOfAnotherRaftCountsAsThatRaft) {
 }
 
 TEST(RaftCover, APrimaryMeshWithoutARendererCountsAsUncovered) {
-    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "0011");
+    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "00111");
     raftline::Raft& lower = h.raft(0);
     lower.primaryMesh = nullptr;
     EXPECT_FALSE(lower.IsPartiallyHidden(false));
@@ -190,7 +190,7 @@ TEST(RaftCover, APrimaryMeshWithoutARendererCountsAsUncovered) {
 
 TEST(RaftCover, TheWayFromCoveredToSelectableIsOneWayAndWaitsForEveryCover) {
     // The bottom raft lies under two rafts; sending one away leaves it covered.
-    Harbour h(1, {{"Raft3", 0, {0, 0, 9}}, {"Raft2", 1, {-0.8f, 0.35f, 9}}, {"Raft2", 2, {0.8f, 0.35f, 9}}}, "000112");
+    Harbour h(1, {{"Raft3", 0, {0, 0, 9}}, {"Raft2", 1, {-0.8f, 0.35f, 9}}, {"Raft2", 2, {0.8f, 0.35f, 9}}}, "0001122");
     h.untilPlayable();
     raftline::Raft& bottom = h.raft(0);
     h.dockManager().SetRaftToDoc(h.rafts().child(2));
