@@ -2,6 +2,8 @@
 #include "app/common/GameApp.h"
 #include "bench/Headline.h"
 #include "engine/core/World.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneLibrary.h"
 
 #include <benchmark/benchmark.h>
 

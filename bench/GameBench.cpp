@@ -3,6 +3,7 @@
 #include "bench/Measure.h"
 
 #include "app/common/GameApp.h"
+#include "engine/core/Trace.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "tests/allocation/SteadyFrames.h"
 

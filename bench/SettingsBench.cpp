@@ -4,6 +4,7 @@
 
 #include "app/common/GameApp.h"
 #include "app/desktop/DesktopPlatform.h"
+#include "engine/core/Trace.h"
 
 #include <benchmark/benchmark.h>
 
