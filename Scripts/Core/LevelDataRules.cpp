@@ -216,13 +216,26 @@ void LevelDataRules::RaftCanSail(const engine::PlacedComponent& raft, engine::Sc
                      /*selfMayBeInactive=*/true)) {
         report.refuse(raft.location(), "a collider on the raft or an object below it (the tap's ray meets nothing else), but the raft " +
                                            named + " has none");
+        return;
+    }
+    // Active or waiting to be (an effect played at the raft's departure): a raft
+    // in a raft goes with it into its dock, two rafts in one.
+    std::vector<engine::PlacedObject> below = raft.owner().children();
+    while (!below.empty()) {
+        const engine::PlacedObject object = below.back();
+        below.pop_back();
+        if (object.carries(&isA<Raft>)) {
+            report.refuse(object.location(), "no raft inside another (a docked raft takes those in it into the dock), but the raft " +
+                                                 inQuotes(object.name()) + " lies in the raft " + named);
+            return;
+        }
+        for (const engine::PlacedObject& child : object.children()) below.push_back(child);
     }
 }
 
 namespace {
 
-// Rafts in the level scene: each in a stage, none inside another, a stage's
-// under one parent (the level's cluster is the first raft's parent: the rest
+// Rafts in the level scene: each in a stage, a stage's under one parent (the level's cluster is the first raft's parent: the rest
 // could never be sent), their colliders on a layer the taps see. A level scene
 // with neither stages nor a random stage (a test's harbour) is one stage itself.
 class RaftPlaces {
@@ -230,30 +243,26 @@ public:
     RaftPlaces(const engine::PlacedObject* stageParent, bool stagesChosen, engine::LayerMask taps, engine::SceneDataReport& report)
         : stageParent_(stageParent ? &stageParent->desc() : nullptr), stagesChosen_(stagesChosen), taps_(taps), report_(report) {}
 
-    void walk(const engine::PlacedObject& object, const engine::PlacedObject* parent, const engine::PlacedObject* stage,
-              const engine::PlacedObject* raftAbove) {
+    void walk(const engine::PlacedObject& object, const engine::PlacedObject* parent, const engine::PlacedObject* stage) {
         if (report_.refused()) return;
         // A stage starts inactive; below it, what starts inactive never plays.
         if (stage && &object.desc() != &stage->desc() && !object.activeSelf()) return;
-        const bool raft = object.carries(&isA<Raft>);
-        if (raft) place(object, parent, stage, raftAbove);
+        // A raft holds no raft (the rafts' own rule), so its seats and effects need no look.
+        if (object.carries(&isA<Raft>)) {
+            place(object, parent, stage);
+            return;
+        }
         for (const engine::PlacedObject& child : object.children()) {
-            walk(child, &object, &object.desc() == stageParent_ ? &child : stage, raft ? &object : raftAbove);
+            walk(child, &object, &object.desc() == stageParent_ ? &child : stage);
         }
     }
 
 private:
-    void place(const engine::PlacedObject& raft, const engine::PlacedObject* parent, const engine::PlacedObject* stage,
-               const engine::PlacedObject* raftAbove) {
+    void place(const engine::PlacedObject& raft, const engine::PlacedObject* parent, const engine::PlacedObject* stage) {
         const std::string named = "the raft " + inQuotes(raft.name());
         if ((!stage && stagesChosen_) || !parent) {
             report_.refuse(raft.location(), "a raft only in a stage of the level (a child of the stage parent), where the level's "
                                             "rafts are, but " + named + " lies outside every stage");
-            return;
-        }
-        if (raftAbove) {
-            report_.refuse(raft.location(), "no raft inside another (a docked raft takes those in it into the dock), but " + named +
-                                                " lies in the raft " + inQuotes(raftAbove->name()));
             return;
         }
         const auto [first, fresh] = parents_.try_emplace(stage ? &stage->desc() : nullptr, Parent{&parent->desc(), parent->name()});
@@ -316,7 +325,7 @@ void checkLevelScene(const engine::PlacedScene& scene, const engine::PlacedObjec
     const std::optional<engine::PlacedObject> stages = game->object("StageParent");
     const bool stagesChosen = stages || game->object("RandomStageParent");
     RaftPlaces places(stages ? &*stages : nullptr, stagesChosen, layersOf(player->field("playerLayer")), report);
-    for (const engine::PlacedObject& root : scene.roots) places.walk(root, nullptr, nullptr, nullptr);
+    for (const engine::PlacedObject& root : scene.roots) places.walk(root, nullptr, nullptr);
     if (report.refused()) return;
     // The level is won when no active object carries the tag "Player": anything
     // else that does would keep it from ever being won.

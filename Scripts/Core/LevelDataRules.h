@@ -37,7 +37,8 @@ public:
     static void ResultScreensPlayOn(const engine::PlacedComponent& game, engine::SceneDataReport& report);
     // Raft: neither the raft nor anything above it is scaled to nothing.
     static void RaftCanBeTapped(const engine::PlacedComponent& raft, engine::SceneDataReport& report);
-    // Raft: seats to fill, a place for those who board, and a collider a tap can meet.
+    // Raft: seats to fill, a place for those who board, a collider a tap can
+    // meet, and no raft inside it.
     static void RaftCanSail(const engine::PlacedComponent& raft, engine::SceneDataReport& report);
     // The build list: from the first scene, the scenes open one another until a
     // level scene (its main camera carries the level's managers), which holds

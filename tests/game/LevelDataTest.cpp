@@ -122,6 +122,11 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {},
          "Stages/Stage05.template.json: root.children[0].children[0].children[0]: expected no raft inside another (a docked raft takes "
          "those in it into the dock), but the raft \"Raft 2\" lies in the raft \"Raft 1\""},
+        {"a raft placed inside a raft template's effect, as the random stage draws it",
+         {{"Templates/Rafts/Raft6.template.json", [](json& r) { r["root"]["children"][3]["children"].push_back({{"instance", "Raft4"}}); }}},
+         {},
+         "Templates/Rafts/Raft6.template.json: root.children[3].children[2]: expected no raft inside another (a docked raft takes "
+         "those in it into the dock), but the raft \"Raft4\" lies in the raft \"Raft6\""},
         {"a raft beside the raft parent",
          {{"Stages/Stage05.template.json", [](json& s) { s["root"]["children"].push_back(stage05Rafts(s)["children"][1]); }}},
          {},

@@ -298,15 +298,20 @@ int neverEnding(int folders, std::uint64_t seed) {
         for (int c = 0; c < changes; ++c) text = mutator.mutate(text, kMaxFolderBytes, static_cast<unsigned>(random()));
         const std::optional<fuzzing::SceneFolderInput> folder = fuzzing::SceneFolderInput::parse(text);
         if (!folder) continue;
-        const fuzzing::HeadlessLevelCheck::Outcome outcome =
-            fuzzing::HeadlessLevelCheck::playToTheEnd(folder->dataFiles(), folder->level, folder->seed);
-        if (!outcome.accepted) continue;
-        ++accepted;
-        if (!outcome.finding) continue;
-        const bool broken = outcome.finding->rfind("level invariant", 0) == 0;
-        (broken ? breaks : never) += 1;
+        // Written before it is played: a checked build stops the process at a
+        // broken rule, and the folder is then what is left to look at.
         const fs::path kept = fs::temp_directory_path() / ("raftline-never-ending-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".json");
         std::ofstream(kept, std::ios::binary) << text;
+        std::cerr << "folder " << i << ": playing " << kept.string() << "\r";
+        const fuzzing::HeadlessLevelCheck::Outcome outcome =
+            fuzzing::HeadlessLevelCheck::playToTheEnd(folder->dataFiles(), folder->level, folder->seed);
+        accepted += outcome.accepted ? 1 : 0;
+        if (!outcome.accepted || !outcome.finding) {
+            fs::remove(kept);
+            continue;
+        }
+        const bool broken = outcome.finding->rfind("level invariant", 0) == 0;
+        (broken ? breaks : never) += 1;
         std::cerr << "folder " << i << " (level " << folder->level << "): " << *outcome.finding << "; kept as " << kept.string() << "\n";
     }
     figure("mutated_folders", folders);
