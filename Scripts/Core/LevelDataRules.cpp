@@ -343,15 +343,7 @@ void checkLevelScene(const engine::PlacedScene& scene, const engine::PlacedObjec
 }  // namespace
 
 void LevelDataRules::ScenesLeadToALevel(const std::vector<engine::PlacedScene>& scenes, engine::SceneDataReport& report) {
-    // A list that holds none of the game's flow (a test's fixture of one scene) is not the game's.
-    const auto ofTheGame = [](const engine::PlacedObject& o) {
-        return o.carries(&isA<engine::AnalyticsStartup>) || o.carries(&isA<GameSetUpManager>) || o.carries(&isA<GameManager>);
-    };
-    const bool theGames = std::any_of(scenes.begin(), scenes.end(), [&](const engine::PlacedScene& scene) {
-        return std::any_of(scene.roots.begin(), scene.roots.end(),
-                           [&](const engine::PlacedObject& root) { return firstActive(root, ofTheGame, /*selfMayBeInactive=*/true).has_value(); });
-    });
-    if (!theGames) return;
+    if (scenes.empty()) return;  // no scene to start with: the game says so itself
     std::vector<std::size_t> visited;
     for (std::size_t at = 0;;) {
         const engine::PlacedScene& scene = scenes[at];

@@ -11,7 +11,20 @@
 #include "engine/scene/PlacedComponent.h"
 #include "engine/scene/SceneDataReport.h"
 
+#include <cstdio>
+
 namespace engine {
+
+namespace {
+
+// A default as a designer would write it: "1000", "0.3".
+std::string shortNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
 
 void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<MeshFilter>("MeshFilter")
@@ -64,14 +77,14 @@ void registerRenderComponents(ComponentRegistry& registry) {
             if (!(nearest < farthest)) {
                 report.refuse(camera.fieldLocation(nearField ? "nearClipPlane" : "farClipPlane"),
                               "a near clip plane nearer than the far one (nothing lies between them, so the camera sees nothing), "
-                              "but the near one is at " + (nearField ? nearField->dump() : std::to_string(nearest)) +
-                                  " and the far one at " + (farField ? farField->dump() : std::to_string(farthest)));
+                              "but the near one is at " + (nearField ? nearField->dump() : shortNumber(nearest)) +
+                                  " and the far one at " + (farField ? farField->dump() : shortNumber(farthest)));
                 return;
             }
             if (!flat && !(nearest > 0.0f)) {
                 report.refuse(camera.fieldLocation("nearClipPlane"),
                               "a perspective camera's near clip plane in front of it (above 0), not " +
-                                  (nearField ? nearField->dump() : std::to_string(nearest)));
+                                  (nearField ? nearField->dump() : shortNumber(nearest)));
                 return;
             }
             // A perspective view of 0 degrees sees nothing (every tap ray is the

@@ -4,10 +4,15 @@
 #include "app/common/GameApp.h"
 #include "app/desktop/GlWindow.h"
 #include "engine/core/World.h"
+#include "engine/motion/MotionComponents.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneLibrary.h"
+#include "engine/services/ServiceComponents.h"
+#include "engine/ui/UiComponents.h"
 #include "render/gles/Gl.h"
 #include "render/gles/GlesRenderer.h"
 
@@ -169,7 +174,12 @@ public:
 class DataWorld {
 public:
     explicit DataWorld(const std::string& objectsJson, engine::Vec2 screen = {540.0f, 960.0f}) {
-        raftline::registerAllComponents(registry);
+        // The engine's components: a fixture is no level, which the game's own rules would refuse.
+        engine::registerMotionComponents(registry);
+        engine::registerPhysicsComponents(registry);
+        engine::registerRenderComponents(registry);
+        engine::registerUiComponents(registry);
+        engine::registerServiceComponents(registry);
         const std::vector<engine::DataFile> files = {
             {"build.json", R"({"scenes": ["Fixture"]})"},
             {"Fixture.scene.json", R"({"scene": "Fixture", "objects": )" + objectsJson + "}"}};
