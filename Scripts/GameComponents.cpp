@@ -73,7 +73,8 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("QuestionMarkObject", &Customer::QuestionMarkObject)
         .field("ColorEnableVFX", &Customer::ColorEnableVFX)
         .field("primaryMesh", &Customer::primaryMesh)
-        .field("primaryHeadMesh", &Customer::primaryHeadMesh);
+        .field("primaryHeadMesh", &Customer::primaryHeadMesh)
+        .rule(&LevelDataRules::CustomerCanBoard);
     registry.add<Player>("Player").field("playerLayer", &Player::playerLayer);
     registry.add<CustomerSpawner>("CustomerSpawner")
         .field("CustomerParent", &CustomerSpawner::CustomerParent)

@@ -206,10 +206,19 @@ void LevelDataRules::RaftCanSail(const engine::PlacedComponent& raft, engine::Sc
                       "never sails), but the raft " + named + " has " + (seats ? "no seat under " + inQuotes(seats->name()) : "none"));
         return;
     }
-    if (!raft.object("CxPositionParent")) {
+    const std::optional<engine::PlacedObject> sitting = raft.object("CxPositionParent");
+    if (!sitting) {
         report.refuse(raft.fieldLocation("CxPositionParent"),
                       "the object that the customers who board sit under (without it they are neither queued nor seated), but "
                       "the raft " + named + " has none");
+        return;
+    }
+    if (!sitting->children().empty()) {
+        // Its children are the raft's load: one there from the start is a seat taken by nobody.
+        report.refuse(raft.fieldLocation("CxPositionParent"),
+                      "an empty object for the customers who board to sit under (its children count as seated), but " +
+                          inQuotes(sitting->name()) + " of the raft " + named + " holds " + std::to_string(sitting->children().size()) +
+                          " already");
         return;
     }
     if (!firstActive(raft.owner(), [](const engine::PlacedObject& o) { return o.carries(&isA<engine::Collider>); },
@@ -227,6 +236,28 @@ void LevelDataRules::RaftCanSail(const engine::PlacedComponent& raft, engine::Sc
         if (object.carries(&isA<Raft>)) {
             report.refuse(object.location(), "no raft inside another (a docked raft takes those in it into the dock), but the raft " +
                                                  inQuotes(object.name()) + " lies in the raft " + named);
+            return;
+        }
+        for (const engine::PlacedObject& child : object.children()) below.push_back(child);
+    }
+}
+
+void LevelDataRules::CustomerCanBoard(const engine::PlacedComponent& customer, engine::SceneDataReport& report) {
+    const engine::PlacedObject& owner = customer.owner();
+    const std::string named = "the customer " + inQuotes(owner.name());
+    // A customer is made from its template: one built inactive never joins the queue.
+    if (owner.ancestors().empty() && !owner.activeSelf()) {
+        report.refuse(owner.location(), "a customer that starts active (one built inactive never joins the queue, and the level waits "
+                                        "for it for ever), but " + named + " starts inactive");
+        return;
+    }
+    std::vector<engine::PlacedObject> below = owner.children();
+    while (!below.empty()) {
+        const engine::PlacedObject object = below.back();
+        below.pop_back();
+        if (object.carries(&isA<Raft>)) {
+            report.refuse(object.location(), "no raft in a customer (it would count as a raft in play wherever the customer goes), but " +
+                                                 named + " holds the raft " + inQuotes(object.name()));
             return;
         }
         for (const engine::PlacedObject& child : object.children()) below.push_back(child);

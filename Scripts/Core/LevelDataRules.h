@@ -40,6 +40,8 @@ public:
     // Raft: seats to fill, a place for those who board, a collider a tap can
     // meet, and no raft inside it.
     static void RaftCanSail(const engine::PlacedComponent& raft, engine::SceneDataReport& report);
+    // Customer: built active, and holding no raft.
+    static void CustomerCanBoard(const engine::PlacedComponent& customer, engine::SceneDataReport& report);
     // The build list: from the first scene, the scenes open one another until a
     // level scene (its main camera carries the level's managers), which holds
     // its rafts only in its stages, each stage's under one parent, on the layers taps see.

@@ -154,6 +154,21 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {},
          "Templates/Rafts/Raft3.template.json: root.components[0].CxPositionParent: expected the object that the customers who board "
          "sit under (without it they are neither queued nor seated), but the raft \"Raft3\" has none"},
+        {"a raft template whose seated customers' place holds something already",
+         {{"Templates/Rafts/Raft4.template.json", [](json& r) { r["root"]["components"][0]["CxPositionParent"] = "#finish"; }}},
+         {},
+         "Templates/Rafts/Raft4.template.json: root.components[0].CxPositionParent: expected an empty object for the customers who "
+         "board to sit under (its children count as seated), but \"FinishVFX\" of the raft \"Raft4\" holds 2 already"},
+        {"a customer template placed from a stage",
+         {{"Templates/Customer.template.json", [](json& c) { c["root"]["instance"] = "Stage16"; }}},
+         {},
+         "Templates/Customer.template.json: root: expected a customer that starts active (one built inactive never joins the queue, "
+         "and the level waits for it for ever), but the customer \"Customer\" starts inactive"},
+        {"a customer template holding a raft",
+         {{"Templates/Customer.template.json", [](json& c) { c["root"]["children"].push_back({{"instance", "Raft2"}}); }}},
+         {},
+         "expected no raft in a customer (it would count as a raft in play wherever the customer goes), but the customer \"Customer\" "
+         "holds the raft \"Raft2\""},
         {"a raft template without a collider",
          {{"Templates/Rafts/Raft3.template.json", [](json& r) { raftTemplateBody(r)["components"].erase(2); }}},
          {},
