@@ -245,8 +245,16 @@ void LevelDataRules::RaftCanSail(const engine::PlacedComponent& raft, engine::Sc
 void LevelDataRules::CustomerCanBoard(const engine::PlacedComponent& customer, engine::SceneDataReport& report) {
     const engine::PlacedObject& owner = customer.owner();
     const std::string named = "the customer " + inQuotes(owner.name());
-    // A customer is made from its template: one built inactive never joins the queue.
-    if (owner.ancestors().empty() && !owner.activeSelf()) {
+    // Customers are made from their template as the queue is built, under the
+    // customer parent; one placed anywhere else (in a scene, in a raft) is
+    // neither queued nor seated, and the level waits for it.
+    if (!owner.ancestors().empty() || owner.desc().jsonPath != "root") {
+        report.refuse(owner.location(), "a customer only as the root of its own template, made as the queue is built (one placed "
+                                        "anywhere else is neither queued nor seated), but " + named + " is placed here");
+        return;
+    }
+    // A customer built inactive never joins the queue.
+    if (!owner.activeSelf()) {
         report.refuse(owner.location(), "a customer that starts active (one built inactive never joins the queue, and the level waits "
                                         "for it for ever), but " + named + " starts inactive");
         return;

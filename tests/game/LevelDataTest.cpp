@@ -164,6 +164,16 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {},
          "Templates/Customer.template.json: root: expected a customer that starts active (one built inactive never joins the queue, "
          "and the level waits for it for ever), but the customer \"Customer\" starts inactive"},
+        {"a customer placed in a layout of the random stage",
+         {{"Level.scene.json", [](json& l) { firstLayoutSlots(l)["children"][0]["instance"] = "Customer"; }}},
+         {},
+         "Level.scene.json: objects[3].children[1].children[0].children[0].children[0]: expected a customer only as the root of its own "
+         "template, made as the queue is built (one placed anywhere else is neither queued nor seated), but the customer \"Slot 1\" is "
+         "placed here"},
+        {"a customer inside a raft template",
+         {{"Templates/Rafts/Raft3.template.json", [](json& r) { raftTemplateBody(r)["instance"] = "Customer"; }}},
+         {},
+         "Templates/Rafts/Raft3.template.json: root.children[0]: expected a customer only as the root of its own template"},
         {"a customer template holding a raft",
          {{"Templates/Customer.template.json", [](json& c) { c["root"]["children"].push_back({{"instance", "Raft2"}}); }}},
          {},
