@@ -26,7 +26,7 @@
 
 namespace raftline {
 
-void registerGameComponents(engine::ComponentRegistry& registry) {
+void registerGameComponents(engine::ComponentRegistry& registry, ReadFor use) {
     registry.add<GameSetUpManager>("GameSetUpManager");
     registry.add<VibrationManager>("VibrationManager");
     registry.add<SoundManager>("SoundManager");
@@ -120,7 +120,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("RaftTemplates", &StressStage::RaftTemplates)
         .field("RaftParentObj", &StressStage::RaftParentObj)
         .rule(&LevelDataRules::StressStageCanBuild);
-    registry.addSceneListRule(&LevelDataRules::ScenesLeadToALevel);
+    if (use == ReadFor::Playing) registry.addSceneListRule(&LevelDataRules::ScenesLeadToALevel);
 }
 
 }  // namespace raftline

@@ -3,6 +3,7 @@
 #include "bench/Headline.h"
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneData.h"
 #include "engine/scene/SceneLibrary.h"
 
 #include <benchmark/benchmark.h>

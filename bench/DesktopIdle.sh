@@ -38,6 +38,9 @@ if ! read -r -t 20 display <"$work/display" || [[ -z "$display" ]]; then
 fi
 
 # Level 1, from a fresh data folder; the trace says when the level's intro is over.
+# The trace file exists before the game starts, so the first look for its
+# lines never races the shell that opens it.
+: >"$work/trace"
 DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
     "$game" --data-dir "$work/data" --size 540x960 --trace=events >"$work/trace" 2>"$work/game.log" &
 game_pid=$!

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <regex>
+#include <string>
 
 namespace bench {
 
@@ -41,6 +44,30 @@ private:
     Results& results_;
 };
 
+// Whether a benchmark of this name runs under --benchmark_filter's pattern
+// (a leading '-' selects the names that do not match).
+bool selectedBy(const std::string& filter, const std::string& name) {
+    if (!filter.empty() && filter[0] == '-') return !std::regex_search(name, std::regex(filter.substr(1)));
+    return std::regex_search(name, std::regex(filter));
+}
+
+// Takes --require_headlines out of the arguments (Google Benchmark refuses
+// flags it does not know) and reports whether it was there; notes the filter.
+bool takeRequireHeadlines(int& argc, char** argv, std::string& filter) {
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--require_headlines") == 0) {
+            found = true;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0) filter = argv[i] + 19;
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return found;
+}
+
 }  // namespace
 
 int registerHeadline(Headline headline) {
@@ -62,7 +89,12 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
+// --require_headlines: exit 1 when a figure whose benchmarks the filter selects
+// was not printed (one of them failed or was skipped with an error), so that a
+// short run of every benchmark proves each still builds, runs and reports.
 int main(int argc, char** argv) {
+    std::string filter = ".";
+    const bool requireHeadlines = bench::takeRequireHeadlines(argc, argv, filter);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::Results results;
@@ -71,11 +103,20 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\n");
+    int missing = 0;
     for (const bench::Headline& h : bench::headlines()) {
         bool ready = true;
-        for (const std::string& need : h.needs) ready = ready && results.has(need);
-        if (!ready) continue;
-        std::printf("%s: %.4g %s\n", h.name.c_str(), h.compute(results), h.unit.c_str());
+        bool selected = true;
+        for (const std::string& need : h.needs) {
+            ready = ready && results.has(need);
+            selected = selected && bench::selectedBy(filter, need);
+        }
+        if (ready) {
+            std::printf("%s: %.4g %s\n", h.name.c_str(), h.compute(results), h.unit.c_str());
+        } else if (requireHeadlines && selected) {
+            std::fprintf(stderr, "raftline_bench: %s was not measured: one of its benchmarks failed\n", h.name.c_str());
+            ++missing;
+        }
     }
-    return 0;
+    return missing == 0 ? 0 : 1;
 }

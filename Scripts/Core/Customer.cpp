@@ -73,7 +73,7 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
         ColorEnableVFX->setParent(nullptr);
         TintEffectAndChildren(ColorEnableVFX, shown);
     }
-    SoundManager::PlayCue(SoundManager::Cue::Reveal);
+    SoundManager::PlayCue(world(), SoundManager::Cue::Reveal);
 }
 
 void Customer::ForceDisabled() {

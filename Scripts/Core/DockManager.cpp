@@ -51,8 +51,8 @@ constexpr float kDockJumpSeconds = 0.375f;
 
 Raft* raftInDock(engine::GameObject* dock) { return dock ? dock->findInSelfOrActiveDescendants<Raft>() : nullptr; }
 
-void playVibration() {
-    if (VibrationManager* vibration = VibrationManager::Instance()) vibration->PlayVibration();
+void playVibration(engine::World& world) {
+    if (VibrationManager* vibration = VibrationManager::Instance(world)) vibration->PlayVibration();
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
     addAnimation(1);
     CurrentRaft->setParent(dock);
     if (engine::Collider* collider = CurrentRaft->findInSelfOrActiveDescendants<engine::Collider>()) collider->setEnabled(false);
-    playVibration();
+    playVibration(world());
 
     const ColorChanger* colour = CurrentRaft->getComponent<ColorChanger>();
     const engine::Color raftColour = colour ? colour->color : engine::Color{};
@@ -226,7 +226,7 @@ void DockManager::DockingCompletion(Raft& raft) {
     raft.isDocked = true;
     addAnimation(-1);
     world().events().publish(RaftDocked{raftObject, raftObject.parent()});
-    SoundManager::PlayCue(SoundManager::Cue::Dock);
+    SoundManager::PlayCue(world(), SoundManager::Cue::Dock);
     if (isCustomerHandled) {
         setCustomerHandled(false);
         InitiateCustomerCollection();
@@ -318,7 +318,7 @@ void DockManager::BoardingStep(const std::shared_ptr<BoardingRecord>& record, st
     tweens.rotate(tempCx->transform(), {0.0f, 180.0f, 0.0f}, animationTime, engine::RotateMode::Shortest, engine::Space::World)
         .onComplete([this, record] { LandingStep(record); });
     world().events().publish(CustomerBoarded{*tempCx, raft->gameObject(), seat, index});
-    SoundManager::PlayBoardingCue(seat);
+    SoundManager::PlayBoardingCue(world(), seat);
 
     if (!raft->isSpaceAvilable()) {
         auto departure = std::make_shared<DepartureRecord>();
@@ -378,7 +378,7 @@ void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departur
             TintEffectAndChildren(travels, raftColour);
         }
     }
-    playVibration();
+    playVibration(world());
 
     const float t = boarding.animationTime;
     engine::Transform& rt = raftObject.transform();
@@ -388,7 +388,7 @@ void DockManager::DepartureStep(const std::shared_ptr<DepartureRecord>& departur
         .ease(engine::Ease::InBack)
         .onComplete([this, &raftObject] { DepartureCompletion(raftObject); });
     world().events().publish(RaftDeparted{raftObject, boarding.tempIndex});
-    SoundManager::PlayCue(SoundManager::Cue::Depart);
+    SoundManager::PlayCue(world(), SoundManager::Cue::Depart);
 }
 
 void DockManager::DepartureCompletion(engine::GameObject& raftObject) {

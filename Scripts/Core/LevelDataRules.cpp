@@ -5,6 +5,7 @@
 #include "Scripts/Core/ColourTally.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
@@ -228,7 +229,8 @@ void LevelDataRules::RaftCanSail(const engine::PlacedComponent& raft, engine::Sc
         return;
     }
     // Active or waiting to be (an effect played at the raft's departure): a raft
-    // in a raft goes with it into its dock, two rafts in one.
+    // in a raft goes with it into its dock, two rafts in one; a customer in a
+    // raft is neither queued nor seated.
     std::vector<engine::PlacedObject> below = raft.owner().children();
     while (!below.empty()) {
         const engine::PlacedObject object = below.back();
@@ -238,6 +240,11 @@ void LevelDataRules::RaftCanSail(const engine::PlacedComponent& raft, engine::Sc
                                                  inQuotes(object.name()) + " lies in the raft " + named);
             return;
         }
+        if (object.carries(&isA<Customer>)) {
+            report.refuse(object.location(), "no customer in a raft but those who board (one placed there is neither queued nor "
+                                             "seated), but the customer " + inQuotes(object.name()) + " lies in the raft " + named);
+            return;
+        }
         for (const engine::PlacedObject& child : object.children()) below.push_back(child);
     }
 }
@@ -245,16 +252,8 @@ void LevelDataRules::RaftCanSail(const engine::PlacedComponent& raft, engine::Sc
 void LevelDataRules::CustomerCanBoard(const engine::PlacedComponent& customer, engine::SceneDataReport& report) {
     const engine::PlacedObject& owner = customer.owner();
     const std::string named = "the customer " + inQuotes(owner.name());
-    // Customers are made from their template as the queue is built, under the
-    // customer parent; one placed anywhere else (in a scene, in a raft) is
-    // neither queued nor seated, and the level waits for it.
-    if (!owner.ancestors().empty() || owner.desc().jsonPath != "root") {
-        report.refuse(owner.location(), "a customer only as the root of its own template, made as the queue is built (one placed "
-                                        "anywhere else is neither queued nor seated), but " + named + " is placed here");
-        return;
-    }
-    // A customer built inactive never joins the queue.
-    if (!owner.activeSelf()) {
+    // A customer built inactive from its template never joins the queue.
+    if (owner.ancestors().empty() && owner.desc().jsonPath == "root" && !owner.activeSelf()) {
         report.refuse(owner.location(), "a customer that starts active (one built inactive never joins the queue, and the level waits "
                                         "for it for ever), but " + named + " starts inactive");
         return;
@@ -289,6 +288,11 @@ public:
         // A raft holds no raft (the rafts' own rule), so its seats and effects need no look.
         if (object.carries(&isA<Raft>)) {
             place(object, parent, stage);
+            return;
+        }
+        if (object.carries(&isA<Customer>)) {
+            report_.refuse(object.location(), "customers only as the queue builders make them (one placed in the level scene is "
+                                              "neither queued nor seated), but the customer " + inQuotes(object.name()) + " is placed here");
             return;
         }
         for (const engine::PlacedObject& child : object.children()) {
@@ -340,11 +344,12 @@ engine::LayerMask layersOf(const nlohmann::json* list) {
     return mask;
 }
 
-// Whether anything in a scene carries the tag the win test counts, or a raft.
+// Whether anything in a scene carries the tag the win test counts, a raft or a customer.
 std::optional<engine::PlacedObject> firstRaftOrPlayerTag(const engine::PlacedScene& scene) {
     for (const engine::PlacedObject& root : scene.roots) {
-        if (auto found = firstActive(root, [](const engine::PlacedObject& o) { return o.carries(&isA<Raft>) || o.tag() == "Player"; },
-                                     /*selfMayBeInactive=*/true)) {
+        if (auto found = firstActive(root, [](const engine::PlacedObject& o) {
+                return o.carries(&isA<Raft>) || o.carries(&isA<Customer>) || o.tag() == "Player";
+            }, /*selfMayBeInactive=*/true)) {
             return found;
         }
     }
@@ -394,9 +399,10 @@ void LevelDataRules::ScenesLeadToALevel(const std::vector<engine::PlacedScene>& 
         }
         // A scene before the level: it opens the next, and holds nothing the level counts.
         if (const auto stray = firstRaftOrPlayerTag(scene)) {
-            report.refuse(stray->location(), "rafts, and the tag \"Player\", only in the level scene (an object kept from an earlier "
-                                             "scene would count as a raft in play), but " + inQuotes(stray->name()) + " of the scene " +
-                                                 inQuotes(scene.name) + " has " + (stray->carries(&isA<Raft>) ? "a Raft" : "the tag"));
+            report.refuse(stray->location(), "rafts, customers and the tag \"Player\" only in the level scene (an object kept from an "
+                                             "earlier scene would count as one in play), but " + inQuotes(stray->name()) + " of the scene " +
+                                                 inQuotes(scene.name) + " has " +
+                                                 (stray->carries(&isA<Raft>) ? "a Raft" : stray->carries(&isA<Customer>) ? "a Customer" : "the tag"));
             return;
         }
         std::int64_t next = 0;

@@ -45,7 +45,7 @@ void Player::DetectPlayerClick() {
         return;
     }
     world().events().publish(RaftTapped{raft->gameObject()});
-    SoundManager::PlayCue(SoundManager::Cue::Tap);
+    SoundManager::PlayCue(world(), SoundManager::Cue::Tap);
     dockManager->SetRaftToDoc(&raft->gameObject());
 }
 

@@ -60,6 +60,36 @@ const Raft* Raft::CoveringRaft(bool checkUnder) {
 
 bool Raft::IsPartiallyHidden(bool checkUnder) { return CoveringRaft(checkUnder) != nullptr; }
 
+void Raft::ReadRaftsAbove() {
+    raftsAbove.clear();
+    const engine::Renderer* renderer = primaryMesh ? primaryMesh->gameObject().getComponent<engine::Renderer>() : nullptr;
+    if (!renderer) return;
+    const engine::Bounds bounds = renderer->bounds();
+    // The first cast is CoveringRaft(false)'s: passing by this raft's own mesh.
+    std::vector<const engine::Collider*> passed{primaryMesh->gameObject().getComponent<engine::MeshCollider>()};
+    // Each pass adds a collider met, so the list ends within the cluster's colliders.
+    for (;;) {
+        const auto hit = world().physics().boxCastPast(bounds.center, bounds.extents * kCoverCastShrink,
+                                                       engine::Vec3(0.0f, 1.0f, 0.0f), kCoverCastDistance,
+                                                       engine::LayerMask::defaultCasts(), passed);
+        if (!hit) return;
+        const Raft* other = hit->object->findInSelfOrAncestors<Raft>();
+        if (!other || other == this) return;
+        raftsAbove.push_back(hit->object);
+        passed.push_back(hit->collider);
+    }
+}
+
+bool Raft::AnyRaftAboveStillInTheCluster() const {
+    for (const engine::GameObject* above : raftsAbove) {
+        // A raft sent to a dock has its collider switched off (and a departed
+        // one is out of the cluster for good); a cast would pass it by.
+        const engine::Collider* collider = above->getComponent<engine::Collider>();
+        if (collider && collider->isActiveAndEnabled()) return true;
+    }
+    return false;
+}
+
 void Raft::BecomeSelectable() {
     isEnabledFloater = true;
     if (primaryMesh) primaryMesh->material().setFloat(engine::property::kOutlineScale, kSelectableOutlineScale);
@@ -69,7 +99,10 @@ void Raft::Initialise() {
     GameManager* game = onMainCamera<GameManager>(world());
     const std::int32_t level = game ? game->GetCurrentLevel() : 1;
     isHiddenWhenDisabled = level > kGreyFromLevel - 1;
-    if (IsPartiallyHidden(false)) {
+    // The dock manager's start runs this before any frame has swayed a raft:
+    // every raft lies as placed. The nearest raft met is IsPartiallyHidden(false)'s.
+    ReadRaftsAbove();
+    if (!raftsAbove.empty()) {
         if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) {
             if (isHiddenWhenDisabled) {
                 colour->ForceColorToDisabled();
@@ -88,7 +121,7 @@ void Raft::Initialise() {
 
 void Raft::CheckIfBlocked() {
     if (isEnabledFloater) return;
-    if (IsPartiallyHidden(false)) return;
+    if (AnyRaftAboveStillInTheCluster()) return;
     BecomeSelectable();
     if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) colour->ChangeColor(true);
 }

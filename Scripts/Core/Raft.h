@@ -5,6 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 class MeshRenderer;
 }
@@ -17,6 +19,15 @@ namespace raftline {
 // box casts straight up and straight down from the raft's main mesh. The seat
 // count and the load are never stored: they are the child counts of
 // ReferenceCxPositionParent and CxPositionParent.
+//
+// Which rafts lie over this one is cast once, by Initialise, while every raft
+// of the cluster lies as the level placed it: some rafts sway, and a cast
+// repeated at a later tap would meet them wherever the sway had turned them,
+// so a raft with nothing visibly on it could stay covered. From then on the
+// raft is covered while any raft that cast met is still in the cluster (its
+// collider on, as a cast would find it); when the last of them leaves, the raft
+// becomes selectable. Every tap thus uncovers exactly what the level checker
+// expects of it, whatever the sway.
 class Raft final : public engine::Component {
 public:
     engine::GameObject* ReferenceCxPositionParent = nullptr;
@@ -37,6 +48,8 @@ public:
     // The other raft that the cover cast meets first (up, or down with
     // checkUnder), or none: nothing hit, something that is no raft, or this raft.
     const Raft* CoveringRaft(bool checkUnder);
+    // Selectable once no raft of those the first cover test met above it is
+    // left in the cluster; casts nothing.
     void CheckIfBlocked();
     bool isSpaceAvilable();
     bool isEnabledToBeSelected() const { return isEnabledFloater; }
@@ -52,6 +65,14 @@ protected:
 
 private:
     void BecomeSelectable();
+    // Casts up again and again, past each raft met, until the cast meets nothing,
+    // something that is no raft, or this raft: the rafts over this one, nearest first.
+    void ReadRaftsAbove();
+    bool AnyRaftAboveStillInTheCluster() const;
+
+    // The objects whose colliders the upward casts met, one per raft over this
+    // one (read by ReadRaftsAbove; scene objects outlive the level's rafts).
+    std::vector<const engine::GameObject*> raftsAbove;
 
     // True once nothing covers the raft and it may be tapped; never false again.
     // Read it through isEnabledToBeSelected().

@@ -32,6 +32,9 @@ std::int32_t GameManager::GetCurrentLevel() {
             currentLevel = stress->rulesOfLevel < 1 ? 1 : stress->rulesOfLevel;
         } else {
             const std::int32_t stored = world().settings().getInt(kLevelKey, 1);
+            if (stored < 1) {
+                engine::logWarning("the stored level " + std::to_string(stored) + " is below 1; playing level 1");
+            }
             currentLevel = stored < 1 ? 1 : stored;
         }
     }
@@ -71,7 +74,7 @@ void GameManager::awake() {
     ChooseStage(level);
     ShowTutorial(level);
 
-    if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameStart(level);
+    if (GameSetUpManager* setUp = GameSetUpManager::Instance(world())) setUp->GameStart(level);
 }
 
 void GameManager::ChooseStressStage(StressStage& stage, std::int32_t level) {
@@ -123,7 +126,7 @@ void GameManager::GameFinished(bool hasWon) {
     // A stress stage is not a level of the sequence: the stored level stays
     // where the player left it, and Next plays the stress stage again.
     if (!stressStage) {
-        if (GameSetUpManager* setUp = GameSetUpManager::Instance()) setUp->GameFinished(currentLevel, hasWon, 0.0f);
+        if (GameSetUpManager* setUp = GameSetUpManager::Instance(world())) setUp->GameFinished(currentLevel, hasWon, 0.0f);
     }
     std::optional<std::int32_t> stored;
     if (hasWon) {
@@ -137,10 +140,10 @@ void GameManager::GameFinished(bool hasWon) {
     }
     world().events().publish(LevelFinished{hasWon, currentLevel, stored, stressStage ? &stressStage->stageName : nullptr});
     if (hasWon) {
-        SoundManager::PlayCue(SoundManager::Cue::Won);
+        SoundManager::PlayCue(world(), SoundManager::Cue::Won);
         ShowResultScreen(ResultWonUI, "won");
     } else {
-        SoundManager::PlayCue(SoundManager::Cue::Lost);
+        SoundManager::PlayCue(world(), SoundManager::Cue::Lost);
         world().tweens().delayedCall(gameObject(), kLossScreenDelay, [this] { ShowResultScreen(ResultLostUI, "lost"); });
     }
 }

@@ -8,10 +8,14 @@
 
 namespace raftline {
 
-thread_local GameSetUpManager* GameSetUpManager::instance_ = nullptr;
+GameSetUpManager* GameSetUpManager::Instance(const engine::World& world) {
+    return world.publishedInstance<GameSetUpManager>();
+}
+
+void GameSetUpManager::SetInstance(engine::World& world, GameSetUpManager* instance) { world.publishInstance(instance); }
 
 void GameSetUpManager::awake() {
-    SetInstance(this);
+    SetInstance(world(), this);
     world().keepAcrossLoads(gameObject());
     world().setTargetFrameRate(kTargetFrameRate);
     OpenLevel();
@@ -19,7 +23,7 @@ void GameSetUpManager::awake() {
 
 void GameSetUpManager::onDestroy() {
     // "Exists and is alive": a destroyed instance must not be reached again.
-    if (instance_ == this) instance_ = nullptr;
+    world().withdrawInstance(this);
 }
 
 void GameSetUpManager::OpenLevel() { world().requestLoadScene(kLevelSceneIndex); }

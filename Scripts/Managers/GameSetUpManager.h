@@ -9,10 +9,11 @@ namespace raftline {
 
 class GameSetUpManager : public engine::Component {
 public:
-    // The instance created last; empty until the boot scene opens, and again once
-    // that instance has been destroyed.
-    static GameSetUpManager* Instance() { return instance_; }
-    static void SetInstance(GameSetUpManager* instance) { instance_ = instance; }
+    // The game's instance created last; empty until the boot scene opens, and
+    // again once that instance has been destroyed. Kept by the game's world, so
+    // another game in the same process has its own.
+    static GameSetUpManager* Instance(const engine::World& world);
+    static void SetInstance(engine::World& world, GameSetUpManager* instance);
 
     void OpenLevel();
     void GameStart(std::int32_t level);
@@ -24,11 +25,6 @@ public:
 protected:
     void awake() override;
     void onDestroy() override;
-
-private:
-    // One per game thread: the level checker runs several games at once, each
-    // on a thread of its own, and each game reaches only its own boot object.
-    static thread_local GameSetUpManager* instance_;
 };
 
 }  // namespace raftline

@@ -11,8 +11,6 @@
 
 namespace raftline {
 
-thread_local SoundManager* SoundManager::instance_ = nullptr;
-
 namespace {
 
 constexpr const char* kCueNames[] = {"tap", "dock", "board", "depart", "reveal", "won", "lost"};
@@ -39,24 +37,28 @@ float SoundManager::BoardingPitch(std::int32_t seat) {
     return kScale[seat % steps] * static_cast<float>(1 << std::min(seat / steps, 4));
 }
 
-void SoundManager::PlayCue(Cue cue) {
-    if (SoundManager* sound = Instance()) sound->Play(cue);
+SoundManager* SoundManager::Instance(const engine::World& world) { return world.publishedInstance<SoundManager>(); }
+
+void SoundManager::SetInstance(engine::World& world, SoundManager* instance) { world.publishInstance(instance); }
+
+void SoundManager::PlayCue(engine::World& world, Cue cue) {
+    if (SoundManager* sound = Instance(world)) sound->Play(cue);
 }
 
-void SoundManager::PlayBoardingCue(std::int32_t seat) {
-    if (SoundManager* sound = Instance()) sound->Play(Cue::Board, BoardingPitch(seat));
+void SoundManager::PlayBoardingCue(engine::World& world, std::int32_t seat) {
+    if (SoundManager* sound = Instance(world)) sound->Play(Cue::Board, BoardingPitch(seat));
 }
 
 void SoundManager::awake() {
-    SetInstance(this);
+    SetInstance(world(), this);
     const engine::Sound& sound = world().sound();
     for (std::size_t i = 0; i < soundIds.size(); ++i) soundIds[i] = sound.idOf(kCueNames[i]);
     ambienceId = sound.idOf(kAmbienceName);
 }
 
 void SoundManager::onDestroy() {
-    if (instance_ != this) return;
-    instance_ = nullptr;
+    if (Instance(world()) != this) return;
+    world().withdrawInstance(this);
     world().sound().setAmbience(-1);
 }
 

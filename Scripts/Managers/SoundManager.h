@@ -17,14 +17,15 @@ public:
     // The sound that loops under the game while sound is on.
     static constexpr const char* kAmbienceName = "water";
 
-    // The instance created last; empty when none exists (a level scene run
-    // without the boot scene): callers then play nothing.
-    static SoundManager* Instance() { return instance_; }
-    static void SetInstance(SoundManager* instance) { instance_ = instance; }
-    // Plays the cue on the current instance, if there is one.
-    static void PlayCue(Cue cue);
+    // The game's instance created last; empty when none exists (a level scene
+    // run without the boot scene): callers then play nothing. Kept by the
+    // game's world, so another game in the same process has its own.
+    static SoundManager* Instance(const engine::World& world);
+    static void SetInstance(engine::World& world, SoundManager* instance);
+    // Plays the cue on the world's instance, if there is one.
+    static void PlayCue(engine::World& world, Cue cue);
     // A customer boarding into `seat` (0 for a raft's first seat).
-    static void PlayBoardingCue(std::int32_t seat);
+    static void PlayBoardingCue(engine::World& world, std::int32_t seat);
 
     void Play(Cue cue, float pitch = 1.0f);
     // Each seat one step further up a major scale than the one before: a raft
@@ -45,8 +46,6 @@ private:
 
     std::array<int, static_cast<std::size_t>(Cue::Count)> soundIds{};
     int ambienceId = -1;
-    // One per game thread, as the boot object's other managers.
-    static thread_local SoundManager* instance_;
 };
 
 }  // namespace raftline

@@ -7,13 +7,16 @@
 
 namespace raftline {
 
-thread_local VibrationManager* VibrationManager::instance_ = nullptr;
-
-void VibrationManager::awake() { SetInstance(this); }
-
-void VibrationManager::onDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+VibrationManager* VibrationManager::Instance(const engine::World& world) {
+    return world.publishedInstance<VibrationManager>();
 }
+
+void VibrationManager::SetInstance(engine::World& world, VibrationManager* instance) { world.publishInstance(instance); }
+
+void VibrationManager::awake() { SetInstance(world(), this); }
+
+// A destroyed instance must never be reached.
+void VibrationManager::onDestroy() { world().withdrawInstance(this); }
 
 void VibrationManager::PlayVibration() {
     // Read at each play: the player may switch haptics off in the middle of a level.

@@ -7,10 +7,11 @@ namespace raftline {
 
 class VibrationManager : public engine::Component {
 public:
-    // The instance created last; empty when none exists (a level scene run
-    // without the boot scene): callers then skip the vibration.
-    static VibrationManager* Instance() { return instance_; }
-    static void SetInstance(VibrationManager* instance) { instance_ = instance; }
+    // The game's instance created last; empty when none exists (a level scene
+    // run without the boot scene): callers then skip the vibration. Kept by the
+    // game's world, so another game in the same process has its own.
+    static VibrationManager* Instance(const engine::World& world);
+    static void SetInstance(engine::World& world, VibrationManager* instance);
 
     // Nothing while the player has switched haptics off.
     void PlayVibration();
@@ -18,11 +19,6 @@ public:
 protected:
     void awake() override;
     void onDestroy() override;
-
-private:
-    // One per game thread: the level checker runs several games at once, each
-    // on a thread of its own, and each game reaches only its own boot object.
-    static thread_local VibrationManager* instance_;
 };
 
 }  // namespace raftline

@@ -13,6 +13,7 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/TapReach.h"
 #include "Scripts/Managers/GameManager.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
@@ -171,7 +172,8 @@ void Autoplay::makePlan() {
 }
 
 // The plan's next raft, once play has settled; when the level has left the
-// plan (a cover that the sway tipped, say), the rest is played greedily.
+// plan (the raft is still covered, or out of a finger's reach), the rest is
+// played greedily.
 std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
     if (queueOrder_) return chooseQueueOrderTap();
     if (planNext_ >= plan_.size() || !levelSettled(world_)) return std::nullopt;
@@ -188,8 +190,16 @@ std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
         }
         break;
     }
-    planState_ = PlanState::Greedy;
+    leavePlan();
     return std::nullopt;
+}
+
+// Said in the trace, since a plan left is a level the checker's model did not
+// foresee: the game and the checker disagree about something.
+void Autoplay::leavePlan() {
+    planState_ = PlanState::Greedy;
+    if (!world_.trace().enabled() || planNext_ >= plan_.size()) return;
+    world_.trace().emit("plan_off", {{"level", current_.level}, {"raft", plan_[planNext_]->name()}});
 }
 
 // The next raft of the queue's order, whenever a dock is free: the rafts whose
@@ -213,7 +223,7 @@ std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
             }
         }
     }
-    planState_ = PlanState::Greedy;
+    leavePlan();
     return std::nullopt;
 }
 

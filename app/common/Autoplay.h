@@ -77,6 +77,8 @@ private:
     std::optional<engine::Vec2> chooseGreedyTap() const;
     std::optional<engine::Vec2> chooseResultTap() const;
     void makePlan();
+    // Plays on greedily, with a `plan_off` line naming the level and the planned raft.
+    void leavePlan();
 
     void noteLevelStart(std::int32_t level, const std::string& stage);
     void noteBoarding() { ++current_.boardings; }

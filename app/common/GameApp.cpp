@@ -1,6 +1,8 @@
 // GameApp.cpp: wiring of the platform, scene data and trace into the world; the capped frame.
 #include "app/common/GameApp.h"
 
+#include "app/common/CheckedScenes.h"
+
 #include "Scripts/Core/GameEventTrace.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelInvariants.h"
@@ -36,13 +38,13 @@
 
 namespace raftline {
 
-void registerAllComponents(engine::ComponentRegistry& registry) {
+void registerAllComponents(engine::ComponentRegistry& registry, ReadFor use) {
     engine::registerMotionComponents(registry);
     engine::registerPhysicsComponents(registry);
     engine::registerRenderComponents(registry);
     engine::registerUiComponents(registry);
     engine::registerServiceComponents(registry);
-    registerGameComponents(registry);
+    registerGameComponents(registry, use);
 }
 
 std::vector<engine::DataFile> embeddedSceneFiles() {
@@ -78,7 +80,7 @@ bool GameApp::init(std::string& error) {
     world_.setDeveloperMode(options_.dev);
 
     if (!readScenes(error)) return false;
-    world_.setSceneList((sharedLibrary_ ? *sharedLibrary_ : *library_).sceneList());
+    world_.setSceneList((sharedLibrary_ ? *sharedLibrary_ : ownScenes_->library()).sceneList());
     prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
@@ -101,19 +103,13 @@ bool GameApp::init(std::string& error) {
 
 bool GameApp::readScenes(std::string& error) {
     if (sharedLibrary_) return true;
-    std::vector<engine::DataFile> files;
+    ownScenes_ = std::make_unique<CheckedScenes>();
     if (sceneFiles_) {
-        files = std::move(*sceneFiles_);
+        const std::vector<engine::DataFile> files = std::move(*sceneFiles_);
         sceneFiles_.reset();
-    } else if (options_.scenesDir.empty()) {
-        files = embeddedSceneFiles();
-    } else if (!engine::SceneLibrary::readFolder(options_.scenesDir, files, error)) {
-        return false;
+        return ownScenes_->read(files, error);
     }
-    registry_ = std::make_unique<engine::ComponentRegistry>();
-    registerAllComponents(*registry_);
-    library_ = std::make_unique<engine::SceneLibrary>(*registry_);
-    return library_->load(files, error);
+    return ownScenes_->read(options_.scenesDir, error);
 }
 
 // The recipes were checked when the game was built (a refused one stops the build).

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/DataFile.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/GameComponents.h"
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ class SceneLibrary;
 }
 
 namespace raftline {
+
+class CheckedScenes;
 
 // Everything the game needs from the system comes from the platform the front
 // end passes in: the settings text, the analytics log, rumble, the clock, and
@@ -101,8 +104,7 @@ private:
     engine::LogSink previousLogSink_;
     // Made when the app reads its own scenes (not for a shared library); held
     // apart so that the many who drive the app never parse the scene reader's headers.
-    std::unique_ptr<engine::ComponentRegistry> registry_;
-    std::unique_ptr<engine::SceneLibrary> library_;
+    std::unique_ptr<CheckedScenes> ownScenes_;
     std::optional<std::vector<engine::DataFile>> sceneFiles_;
     const engine::SceneLibrary* sharedLibrary_ = nullptr;
     engine::World world_;
@@ -126,7 +128,7 @@ private:
 };
 
 // Every component type that scene data may name: the engine's and the game's.
-void registerAllComponents(engine::ComponentRegistry& registry);
+void registerAllComponents(engine::ComponentRegistry& registry, ReadFor use = ReadFor::Playing);
 
 // The built-in copy of Scenes/, as the scene library reads it.
 std::vector<engine::DataFile> embeddedSceneFiles();

@@ -27,7 +27,8 @@ DockManager* dockManagerOf(engine::World& world);
 std::vector<engine::Color> coloursUnder(const engine::GameObject* parent);
 
 // Each raft's rotation as the level was built: some rafts sway about it, and the
-// game's first cover test sees them there. Take it when the level starts.
+// game's cover test, cast once before any frame has turned them, sees them
+// there for the whole level. Take it when the level starts.
 std::map<const Raft*, engine::Quat> placedRotations(engine::World& world);
 
 // The rafts of the cluster (names, colours, seats, which rafts cover which, from

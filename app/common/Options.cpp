@@ -102,13 +102,12 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     CLI::App app{"Raftline: tap the rafts that nothing covers and send every customer on their way."};
     app.set_version_flag("--version", "raftline 0.1");
 
-    int level = 0;
+    std::string level;
     double seconds = 0.0;
     std::string trace;
     app.add_option("--data-dir", options.dataDir, "Folder for settings and logs (default: the user's preference folder)")
         ->check(kDataFolder);
-    auto* levelOption = app.add_option("--level", level, "Store N as the level to play, then play it")
-                            ->check(CLI::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    auto* levelOption = app.add_option("--level", level, "Store N (1 or more) as the level to play, then play it");
     app.add_flag("--headless", options.headless, "No window and no GL; a fixed 1/60 s step, as fast as the machine runs");
     auto* secondsOption = app.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(kTime);
     auto* traceOption = app.add_flag("--trace{events}", trace,
@@ -164,7 +163,12 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     } catch (const CLI::ParseError& e) {
         return {false, 2, "raftline: " + engine::printable(e.what()) + " (see --help)\n"};
     }
-    if (levelOption->count()) options.level = level;
+    if (levelOption->count()) {
+        options.level = parseLevel(level);
+        if (!options.level) {
+            return {false, 2, "raftline: --level must be a whole number from 1 to " + std::to_string(kHighestLevel) + " (see --help)\n"};
+        }
+    }
     if (secondsOption->count()) options.seconds = seconds;
     if (seedOption->count()) options.seed = parseSeed(seed);
     options.levelsGiven = levelsOption->count() > 0;

@@ -42,6 +42,20 @@ struct ParseResult {
 
 ParseResult parseOptions(int argc, const char* const* argv, Options& options);
 
+// The highest level number a player can reach (the level is a 32-bit signed number).
+inline constexpr std::int32_t kHighestLevel = 2147483647;
+
+// A level number as a person writes it: decimal digits only, from 1 to
+// kHighestLevel (no sign, no spaces). Shared by the command line and the page.
+inline std::optional<std::int32_t> parseLevel(std::string_view text) {
+    std::int32_t value = 0;
+    const char* last = text.data() + text.size();
+    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+    const auto [stop, error] = std::from_chars(text.data(), last, value);
+    if (error != std::errc() || stop != last || value < 1) return std::nullopt;
+    return value;
+}
+
 // A shuffle seed as a person writes it: decimal digits only, within 64 bits
 // (no sign, no spaces, no wrapping). Shared by the command line and the page
 // (which has no command-line reader).

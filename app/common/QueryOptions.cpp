@@ -54,10 +54,10 @@ std::vector<std::string> parseQueryOptions(std::string_view query, Options& opti
         };
 
         if (key == "level") {
-            if (auto level = engine::parseWholeNumber(value); level && hasValue) {
+            if (auto level = engine::parseWholeNumber(value); level && *level >= 1 && hasValue) {
                 options.level = *level;
             } else {
-                refuse("level=N, a whole number");
+                refuse("level=N, a whole number from 1 to 2147483647");
             }
         } else if (key == "seed") {
             if (auto seed = parseSeed(value)) {

@@ -1,4 +1,5 @@
 // main.cpp: the desktop front end: owns main, the window, the clock and every call to the system.
+#include "app/common/CheckedScenes.h"
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "app/desktop/DesktopPlatform.h"
@@ -55,31 +56,32 @@ bool displayAnnounced() {
 #endif
 }
 
-// The game's data is read and its first scene built on a second thread while
-// the window, the GL context and the shaders come up: the two do not depend
-// on each other, and together they are most of the wait for the first frame.
-class GameLoader {
+// The game's scene data is read and checked on a second thread while the
+// window, the GL context and the shaders come up: the two do not depend on each
+// other, and together they are most of the wait for the first frame. Reading
+// touches no settings, so whether the game then keeps its progress in the
+// data folder or in memory is decided once the window is there or not.
+class SceneLoader {
 public:
-    GameLoader(const raftline::Options& options, engine::Platform& platform)
-        : app_(std::make_unique<raftline::GameApp>(options, platform)), thread_([this] { ok_ = app_->init(error_); }) {}
-    GameLoader(const GameLoader&) = delete;
-    GameLoader& operator=(const GameLoader&) = delete;
-    ~GameLoader() {
+    explicit SceneLoader(const std::string& folder) : thread_([this, folder] { ok_ = scenes_.read(folder, error_); }) {}
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
+    ~SceneLoader() {
         if (thread_.joinable()) thread_.join();
     }
 
-    // Waits for the load; nullptr with `error` saying why when it failed.
-    std::unique_ptr<raftline::GameApp> take(std::string& error) {
+    // Waits for the read; nullptr with `error` saying why when it failed.
+    const raftline::CheckedScenes* take(std::string& error) {
         if (thread_.joinable()) thread_.join();
         if (!ok_) {
             error = error_;
             return nullptr;
         }
-        return std::move(app_);
+        return &scenes_;
     }
 
 private:
-    std::unique_ptr<raftline::GameApp> app_;
+    raftline::CheckedScenes scenes_;
     bool ok_ = false;
     std::string error_;
     std::thread thread_;  // declared last: it starts once the rest is in place
@@ -154,24 +156,31 @@ int main(int argc, char** argv) {
         }
         return runHeadless(replay);
     }
-    if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+    const bool dataDirGiven = !options.dataDir.empty();
+    using raftline::desktop::DesktopPlatform;
     // The level won is stored without holding up the frame that stores it.
-    raftline::desktop::DesktopPlatform platform(options.dataDir,
-                                                raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground);
-    if (!options.screenshot.empty()) return raftline::desktop::runScreenshot(options, platform);
+    // Made only once the game is known to keep its progress there: even
+    // opening the folder tidies it (a save cut short leaves a temporary file).
+    auto dataFolder = [&options, dataDirGiven] {
+        if (!dataDirGiven) options.dataDir = defaultDataDir();
+        return std::make_unique<DesktopPlatform>(options.dataDir, DesktopPlatform::SettingsStoring::InTheBackground);
+    };
+    if (!options.screenshot.empty()) return raftline::desktop::runScreenshot(options, *dataFolder());
 
     std::unique_ptr<raftline::desktop::GlWindow> window;
     std::unique_ptr<render::GlesRenderer> renderer;
-    std::unique_ptr<raftline::GameApp> app;
+    std::optional<SceneLoader> loader;
+    std::unique_ptr<DesktopPlatform> platform;
+    // Where the game keeps its progress when nobody is there to play it.
+    std::unique_ptr<engine::MemoryPlatform> unattended;
     std::string error;
     if (!options.headless) {
         raftline::desktop::keepFreedMemoryForReuse();
-        std::optional<GameLoader> loader;
         error = "no video device";
         if (!displayAnnounced()) {
             error = "no DISPLAY or WAYLAND_DISPLAY";
         } else {
-            loader.emplace(options, platform);
+            loader.emplace(options.scenesDir);
             if (SDL_Init(SDL_INIT_VIDEO) != 0) {
                 error = SDL_GetError();
             } else if (!showsOnADisplay()) {
@@ -187,31 +196,43 @@ int main(int argc, char** argv) {
                 window.reset();
             }
         }
-        if (window) {
-            app = loader->take(error);
-            if (!app) {
-                std::fprintf(stderr, "raftline: %s\n", error.c_str());
-                return 1;
-            }
-        } else {
-            // Nobody to watch: the game plays itself and prints how each level went.
-            loader.reset();
-            std::fprintf(stderr, "raftline: no display (%s); running headless with autoplay\n", error.c_str());
+        if (!window) {
+            // Nobody to watch: the game plays itself and prints how each level
+            // went. Run by accident (over ssh, say), it must not move a
+            // player's progress on, so it plays in memory unless --data-dir
+            // names a folder for it.
             options.headless = true;
             options.autoplay = true;
             if (!options.levelsGiven) options.levels = kUnattendedLevels;
+            if (dataDirGiven) {
+                std::fprintf(stderr, "raftline: no display (%s); running headless with autoplay, keeping progress in %s\n",
+                             error.c_str(), options.dataDir.c_str());
+            } else {
+                std::fprintf(stderr,
+                             "raftline: no display (%s); running headless with autoplay in memory, leaving the stored "
+                             "level and analytics as they are\n",
+                             error.c_str());
+                unattended = std::make_unique<engine::MemoryPlatform>();
+            }
         }
     }
-    if (!app) {
-        app = std::make_unique<raftline::GameApp>(options, platform);
-        if (!app->init(error)) {
-            std::fprintf(stderr, "raftline: %s\n", error.c_str());
-            return 1;
-        }
+    if (!unattended) platform = dataFolder();
+    engine::Platform& gamePlatform = unattended ? static_cast<engine::Platform&>(*unattended) : *platform;
+    auto app = std::make_unique<raftline::GameApp>(options, gamePlatform);
+    const raftline::CheckedScenes* scenes = loader ? loader->take(error) : nullptr;
+    if (loader && !scenes) {
+        std::fprintf(stderr, "raftline: %s\n", error.c_str());
+        return 1;
+    }
+    if (scenes) app->setSceneLibrary(scenes->library());
+    if (!app->init(error)) {
+        std::fprintf(stderr, "raftline: %s\n", error.c_str());
+        return 1;
     }
 
-    const int status = window ? runWindowed(*app, platform, *window, *renderer, startedAt) : runHeadless(*app);
+    const int status = window ? runWindowed(*app, *platform, *window, *renderer, startedAt) : runHeadless(*app);
     app.reset();
+    loader.reset();
     renderer.reset();
     window.reset();
     SDL_Quit();

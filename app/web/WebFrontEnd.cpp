@@ -3,12 +3,15 @@
 
 #include "app/common/StateReport.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/platform/Platform.h"
 #include "render/ScreenFit.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -16,17 +19,23 @@ namespace raftline::web {
 
 namespace {
 
+// More than the scenes before the level take, and few enough that a scene
+// without a camera of its own never holds up an animation frame.
+constexpr int kMostLoadingSteps = 4;
+
 // The canvas fills the page from its top left corner, so a client point is a
 // canvas point.
 engine::Vec2 clientPoint(long x, long y) { return {static_cast<float>(x), static_cast<float>(y)}; }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* user) {
-    static_cast<WebFrontEnd*>(user)->noteInput();
-    auto& pointer = static_cast<WebFrontEnd*>(user)->pointer();
+    auto* frontEnd = static_cast<WebFrontEnd*>(user);
+    frontEnd->noteInput();
+    auto& pointer = frontEnd->pointer();
     const engine::Vec2 point = clientPoint(event->clientX, event->clientY);
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            if (event->button == 0) pointer.mouseDown(point);
+            // A press nobody could aim (no picture) is dropped; releases and moves still count.
+            if (event->button == 0 && !frontEnd->standingStill()) pointer.mouseDown(point);
             break;
         case EMSCRIPTEN_EVENT_MOUSEUP:
             if (event->button == 0) pointer.mouseUp(point);
@@ -41,14 +50,17 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* user) {
 // sending the mouse events it would make of it, so a tap is seen once, and
 // keeps the page from scrolling or zooming under a finger.
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
-    static_cast<WebFrontEnd*>(user)->noteInput();
-    auto& pointer = static_cast<WebFrontEnd*>(user)->pointer();
+    auto* frontEnd = static_cast<WebFrontEnd*>(user);
+    frontEnd->noteInput();
+    auto& pointer = frontEnd->pointer();
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& touch = event->touches[i];
         if (!touch.isChanged) continue;
         const engine::Vec2 point = clientPoint(touch.clientX, touch.clientY);
         switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART: pointer.touchDown(touch.identifier, point); break;
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                if (!frontEnd->standingStill()) pointer.touchDown(touch.identifier, point);
+                break;
             case EMSCRIPTEN_EVENT_TOUCHMOVE: pointer.touchMove(touch.identifier, point); break;
             case EMSCRIPTEN_EVENT_TOUCHEND:
             case EMSCRIPTEN_EVENT_TOUCHCANCEL: pointer.touchUp(touch.identifier, point); break;
@@ -81,6 +93,18 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
     return EM_FALSE;
 }
 
+// Returning EM_TRUE prevents the default, which tells the browser the page
+// will make its GL objects again: without it a lost context never comes back.
+EM_BOOL onContextLost(int, const void*, void* user) {
+    static_cast<WebFrontEnd*>(user)->contextLost();
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void* user) {
+    static_cast<WebFrontEnd*>(user)->contextRestored();
+    return EM_TRUE;
+}
+
 }  // namespace
 
 WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::string canvasSelector)
@@ -95,6 +119,8 @@ WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::stri
     emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, onTouch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+    emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvas, this, EM_TRUE, onContextRestored);
     fitCanvas();
 }
 
@@ -104,9 +130,30 @@ WebFrontEnd::~WebFrontEnd() {
 
 void WebFrontEnd::setHidden(bool hidden) {
     hidden_ = hidden;
+    resumeClock();
+}
+
+void WebFrontEnd::resumeClock() {
     // Coming back, the first frame starts the clock again instead of counting the time away.
     lastFrameMilliseconds_ = -1.0;
     pacing_.drawNext();
+}
+
+void WebFrontEnd::contextLost() {
+    contextLost_ = true;
+    renderer_.contextLost();
+    app_.platform().log(engine::LogLevel::Warning, "the WebGL context was lost; the level stands still until it is back");
+}
+
+void WebFrontEnd::contextRestored() {
+    std::string error;
+    if (!renderer_.restore(error)) {
+        app_.platform().log(engine::LogLevel::Error, "the WebGL context came back, but the renderer could not: " + error);
+        EM_ASM({ if (Module.onFailure) Module.onFailure("picture"); });
+        return;
+    }
+    contextLost_ = false;
+    resumeClock();
 }
 
 void WebFrontEnd::fitCanvas() {
@@ -125,12 +172,22 @@ void WebFrontEnd::fitCanvas() {
 }
 
 void WebFrontEnd::frame(double nowMilliseconds) {
-    if (hidden_) return;
+    if (standingStill()) return;
     fitCanvas();
-    const float delta = lastFrameMilliseconds_ < 0.0 ? GameApp::kFixedStep
-                                                     : static_cast<float>((nowMilliseconds - lastFrameMilliseconds_) / 1000.0);
+    // An animation frame's time stamp is when its frame began, which may come
+    // before the moment of a frame drawn outside one (the first): no time runs backwards.
+    const float delta = lastFrameMilliseconds_ < 0.0
+                            ? GameApp::kFixedStep
+                            : static_cast<float>(std::max(0.0, nowMilliseconds - lastFrameMilliseconds_) / 1000.0);
     lastFrameMilliseconds_ = nowMilliseconds;
     app_.frame(delta);
+    // The scenes before the level (start-up, boot) have no camera, so a frame
+    // of theirs would show only a clear: until the level is on screen they are
+    // stepped back to back within this animation frame, each a fixed step, and
+    // the level is drawn frames sooner.
+    for (int step = 0; !firstFrameShown_ && !engine::Camera::main(app_.world()) && step < kMostLoadingSteps; ++step) {
+        app_.frame(GameApp::kFixedStep);
+    }
     const bool draw = pacing_.shouldDraw(nowMilliseconds / 1000.0, input_, RestPacing::motionOf(app_.world()));
     input_ = false;
     if (!draw) {
@@ -140,7 +197,7 @@ void WebFrontEnd::frame(double nowMilliseconds) {
     }
     const engine::Vec2& framebuffer = pointer_.framebufferSize();
     renderer_.render(app_.world(), pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
-    if (!firstFrameShown_) {
+    if (!firstFrameShown_ && renderer_.stats().drewScene) {
         firstFrameShown_ = true;
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
     }

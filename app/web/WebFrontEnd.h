@@ -19,6 +19,12 @@ namespace raftline::web {
 // hidden the game stands still, and it resumes without a leap. At rest only a
 // few of the animation frames are drawn (RestPacing); the page keeps showing
 // the last one drawn in between.
+//
+// When the browser takes the WebGL context away (a GPU reset), nobody can see
+// the level, so it stands still too and takes no taps; the front end asks for
+// the context back, and once restored the renderer makes its GL objects
+// again and play goes on where it stood. Should the context stay away, the
+// page says so.
 class WebFrontEnd {
 public:
     // `canvasSelector` names the canvas whose WebGL2 context is current.
@@ -27,7 +33,8 @@ public:
     WebFrontEnd(const WebFrontEnd&) = delete;
     WebFrontEnd& operator=(const WebFrontEnd&) = delete;
 
-    // `nowMilliseconds`: the animation frame's time stamp.
+    // `nowMilliseconds`: the animation frame's time stamp. The page hears of
+    // the first frame that draws the level (Module.onFirstFrame), once.
     void frame(double nowMilliseconds);
 
     // The read-only report of the level, with every point in page (CSS) pixels.
@@ -37,10 +44,15 @@ public:
     // The player touched, clicked, moved the pointer or typed.
     void noteInput() { input_ = true; }
     void setHidden(bool hidden);
+    void contextLost();
+    void contextRestored();
+    // Hidden, or without a picture: the level stands still and takes no taps.
+    bool standingStill() const { return hidden_ || contextLost_; }
     GameApp& app() { return app_; }
 
 private:
     void fitCanvas();
+    void resumeClock();
 
     GameApp& app_;
     render::GlesRenderer& renderer_;
@@ -50,6 +62,7 @@ private:
     double lastFrameMilliseconds_ = -1.0;
     bool input_ = false;
     bool hidden_ = false;
+    bool contextLost_ = false;
     bool firstFrameShown_ = false;
 };
 

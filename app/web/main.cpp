@@ -31,10 +31,12 @@ EM_JS(char*, pageQuery, (), {
     return text;
 });
 
-// The page shows why the game could not start, in place of its loading indicator.
-void fail(const std::string& why) {
+// The page says in one sentence that the game could not start, in place of
+// its loading indicator (`kind` picks the sentence: "webgl2" or "fault"); the
+// reason goes to the console.
+void fail(const char* kind, const std::string& why) {
     platform->log(engine::LogLevel::Error, why);
-    EM_ASM({ if (Module.onAbort) Module.onAbort(UTF8ToString($0)); }, why.c_str());
+    EM_ASM({ if (Module.onFailure) Module.onFailure(UTF8ToString($0)); }, kind);
 }
 
 EM_BOOL animationFrame(double now, void*) {
@@ -68,24 +70,29 @@ int main() {
     attributes.stencil = EM_TRUE;  // the interface's masks need it
     attributes.antialias = EM_TRUE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
+    // page.js has made the context already, with these same attributes, while the module downloaded.
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
-        fail("this browser offers no WebGL2");
+        fail("webgl2", "this browser offers no WebGL2");
         return 1;
     }
 
+    // The shaders compile in the browser's GPU process while the game reads its scenes.
+    renderer = std::make_unique<render::GlesRenderer>();
+    renderer->startCompiling();
     std::string error;
     app = std::make_unique<raftline::GameApp>(options, *platform);
     if (!app->init(error)) {
-        fail(error);
+        fail("fault", error);
         return 1;
     }
-    renderer = std::make_unique<render::GlesRenderer>();
     if (!renderer->init(error)) {
-        fail(error);
+        fail("fault", error);
         return 1;
     }
     frontEnd = std::make_unique<raftline::web::WebFrontEnd>(*app, *renderer, kCanvas);
+    // The first frame now, not at the next display refresh: the page shows it one refresh sooner.
+    frontEnd->frame(emscripten_get_now());
     emscripten_request_animation_frame_loop(animationFrame, nullptr);
     return 0;
 }

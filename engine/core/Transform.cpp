@@ -2,18 +2,13 @@
 #include "engine/core/Transform.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
 
 namespace engine {
-
-namespace {
-
-std::uint64_t gChangeCounter = 0;
-
-}  // namespace
 
 Transform* Transform::parent() const {
     GameObject* p = owner_.parent();
@@ -22,7 +17,7 @@ Transform* Transform::parent() const {
 
 void Transform::markDirty() {
     const bool wasDirty = dirty();
-    stampAndDirty_ = (++gChangeCounter << 1) | kDirty;
+    stampAndDirty_ = (owner_.world().nextPlacementStamp() << 1) | kDirty;
     if (wasDirty) return;
     // The built children only: a subtree still to be built places itself when it is.
     for (GameObject* child : owner_.children_) child->transform().markDirty();

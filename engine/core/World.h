@@ -125,6 +125,19 @@ public:
     // The object tagged "MainCamera", the home of the level's shared components.
     GameObject* mainCameraObject() const { return findFirstActiveWithTag("MainCamera"); }
 
+    // --- published instances ---
+    // The one component of a class that the rest of a game reaches without a
+    // lookup (a service that lives across scene loads), kept by the world rather than in a
+    // class-wide field, so two games in one process, on one thread or on
+    // several, never reach each other's. Publishing replaces what was there;
+    // withdrawing clears it only while it is still `instance`.
+    template <class T>
+    T* publishedInstance() const;
+    template <class T>
+    void publishInstance(T* instance) { published_[&typeid(T)] = instance; }
+    template <class T>
+    void withdrawInstance(const T* instance);
+
     // --- services ---
     Random& random() { return random_; }
     SettingsStore& settings() { return *settings_; }
@@ -161,6 +174,11 @@ public:
     // built from the scene's shape (a canvas's layout) compare it to know when
     // to rebuild.
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
+    // A fresh number for a transform whose placement changed (`Transform::changeStamp`).
+    // The world's own, never the process's: games on other threads each count
+    // for themselves, so no two transforms of one world ever share a stamp.
+    std::uint64_t nextPlacementStamp() { return ++placementStamps_; }
 
     // --- used by the scene builder ---
     // While suspended, adding components and activating objects runs no lifecycle
@@ -247,6 +265,8 @@ private:
     // more call to Component::update.
     std::unordered_set<const std::type_info*> classesWithoutUpdate_;
     std::uint64_t hierarchyVersion_ = 0;
+    std::uint64_t placementStamps_ = 0;
+    std::unordered_map<const std::type_info*, Component*> published_;
     std::uint64_t landmarkVersion_ = 0;
     // The landmark lookups' answers (nullptr included) as of landmarkVersion_.
     struct FoundLandmark {
@@ -289,6 +309,18 @@ private:
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<Analytics> analytics_;  // reports to trace_, so made after it and gone before it
 };
+
+template <class T>
+T* World::publishedInstance() const {
+    const auto found = published_.find(&typeid(T));
+    return found == published_.end() ? nullptr : static_cast<T*>(found->second);
+}
+
+template <class T>
+void World::withdrawInstance(const T* instance) {
+    const auto found = published_.find(&typeid(T));
+    if (found != published_.end() && found->second == instance) published_.erase(found);
+}
 
 template <class T>
 T* World::findActiveInTree(GameObject& object) {

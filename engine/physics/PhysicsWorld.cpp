@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -122,8 +123,9 @@ std::optional<RaycastHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& 
     return RaycastHit{nearest->collider, &nearest->collider->gameObject(), best.point, best.normal, best.distance};
 }
 
-std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
-                                                float maxDistance, LayerMask mask, const Collider* ignored) const {
+std::optional<RaycastHit> PhysicsWorld::boxCastPast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
+                                                    float maxDistance, LayerMask mask,
+                                                    std::span<const Collider* const> passedBy) const {
     const float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
     const SweptBox sweep{center, glm::abs(halfExtents), direction / length};
@@ -132,7 +134,7 @@ std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& 
     const Body* nearest = nearestAlong(
         path, sweep.halfExtents, maxDistance, mask, gridCasts_,
         [&](const Body& body, float bestSoFar, CastContact& contact) {
-            if (body.collider == ignored) return CastOutcome::Miss;
+            if (std::find(passedBy.begin(), passedBy.end(), body.collider) != passedBy.end()) return CastOutcome::Miss;
             return body.isMesh ? body.mesh->sweepBox(sweep, bestSoFar, queriesHitBackfaces_, contact)
                                : sweepBoxAgainstBox(sweep, bestSoFar, body.box, body.axes, contact);
         },

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -70,7 +71,15 @@ public:
     // `ignored` collider, when given, is passed by.
     std::optional<RaycastHit> boxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
                                       float maxDistance = kInfinity, LayerMask mask = LayerMask::defaultCasts(),
-                                      const Collider* ignored = nullptr) const;
+                                      const Collider* ignored = nullptr) const {
+        return boxCastPast(center, halfExtents, direction, maxDistance, mask, std::span<const Collider* const>(&ignored, 1));
+    }
+    // The same cast passing by every collider in `passedBy` (null entries stand
+    // for none), as if they were switched off: casting again past each collider
+    // met lists, nearest first, everything the box meets on its way.
+    std::optional<RaycastHit> boxCastPast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
+                                          float maxDistance, LayerMask mask,
+                                          std::span<const Collider* const> passedBy) const;
 
     bool queriesHitTriggers() const { return queriesHitTriggers_; }
     void setQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }

@@ -15,71 +15,95 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-GLuint compile(GLenum kind, const char* source, std::string& log) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
+std::string shaderLog(GLuint shader) {
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
-    log = oneLine(text.data());
-    glDeleteShader(shader);
-    return 0;
+    return oneLine(text.data());
+}
+
+GLuint compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
 }
 
 }  // namespace
 
 GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
     if (this != &other) {
+        forgetPending();
         if (id_) glDeleteProgram(id_);
         id_ = other.id_;
-        other.id_ = 0;
+        pending_ = other.pending_;
+        vertex_ = other.vertex_;
+        fragment_ = other.fragment_;
+        other.id_ = other.pending_ = other.vertex_ = other.fragment_ = 0;
     }
     return *this;
 }
 
 GlProgram::~GlProgram() {
+    forgetPending();
     if (id_) glDeleteProgram(id_);
 }
 
-bool GlProgram::build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error) {
-    std::string log;
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, log);
-    if (!vs) {
-        error = std::string("the ") + name + " vertex shader does not compile: " + log;
+void GlProgram::start(const char* vertexSource, const char* fragmentSource) {
+    forgetPending();
+    vertex_ = compile(GL_VERTEX_SHADER, vertexSource);
+    fragment_ = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    pending_ = glCreateProgram();
+    glAttachShader(pending_, vertex_);
+    glAttachShader(pending_, fragment_);
+    glLinkProgram(pending_);
+}
+
+void GlProgram::forgetPending() {
+    if (vertex_) glDeleteShader(vertex_);
+    if (fragment_) glDeleteShader(fragment_);
+    if (pending_) glDeleteProgram(pending_);
+    vertex_ = fragment_ = pending_ = 0;
+}
+
+bool GlProgram::finish(const char* name, std::string& error) {
+    if (!pending_) {
+        error = std::string("the ") + name + " program was never started";
         return false;
     }
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, log);
-    if (!fs) {
-        glDeleteShader(vs);
-        error = std::string("the ") + name + " fragment shader does not compile: " + log;
-        return false;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    // Flagged for deletion now; they go with the program.
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    glGetProgramiv(pending_, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-        glGetProgramInfoLog(program, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        glDeleteProgram(program);
-        error = std::string("the ") + name + " program does not link: " + oneLine(text.data());
+        // The first shader that failed names the fault; else the linker does.
+        GLint compiled = GL_FALSE;
+        glGetShaderiv(vertex_, GL_COMPILE_STATUS, &compiled);
+        if (compiled != GL_TRUE) {
+            error = std::string("the ") + name + " vertex shader does not compile: " + shaderLog(vertex_);
+        } else if (glGetShaderiv(fragment_, GL_COMPILE_STATUS, &compiled), compiled != GL_TRUE) {
+            error = std::string("the ") + name + " fragment shader does not compile: " + shaderLog(fragment_);
+        } else {
+            GLint length = 0;
+            glGetProgramiv(pending_, GL_INFO_LOG_LENGTH, &length);
+            std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+            glGetProgramInfoLog(pending_, static_cast<GLsizei>(text.size()), nullptr, text.data());
+            error = std::string("the ") + name + " program does not link: " + oneLine(text.data());
+        }
+        forgetPending();
         return false;
     }
+    // Flagged for deletion now; they go with the program.
+    glDeleteShader(vertex_);
+    glDeleteShader(fragment_);
     if (id_) glDeleteProgram(id_);
-    id_ = program;
+    id_ = pending_;
+    vertex_ = fragment_ = pending_ = 0;
     return true;
+}
+
+bool GlProgram::build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error) {
+    start(vertexSource, fragmentSource);
+    return finish(name, error);
 }
 
 }  // namespace render

@@ -74,12 +74,22 @@ GlesRenderer::~GlesRenderer() {
     glDeleteTextures(1, &atlasTexture_);
 }
 
+void GlesRenderer::startCompiling() {
+    if (compiling_) return;
+    meshProgram_.start(shaders::kMeshVertex, shaders::kMeshFragment);
+    waterProgram_.start(shaders::kWaterVertex, shaders::kWaterFragment);
+    particleProgram_.start(shaders::kParticleVertex, shaders::kParticleFragment);
+    quadProgram_.start(shaders::kQuadVertex, shaders::kQuadFragment);
+    solidQuadProgram_.start(shaders::kQuadVertex, shaders::kSolidQuadFragment);
+    compiling_ = true;
+}
+
 bool GlesRenderer::init(std::string& error) {
-    if (!meshProgram_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-        !waterProgram_.build("water", shaders::kWaterVertex, shaders::kWaterFragment, error) ||
-        !particleProgram_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error) ||
-        !quadProgram_.build("interface", shaders::kQuadVertex, shaders::kQuadFragment, error) ||
-        !solidQuadProgram_.build("solid interface", shaders::kQuadVertex, shaders::kSolidQuadFragment, error)) {
+    startCompiling();
+    compiling_ = false;
+    if (!meshProgram_.finish("mesh", error) || !waterProgram_.finish("water", error) ||
+        !particleProgram_.finish("particle", error) || !quadProgram_.finish("interface", error) ||
+        !solidQuadProgram_.finish("solid interface", error)) {
         return false;
     }
     const GLuint mp = meshProgram_.id();
@@ -182,6 +192,28 @@ bool GlesRenderer::init(std::string& error) {
         return false;
     }
     return true;
+}
+
+void GlesRenderer::contextLost() {
+    ready_ = false;
+    compiling_ = false;
+    for (GlProgram* program : {&meshProgram_, &waterProgram_, &particleProgram_, &quadProgram_, &solidQuadProgram_}) {
+        program->forget();
+    }
+    for (StreamBuffer* stream : {&instanceStream_, &particleStream_, &quadStream_}) stream->forget();
+    // Every mesh shape is uploaded again from the library on the next frame.
+    gpuMeshes_.clear();
+    waterVao_ = waterVertices_ = waterIndices_ = 0;
+    particleVao_ = particleCorners_ = particleIndices_ = 0;
+    quadVao_ = quadIndices_ = 0;
+    quadIndexCapacity_ = 0;
+    atlasTexture_ = 0;
+}
+
+bool GlesRenderer::restore(std::string& error) {
+    // Without a loss every object is still there.
+    if (ready_) return true;
+    return init(error);
 }
 
 void GlesRenderer::ensureQuadIndices(int quads) {
@@ -430,6 +462,7 @@ void GlesRenderer::render(engine::World& world, const Viewport& viewport, int fr
     glFrontFace(GL_CW);
 
     if (frame_.camera.valid) {
+        stats_.drewScene = true;
         const engine::Mat4 viewProj = frame_.camera.projection * frame_.camera.view;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);

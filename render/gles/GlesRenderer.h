@@ -19,6 +19,8 @@ class World;
 namespace render {
 
 struct FrameStats {
+    // The frame drew a scene through a camera, not only the clear of an empty screen.
+    bool drewScene = false;
     int drawCalls = 0;
     int meshInstances = 0;
     int particles = 0;
@@ -43,6 +45,18 @@ public:
 
     // Needs a current GL ES 3.0 context (with depth and stencil buffers).
     bool init(std::string& error);
+    // The first part of init(), which may come well before it: hands the
+    // shaders to the driver, to compile while the caller does other work
+    // (a browser compiles in another process). init() waits for them.
+    void startCompiling();
+    // The GL context was lost, and every object in it (a browser's GPU reset):
+    // the renderer lets go of them without deleting them and draws nothing,
+    // though render() still walks the world, until restore().
+    void contextLost();
+    // Makes every GL object again in the current context, from what the
+    // renderer holds (its shaders, each mesh shape it has seen, the glyph
+    // atlas), as init() did; the next render() draws as before the loss.
+    bool restore(std::string& error);
     // Draws into the current framebuffer, of `framebufferWidth` by `framebufferHeight` pixels.
     void render(engine::World& world, const Viewport& viewport, int framebufferWidth, int framebufferHeight);
     // Walks the world as a frame would, drawing nothing: keeps animation timing
@@ -88,6 +102,7 @@ private:
     FrameData frame_;
     FrameStats stats_;
     bool ready_ = false;
+    bool compiling_ = false;  // startCompiling() ran, init() has not yet
 
     GlProgram meshProgram_;
     GlProgram waterProgram_;

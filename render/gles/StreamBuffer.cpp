@@ -11,6 +11,14 @@ void StreamBuffer::create() {
     if (!ids_[0]) glGenBuffers(kRing, ids_);
 }
 
+void StreamBuffer::forget() {
+    for (int i = 0; i < kRing; ++i) {
+        ids_[i] = 0;
+        capacity_[i] = 0;
+    }
+    last_ = 0;
+}
+
 GLuint StreamBuffer::upload(const void* data, std::size_t bytes) {
     last_ = (last_ + 1) % kRing;
     glBindBuffer(GL_ARRAY_BUFFER, ids_[last_]);

@@ -24,6 +24,9 @@ public:
     GLuint upload(const void* data, std::size_t bytes);
     // The buffer of the last upload.
     GLuint current() const { return ids_[last_]; }
+    // Lets go of the buffers without deleting them (their context is gone);
+    // create() makes new ones.
+    void forget();
 
 private:
     static constexpr int kRing = 3;

@@ -27,12 +27,12 @@ raftline::ParseResult parse(std::vector<const char*> args, raftline::Options& op
 
 TEST(Options, ReadsEveryOption) {
     raftline::Options o;
-    const auto r = parse({"--data-dir", "/tmp/x", "--level", "-3", "--headless", "--seconds", "2.5", "--trace=debug",
+    const auto r = parse({"--data-dir", "/tmp/x", "--level", "7", "--headless", "--seconds", "2.5", "--trace=debug",
                           "--dev"},
                          o);
     ASSERT_TRUE(r.proceed) << r.message;
     EXPECT_EQ(o.dataDir, "/tmp/x");
-    EXPECT_EQ(o.level, -3);
+    EXPECT_EQ(o.level, 7);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.seconds, 2.5);
     EXPECT_EQ(o.trace, engine::TraceLevel::Debug);
@@ -111,6 +111,24 @@ TEST(Options, FoldersFilesAndCountsAreRefusedSayingWhatTheyTake) {
     EXPECT_EQ(o.dataDir, folder.string());
 }
 
+// One rule for level numbers everywhere: a whole number from 1. Below it the
+// command line refuses, in the same one line whatever was wrong.
+TEST(Options, LevelIsAWholeNumberFromOne) {
+    for (const char* good : {"1", "7", "2147483647"}) {
+        raftline::Options o;
+        ASSERT_TRUE(parse({"--level", good}, o).proceed) << good;
+        EXPECT_EQ(o.level, std::stoi(good));
+    }
+    for (const char* bad : {"0", "-3", "-5", "abc", "+2", " 3", "3 ", "2147483648", "1.5", ""}) {
+        SCOPED_TRACE(bad);
+        raftline::Options o;
+        const auto r = parse({"--level", bad}, o);
+        EXPECT_FALSE(r.proceed);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.message, "raftline: --level must be a whole number from 1 to 2147483647 (see --help)\n");
+    }
+}
+
 TEST(Options, StageNamesAStressStageAndRefusesAnyOther) {
     for (const char* stage : {"stress-100", "stress-1000", "stress-10000"}) {
         raftline::Options o;
@@ -173,7 +191,8 @@ TEST(GameBinary, BadOptionExitsWithCodeTwo) {
 // say "no display" first, then fail to write, and exit 1.
 TEST(GameBinary, ABadRecordPathWithoutADisplayIsOneLineAndCodeTwo) {
     const testing_support::TempFolder data("cli-record");
-    const RunResult r = runGame("--record /no/such/folder/run.txt --seconds 1 --data-dir " + data.string(), "-u DISPLAY -u WAYLAND_DISPLAY");
+    const RunResult r = testing_support::runShell("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(RAFTLINE_BINARY) +
+                                                  " --record /no/such/folder/run.txt --seconds 1 --data-dir " + data.string());
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     EXPECT_NE(r.output.find("--record: expected a file in a folder that exists"), std::string::npos) << r.output;
@@ -188,8 +207,8 @@ TEST(GameBinary, AnEmptyDataFolderIsRefusedAndThePreferenceFolderKeepsItsLevel) 
     std::FILE* f = std::fopen((preferences / "settings.txt").c_str(), "w");
     std::fputs("Level=57\n", f);
     std::fclose(f);
-    const RunResult r = runGame("--data-dir '' --level 1 --headless --seconds 1",
-                                "HOME=" + home.string() + " XDG_DATA_HOME=" + (home / "share").string());
+    const RunResult r = testing_support::runShell("env HOME=" + home.string() + " XDG_DATA_HOME=" + (home / "share").string() + " " +
+                                                  std::string(RAFTLINE_BINARY) + " --data-dir '' --level 1 --headless --seconds 1");
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     std::string stored(64, '\0');

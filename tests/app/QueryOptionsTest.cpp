@@ -36,7 +36,10 @@ TEST(QueryOptions, ABadValueOrUnknownKeyIsIgnoredWithOneWarningEach) {
     const Case cases[] = {
         {"level=%2B12", 12, 0},  // "+12", percent-encoded
         {"level=%2B-3", std::nullopt, 1},  // "+-3": one sign at most
-        {"level=+-3", -3, 0},              // "+" is a space in a query: " -3"
+        {"level=+-3", std::nullopt, 1},    // "+" is a space in a query: " -3", below 1
+        {"level=0", std::nullopt, 1},
+        {"level=-5", std::nullopt, 1},
+        {"level=+7", 7, 0},                // " 7"
         {"level=", std::nullopt, 1},
         {"level", std::nullopt, 1},
         {"level=99999999999", std::nullopt, 1},

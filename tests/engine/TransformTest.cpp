@@ -133,3 +133,25 @@ TEST(TransformCache, MovingAParentMovesDeepDescendants) {
     top.transform().setLocalPosition({1, 1, 1});
     expectNear(node->transform().position(), {1, 6, 1});
 }
+
+// The physics world, the path follower and canvases tell a moved transform by
+// its change stamp. Another world's changes, made on this thread or on any
+// other, must not move this world's count: games run side by side in one
+// process (the level checker runs one per thread).
+TEST(TransformChangeStamp, MovesWithEveryChangeAndOnlyWithItsOwnWorlds) {
+    engine::World first;
+    engine::World second;
+    engine::GameObject& here = first.createObject("here");
+    engine::GameObject& there = second.createObject("there");
+
+    const std::uint64_t before = here.transform().changeStamp();
+    here.transform().setPosition(Vec3(1.0f, 0.0f, 0.0f));
+    const std::uint64_t moved = here.transform().changeStamp();
+    EXPECT_NE(moved, before);
+
+    for (int i = 0; i < 100; ++i) there.transform().setPosition(Vec3(static_cast<float>(i), 0.0f, 0.0f));
+    (void)here.transform().position();  // a read brings the cached placement up to date
+    here.transform().setPosition(Vec3(2.0f, 0.0f, 0.0f));
+    EXPECT_EQ(here.transform().changeStamp(), moved + 1)
+        << "the other world's hundred moves did not count in this one";
+}

@@ -2,8 +2,11 @@
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "Scripts/Managers/VibrationManager.h"
+#include "engine/core/Log.h"
+#include "engine/services/Haptics.h"
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/LevelScreen.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +55,42 @@ TEST(GameFlow, BootOpensTheLevelSceneWithNoUserAction) {
     ASSERT_EQ(loads.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(loads[i]["index"], i);
     EXPECT_EQ(run.world().targetFrameRate(), 300);
-    ASSERT_NE(raftline::GameSetUpManager::Instance(), nullptr);
-    EXPECT_EQ(&raftline::GameSetUpManager::Instance()->gameObject().scene(), &run.world().persistentScene());
-    EXPECT_NE(raftline::VibrationManager::Instance(), nullptr);
+    ASSERT_NE(raftline::GameSetUpManager::Instance(run.world()), nullptr);
+    EXPECT_EQ(&raftline::GameSetUpManager::Instance(run.world())->gameObject().scene(), &run.world().persistentScene());
+    EXPECT_NE(raftline::VibrationManager::Instance(run.world()), nullptr);
+}
+
+// Two games alive in one process (as the level checker runs them, and tests):
+// each one's services are its own, whichever was made last.
+TEST(GameFlow, TwoGamesSideBySideReachOnlyTheirOwnManagers) {
+    GameRun first(3);
+    GameRun second(3);
+    first.untilPlayable();
+    second.untilPlayable();
+    for (GameRun* run : {&first, &second}) {
+        EXPECT_EQ(&raftline::VibrationManager::Instance(run->world())->world(), &run->world());
+        EXPECT_EQ(&raftline::GameSetUpManager::Instance(run->world())->world(), &run->world());
+    }
+    const std::size_t firstReports = first.memoryPlatform()->analyticsLines().size();
+    const std::size_t secondReports = second.memoryPlatform()->analyticsLines().size();
+    const std::size_t secondSounds = second.memoryPlatform()->soundsPlayed();
+
+    raftline::Raft* raft = nullptr;
+    for (raftline::Raft* candidate : testing_support::activeInScene<raftline::Raft>(first.world())) {
+        if (candidate->isEnabledToBeSelected()) raft = candidate;
+    }
+    ASSERT_NE(raft, nullptr);
+    first.tapAt(testing_support::screenPointOf(first.world(), *raft));
+    ASSERT_EQ(first.events("tap").size(), 1u);
+    first.runFor(1.0);
+    EXPECT_EQ(first.world().haptics().totalPlayCount(), 1) << "the sent raft buzzes its own game";
+    EXPECT_EQ(second.world().haptics().totalPlayCount(), 0) << "and never the other";
+    EXPECT_EQ(second.memoryPlatform()->soundsPlayed(), secondSounds);
+
+    // Ending the first game's level reports to its own analytics only.
+    first.gameManager().GameFinished(false);
+    EXPECT_EQ(first.memoryPlatform()->analyticsLines().size(), firstReports + 1);
+    EXPECT_EQ(second.memoryPlatform()->analyticsLines().size(), secondReports);
 }
 
 TEST(GameFlow, StageChoiceByLevel) {
@@ -209,11 +245,14 @@ TEST(GameFlow, ForceLevelChangeStoresAWholeNumberAndReloads) {
     }
 }
 
-TEST(GameFlow, StoredLevelBelowOneIsPlayedAsLevelOne) {
+TEST(GameFlow, StoredLevelBelowOneIsPlayedAsLevelOneWithOneWarning) {
+    const engine::ScopedLogCapture log;
     GameRun run(-3);
     run.untilLevelLoaded();
     raftline::GameManager& gm = run.gameManager();
     EXPECT_EQ(gm.GetCurrentLevel(), 1);
+    EXPECT_EQ(log.count(), 1) << log.text();
+    EXPECT_NE(log.text().find("the stored level -3 is below 1; playing level 1"), std::string::npos) << log.text();
     EXPECT_EQ(run.events("level_start")[0]["stage"], "hand-built 0");
     EXPECT_EQ(run.events("analytics")[0]["level"], "1");
     gm.GameFinished(true);
@@ -248,7 +287,7 @@ TEST(GameFlow, WithoutTheBootSceneLevelsPlayWithNoReportAndNoError) {
     // Straight into the level scene, before the start-up scene has opened the boot scene.
     ASSERT_TRUE(run.world().loadSceneNow(2));
     ASSERT_TRUE(run.levelLive());
-    EXPECT_EQ(raftline::GameSetUpManager::Instance(), nullptr);
+    EXPECT_EQ(raftline::GameSetUpManager::Instance(run.world()), nullptr);
     raftline::GameManager& gm = run.gameManager();
     gm.GameFinished(true);
     gm.ReplayScene();

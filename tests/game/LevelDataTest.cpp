@@ -167,13 +167,13 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
         {"a customer placed in a layout of the random stage",
          {{"Level.scene.json", [](json& l) { firstLayoutSlots(l)["children"][0]["instance"] = "Customer"; }}},
          {},
-         "Level.scene.json: objects[3].children[1].children[0].children[0].children[0]: expected a customer only as the root of its own "
-         "template, made as the queue is built (one placed anywhere else is neither queued nor seated), but the customer \"Slot 1\" is "
-         "placed here"},
+         "Level.scene.json: objects[3].children[1].children[0].children[0].children[0]: expected customers only as the queue builders "
+         "make them (one placed in the level scene is neither queued nor seated), but the customer \"Slot 1\" is placed here"},
         {"a customer inside a raft template",
          {{"Templates/Rafts/Raft3.template.json", [](json& r) { raftTemplateBody(r)["instance"] = "Customer"; }}},
          {},
-         "Templates/Rafts/Raft3.template.json: root.children[0]: expected a customer only as the root of its own template"},
+         "Templates/Rafts/Raft3.template.json: root.children[0]: expected no customer in a raft but those who board (one placed there is "
+         "neither queued nor seated), but the customer \"Body\" lies in the raft \"Raft3\""},
         {"a customer template holding a raft",
          {{"Templates/Customer.template.json", [](json& c) { c["root"]["children"].push_back({{"instance", "Raft2"}}); }}},
          {},
@@ -227,8 +227,8 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
         {"a raft kept from the boot scene",
          {{"Boot.scene.json", [](json& s) { s["objects"].push_back({{"instance", "Raft2"}}); }}},
          {},
-         "Boot.scene.json: objects[1]: expected rafts, and the tag \"Player\", only in the level scene (an object kept from an earlier "
-         "scene would count as a raft in play), but \"Raft2\" of the scene \"Boot\" has a Raft"},
+         "Boot.scene.json: objects[1]: expected rafts, customers and the tag \"Player\" only in the level scene (an object kept from an "
+         "earlier scene would count as one in play), but \"Raft2\" of the scene \"Boot\" has a Raft"},
         {"a level scene whose main camera takes no taps",
          {{"Level.scene.json", [](json& l) { camera(l)["components"].erase(3); }}},
          {},

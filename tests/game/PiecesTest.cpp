@@ -207,6 +207,31 @@ TEST(RaftCover, TheWayFromCoveredToSelectableIsOneWayAndWaitsForEveryCover) {
     EXPECT_TRUE(bottom.isEnabledToBeSelected());
 }
 
+// A raft lies beside the covered one, clear of its cast as placed; turned as the
+// sway turns rafts, its corner reaches over the covered raft. Sending the one
+// raft that lay over it uncovers it all the same, and whichever way the
+// neighbour has turned, it is not covered by it.
+TEST(RaftCover, ARaftTurnedAfterTheFirstCoverTestNeverCoversAnother) {
+    for (const float yaw : {0.0f, 10.0f, -10.0f}) {
+        SCOPED_TRACE(yaw);
+        Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft2", 1, {0, 0.35f, 9}}, {"Raft3", 2, {2.045f, 0.35f, 9}}}, "0011222");
+        h.untilPlayable();
+        raftline::Raft& lower = h.raft(0);
+        raftline::Raft& beside = h.raft(2);
+        ASSERT_FALSE(lower.isEnabledToBeSelected());
+        ASSERT_TRUE(beside.isEnabledToBeSelected());
+        beside.transform().setLocalRotation(engine::quatFromEuler({0.0f, yaw, 0.0f}));
+        h.world.physics().syncTransforms();
+        // The turn matters to a cast made now: past the raft on top, it meets the neighbour.
+        engine::Collider* top = h.raft(1).gameObject().findInSelfOrActiveDescendants<engine::Collider>();
+        top->setEnabled(false);
+        EXPECT_EQ(lower.CoveringRaft(false) == &beside, yaw != 0.0f) << "the fixture no longer shows a turned neighbour";
+        top->setEnabled(true);
+        h.dockManager().SetRaftToDoc(h.rafts().child(1));
+        EXPECT_TRUE(lower.isEnabledToBeSelected());
+    }
+}
+
 TEST(RaftSeats, SpaceNeedsADockedRaftWithAFreeSeat) {
     Harbour h(1, {{"Raft2", 0, {0, 0, 9}}}, "00");
     raftline::Raft& raft = h.raft(0);

@@ -205,14 +205,11 @@ TEST(ScreenshotCommand, OptionsAreCheckedAndMistakesExitWithCodeTwo) {
 TEST(ScreenshotCommand, WithoutADisplayTheGamePlaysItselfAndSaysSoOnce) {
     const testing_support::TempFolder dir("nodisplay-test");
     // The game's own environment, with every sign of a display taken away.
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(RAFTLINE_BINARY) +
-                                " --seed 1 --level 1 --levels 2 --data-dir " + dir.string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    const testing_support::RunResult run = testing_support::runShell(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(RAFTLINE_BINARY) +
+        " --seed 1 --level 1 --levels 2 --data-dir " + dir.string());
+    const std::string& output = run.output;
+    ASSERT_EQ(run.exitCode, 0) << output;
     int noDisplayLines = 0, summaries = 0;
     std::size_t start = 0;
     while (start < output.size()) {
@@ -225,6 +222,35 @@ TEST(ScreenshotCommand, WithoutADisplayTheGamePlaysItselfAndSaysSoOnce) {
     }
     EXPECT_EQ(noDisplayLines, 1) << output;
     EXPECT_EQ(summaries, 2) << output;
+}
+
+// Started with no display by accident (over ssh, say), the game plays its demo
+// in memory: the player's folder, stored level and analytics stay as they were.
+TEST(ScreenshotCommand, WithoutADisplayOrDataFolderThePlayersFolderIsLeftAsItWas) {
+    const testing_support::TempFolder home("nodisplay-home");
+    // SDL's preference folder, under XDG_DATA_HOME.
+    const std::filesystem::path folder = home.path() / "Raftline" / "Raftline";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "settings.txt") << "Level=57\n";
+    std::ofstream(folder / "settings.txt.tmp") << "Level=5";  // what a save cut short leaves
+    const auto listing = [&folder] {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::ifstream in(entry.path());
+            all += entry.path().filename().string() + ":" + std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+        }
+        return all;
+    };
+    const std::string before = listing();
+    const testing_support::RunResult run = testing_support::runShell(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME=" + home.string() + " HOME=" + home.string() +
+        " " + std::string(RAFTLINE_BINARY) + " --seed 1 --level 3 --levels 2");
+    const std::string& output = run.output;
+    ASSERT_EQ(run.exitCode, 0) << output;
+    EXPECT_NE(output.find("in memory"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"level\":3,"), std::string::npos) << "the demo plays the level asked for: " << output;
+    EXPECT_NE(output.find("\"level\":4,"), std::string::npos) << "and moves on in memory: " << output;
+    EXPECT_EQ(listing(), before);
 }
 
 }  // namespace

@@ -13,11 +13,10 @@ struct RunResult {
     std::string output;  // standard output and standard error together
 };
 
-// `environment`, when given, is handed to env(1) first: "-u DISPLAY HOME=/tmp/x".
-inline RunResult runGame(const std::string& arguments, const std::string& environment = "") {
+// A shell command line, its standard error joined to its output.
+inline RunResult runShell(const std::string& commandLine) {
     RunResult result;
-    const std::string command =
-        (environment.empty() ? "" : "env " + environment + " ") + std::string(RAFTLINE_BINARY) + " " + arguments + " 2>&1";
+    const std::string command = commandLine + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     std::array<char, 4096> buffer{};
@@ -26,5 +25,7 @@ inline RunResult runGame(const std::string& arguments, const std::string& enviro
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
+
+inline RunResult runGame(const std::string& arguments) { return runShell(std::string(RAFTLINE_BINARY) + " " + arguments); }
 
 }  // namespace testing_support

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 using raftline::levels::LevelCheck;
@@ -232,6 +233,30 @@ TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
     EXPECT_GE(replayed, stageCount - 4) << "most stages are played by some level of 1 to 200";
     EXPECT_GE(stageCount, 30);
     EXPECT_EQ(fixedQueues, 6) << "the shipped stages hold six fixed queues";
+}
+
+// Each level is played by its own game on one of the checker's threads; no
+// game may reach into another's, so the table cannot depend on how many there
+// are or on which thread took which level.
+TEST(LevelChecker, ManyThreadsPrintTheSameTableAsOne) {
+    auto table = [](int threads) {
+        LevelCheck::Settings settings;
+        settings.first = 1;
+        settings.last = 50;
+        settings.shuffles = 3;
+        settings.playerShuffles = 1;
+        settings.threads = threads;
+        LevelCheck check(settings);
+        std::string error;
+        EXPECT_TRUE(check.run(error)) << error;
+        std::ostringstream out;
+        check.printTable(out, 0.9);
+        for (const std::string& failure : check.failures(0.9)) out << failure << "\n";
+        return out.str();
+    };
+    const std::string alone = table(1);
+    EXPECT_EQ(table(8), alone);
+    EXPECT_EQ(alone.find("error"), std::string::npos) << alone;
 }
 
 TEST(LevelChecker, TheShippedScenesHoldEveryExpectation) {

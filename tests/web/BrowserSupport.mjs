@@ -15,7 +15,7 @@ import { launchChromium } from './Chromium.mjs';
 import { serve } from '../../app/web/serve.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = process.env.RAFTLINE_WEB_SITE || path.join(root, 'build/web/site');
+export const site = process.env.RAFTLINE_WEB_SITE || path.join(root, 'build/web/site');
 export const shots = process.env.RAFTLINE_WEB_SHOTS || path.join(root, 'build/web/screenshots');
 
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -23,22 +23,30 @@ export const LANDSCAPE = { viewport: { width: 844, height: 390 }, deviceScaleFac
 
 let server;
 let base;
-// The file's browser, open between its first test and its last.
-export const session = { browser: null };
+// The file's browser and server, open between its first test and its last.
+export const session = { browser: null, server: null };
 
-export function useBrowser() {
+// The file's server of the built site, up between its first test and its last.
+export function useServer() {
   before(async () => {
-    assert.ok(fs.existsSync(path.join(site, 'raftline.wasm')),
+    assert.ok(fs.existsSync(path.join(site, 'index.html')),
               `no web build in ${site}: cmake --preset web && cmake --build --preset web`);
     fs.mkdirSync(shots, { recursive: true });
     server = await serve(site, 0);
+    session.server = server;
     base = `http://127.0.0.1:${server.address().port}/`;
+  });
+  after(() => server?.close());
+}
+
+// The server, and a browser of the file's own.
+export function useBrowser() {
+  useServer();
+  before(async () => {
     session.browser = await launchChromium();
   });
-
   after(async () => {
     await session.browser?.close();
-    server?.close();
   });
 }
 
@@ -56,6 +64,12 @@ export async function open(context, query = '') {
 }
 
 export const state = (page) => page.evaluate(() => window.raftline.state());
+
+// Until the page has drawn the level (sooner than playable: the rafts still grow in).
+export async function untilDrawn(page) {
+  await page.waitForFunction(() => window.raftlineFirstFrameMs !== undefined, null, { timeout: 30000, polling: 20 });
+  return state(page);
+}
 
 export async function untilPlayable(page) {
   await page.waitForFunction(() => {

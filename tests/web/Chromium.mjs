@@ -16,10 +16,15 @@ export function findBrowser() {
 }
 
 // WebGL2 through SwiftShader, and none of the background traffic a closed network refuses.
+const ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync', '--no-first-run'];
+
 export function launchChromium() {
-  return chromium.launch({
-    executablePath: findBrowser(),
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  return chromium.launch({ executablePath: findBrowser(), args: ARGS });
+}
+
+// A browser with a profile on disk in `userDataDir`, as a player's is: what a
+// private (incognito) context cannot do, such as installing the page, it can.
+export function launchChromiumProfile(userDataDir, contextOptions) {
+  return chromium.launchPersistentContext(userDataDir, { executablePath: findBrowser(), args: ARGS, ...contextOptions });
 }

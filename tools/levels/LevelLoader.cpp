@@ -79,7 +79,7 @@ bool LevelLoader::load(std::int32_t level, LevelModel& model, std::string& error
     const std::string where = "level " + std::to_string(level) + ": ";
     if (!start(level, 1, error)) return false;
     // Some rafts sway gently about the rotation they were placed at; the game's
-    // first cover test sees them there, before any frame has turned them.
+    // cover test, cast once before any frame has turned them, sees them there.
     const std::map<const Raft*, engine::Quat> placed = placedRotations(world());
     if (!runUntil([this] { return tapsOpen(); }, kIntroLimitSeconds)) {
         error = where + "taps never opened";
