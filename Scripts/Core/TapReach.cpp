@@ -34,7 +34,7 @@ struct Tried {
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
 Tried tryPoint(engine::World& world, const Player& player, const engine::Camera& camera, const Raft& raft,
-               const engine::Vec3& top, OtherRafts others) {
+               const engine::Vec3& top, OtherRafts others, TheInterface interface = TheInterface::TakesItsTaps) {
     const engine::Vec3 screen = camera.worldToScreenPoint(top);
     if (!(screen.z > 0.0f)) return {false, "it lies behind the camera"};
     const engine::Vec2 point(screen.x, screen.y);
@@ -44,7 +44,8 @@ Tried tryPoint(engine::World& world, const Player& player, const engine::Camera&
         std::snprintf(where, sizeof where, "its top shows at (%.6g, %.6g), outside the %gx%g screen", point.x, point.y, size.x, size.y);
         return {false, where};
     }
-    if (const engine::EventSystem* events = engine::EventSystem::current(world)) {
+    const engine::EventSystem* events = interface == TheInterface::TakesItsTaps ? engine::EventSystem::current(world) : nullptr;
+    if (events) {
         if (const engine::Graphic* over = events->elementAt(point)) {
             return {false, "the interface's " + quoted(over->gameObject().name()) + " lies over it, and takes the tap"};
         }
@@ -88,14 +89,14 @@ std::optional<engine::Bounds> topOf(const Raft& raft) {
 
 }  // namespace
 
-std::optional<engine::Vec2> TapPointOn(engine::World& world, const Raft& raft, OtherRafts others) {
+std::optional<engine::Vec2> TapPointOn(engine::World& world, const Raft& raft, OtherRafts others, TheInterface interface) {
     const engine::Camera* camera = engine::Camera::main(world);
     engine::GameObject* cameraObject = world.mainCameraObject();
     const Player* player = cameraObject ? cameraObject->getComponent<Player>() : nullptr;
     const std::optional<engine::Bounds> top = topOf(raft);
     if (!camera || !player || !top) return std::nullopt;
     return firstReaching(*top, *camera, [&](const engine::Vec3& point) {
-        return tryPoint(world, *player, *camera, raft, point, others).reaches;
+        return tryPoint(world, *player, *camera, raft, point, others, interface).reaches;
     });
 }
 

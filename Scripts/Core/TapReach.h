@@ -22,8 +22,12 @@ class Raft;
 // sailed away already (the ray passes through them), which is how every raft
 // must be reachable at the start: once those above it have left, nothing else
 // may stand between it and the finger.
+// With TheInterface::LeftOut the interface is not asked (a report of where
+// the rafts lie, as the page's state hook gives it, whatever panel is open).
 enum class OtherRafts { InTheWay, Gone };
-std::optional<engine::Vec2> TapPointOn(engine::World& world, const Raft& raft, OtherRafts others = OtherRafts::InTheWay);
+enum class TheInterface { TakesItsTaps, LeftOut };
+std::optional<engine::Vec2> TapPointOn(engine::World& world, const Raft& raft, OtherRafts others = OtherRafts::InTheWay,
+                                       TheInterface interface = TheInterface::TakesItsTaps);
 
 // The check a level makes when its taps open: every raft of the cluster has a
 // TapPointOn with the other rafts gone. A raft far away, outside the camera's
