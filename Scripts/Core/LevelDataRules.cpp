@@ -1,4 +1,10 @@
-// LevelDataRules.cpp: docks, stages, rafts, the random stage and fixed queues, read from the placed scene data.
+// LevelDataRules.cpp: docks, stages, rafts, customers, the scene list, the random stage and fixed queues, read from the placed scene data.
+//
+// [SECTION] Reading placed data: rafts that play, the first active object of a kind, numbers as text
+// [SECTION] Docks and stages: DocksForEveryLevel, StagesHoldRafts, ResultScreensPlayOn
+// [SECTION] Rafts and customers: RaftCanBeTapped, RaftCanSail, CustomerCanBoard
+// [SECTION] The scene list and the level scene: RaftPlaces, checkLevelScene, ScenesLeadToALevel
+// [SECTION] Populators: RandomStageCanDraw, FixedQueueFillsSeats, StressStageCanBuild
 #include "Scripts/Core/LevelDataRules.h"
 
 #include "Scripts/ColorChanger.h"
