@@ -6,6 +6,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/LevelDataRules.h"
 #include "Scripts/Core/Player.h"
+#include "Scripts/Core/RaftNudge.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
@@ -76,6 +77,10 @@ void registerGameComponents(engine::ComponentRegistry& registry, ReadFor use) {
         .field("primaryHeadMesh", &Customer::primaryHeadMesh)
         .rule(&LevelDataRules::CustomerCanBoard);
     registry.add<Player>("Player").field("playerLayer", &Player::playerLayer);
+    registry.add<RaftNudge>("RaftNudge")
+        .field("shakeDistance", &RaftNudge::shakeDistance)
+        .field("shakeSeconds", &RaftNudge::shakeSeconds)
+        .field("shakeVibrato", &RaftNudge::shakeVibrato);
     registry.add<CustomerSpawner>("CustomerSpawner")
         .field("CustomerParent", &CustomerSpawner::CustomerParent)
         .field("CxPrefab", &CustomerSpawner::CxPrefab);

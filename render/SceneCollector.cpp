@@ -364,8 +364,11 @@ void SceneCollector::addMesh(engine::Renderer& renderer, engine::MeshFilter& fil
         shadow.color[2] = 0.34f;
         shadow.color[3] = look_.shadowAlpha;
         shadow.style[0] = static_cast<float>(ParticleStyle::Shadow);
-        shadow.style[2] = b.extents.z * 1.1f + 0.35f;
-        shadow.style[3] = b.extents.x * 1.1f + 0.35f;
+        // The rim beyond the raft's own outline keeps to the raft's size, so a
+        // raft growing in from nothing casts no blot before it shows.
+        const float grown = 0.5f * (glm::length(engine::Vec3(w[0])) + glm::length(engine::Vec3(w[2])));
+        shadow.style[2] = b.extents.z * 1.1f + 0.35f * grown;
+        shadow.style[3] = b.extents.x * 1.1f + 0.35f * grown;
         out_->shadows.push_back(shadow);
     }
 }
@@ -393,7 +396,7 @@ void SceneCollector::addSymbol(const engine::SymbolMark& mark, const engine::Mat
     const engine::Vec2 uvs[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     QuadWriter(out_->worldSprites, nullptr)
         .quad(corners, uvs, engine::Color{1.0f, 1.0f, 1.0f, 1.0f}, QuadMode::Symbol,
-              {static_cast<float>(mark.shape()), 0.0f, 0.0f}, StencilState{});
+              {static_cast<float>(mark.shape()), mark.badge() ? 1.0f : 0.0f, 0.0f}, StencilState{});
 }
 
 void SceneCollector::addWater(const engine::Renderer& renderer, const engine::MeshFilter& filter, float waveHeight) {

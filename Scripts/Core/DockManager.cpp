@@ -97,6 +97,12 @@ void DockManager::start() {
     if (!raftParentObject) return;
     engine::GameObject& rafts = *raftParentObject;
 
+    // The rafts waited unseen since they were built; the cover test takes them
+    // at their size, and the intro below shrinks them again before any frame is drawn.
+    for (int i = 0; i < rafts.childCount(); ++i) {
+        if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->TakeForIntro();
+    }
+    world().physics().syncTransforms();
     for (int i = 0; i < rafts.childCount(); ++i) {
         if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->InitialiseMeshCollider();
     }

@@ -28,6 +28,8 @@ bool Player::IsUIClicked() const {
     return events && events->isPointerOverElement();
 }
 
+Raft* Player::RaftUnderPointer() const { return RaftHitAt(world().input().pointerPosition()); }
+
 Raft* Player::RaftHitAt(const engine::Vec2& screenPoint) const {
     const engine::Camera* camera = engine::Camera::main(world());
     if (!camera) return nullptr;
@@ -37,7 +39,7 @@ Raft* Player::RaftHitAt(const engine::Vec2& screenPoint) const {
 
 void Player::DetectPlayerClick() {
     if (!dockManager) return;
-    Raft* raft = RaftHitAt(world().input().pointerPosition());
+    Raft* raft = RaftUnderPointer();
     if (!raft || !raft->isEnabledToBeSelected()) return;
     // With every dock taken the tap sends nothing; say so rather than count it as a move.
     if (!dockManager->firstFreeDock()) {

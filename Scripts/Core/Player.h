@@ -18,12 +18,11 @@ public:
     engine::LayerMask playerLayer = engine::LayerMask::everything();
 
     bool IsUIClicked() const;
-
-    // The raft a tap at this screen point meets: the main camera's ray through
-    // it, cast on playerLayer, and the Raft on the nearest object hit or above
-    // it. Covered or not; none when the ray meets nothing or no raft first.
-    // The one cast of a tap, which the built-in players and the level's reach
-    // check aim with too.
+    // The raft the tap ray through the pointer meets first (a hit on one of its
+    // children counts as the raft), or none: nothing hit, or something that is no raft.
+    Raft* RaftUnderPointer() const;
+    // The same through any screen point: the one cast of a tap, which the
+    // built-in players and the level's reach check aim with too.
     Raft* RaftHitAt(const engine::Vec2& screenPoint) const;
 
 protected:

@@ -30,8 +30,25 @@ T* onMainCamera(engine::World& world) {
 void Raft::awake() {
     // Every raft registers its parent; all rafts of a level share one. A raft made
     // at the scene root (the random stage makes them there) registers none.
-    if (DockManager* docks = onMainCamera<DockManager>(world())) docks->raftParentObject = gameObject().parent();
+    DockManager* docks = onMainCamera<DockManager>(world());
+    if (docks) docks->raftParentObject = gameObject().parent();
     tempScale = transform().localScale();
+    // A raft built with the level waits unseen until the intro grows it: the
+    // scene is built at the end of a frame that is drawn, and the dock manager
+    // only starts (and shrinks the rafts for the intro) in the next one.
+    if (docks && !docks->hasStarted()) {
+        transform().setLocalScale(engine::Vec3(0.0f));
+        waitingForIntro = true;
+    }
+}
+
+void Raft::TakeForIntro() {
+    waitingForIntro = false;
+    transform().setLocalScale(tempScale);
+}
+
+void Raft::start() {
+    if (waitingForIntro) TakeForIntro();
 }
 
 void Raft::InitialiseMeshCollider() {

@@ -42,6 +42,9 @@ public:
     // The local scale at creation; the intro grows the raft from zero to it.
     engine::Vec3 tempScale{1.0f};
 
+    // The dock manager's start takes each raft of the cluster out of its wait
+    // (see awake): at its size for the cover test, and then into the intro.
+    void TakeForIntro();
     void InitialiseMeshCollider();
     void Initialise();
     bool IsPartiallyHidden(bool checkUnder);
@@ -62,6 +65,9 @@ public:
 
 protected:
     void awake() override;
+    // A raft that waited for an intro that never took it (one outside the
+    // cluster) shows at its size.
+    void start() override;
 
 private:
     void BecomeSelectable();
@@ -78,6 +84,8 @@ private:
     // Read it through isEnabledToBeSelected().
     bool isEnabledFloater = false;
     bool isHiddenWhenDisabled = true;
+    // Built with the level and kept at scale 0 until the dock manager's start.
+    bool waitingForIntro = false;
 };
 
 }  // namespace raftline

@@ -149,6 +149,9 @@ void GameManager::GameFinished(bool hasWon) {
 }
 
 void GameManager::ShowResultScreen(engine::GameObject* screen, const char* name) {
+    // The tutorial speaks of the level, which is over: its shade, hint and hand
+    // would lie over the result (the hand over its title).
+    if (TuitorialParent) TuitorialParent->setActive(false);
     if (!screen) return;
     screen->setActive(true);
     world().events().publish(ResultScreenShown{name});

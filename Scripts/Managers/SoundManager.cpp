@@ -13,7 +13,7 @@ namespace raftline {
 
 namespace {
 
-constexpr const char* kCueNames[] = {"tap", "dock", "board", "depart", "reveal", "won", "lost"};
+constexpr const char* kCueNames[] = {"tap", "dock", "board", "depart", "reveal", "won", "lost", "nudge"};
 static_assert(std::size(kCueNames) == static_cast<std::size_t>(SoundManager::Cue::Count));
 
 // One octave of a major scale from the first seat's note: 2^(s/12) for

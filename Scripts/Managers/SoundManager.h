@@ -10,7 +10,7 @@ namespace raftline {
 
 class SoundManager : public engine::Component {
 public:
-    enum class Cue { Tap, Dock, Board, Depart, Reveal, Won, Lost, Count };
+    enum class Cue { Tap, Dock, Board, Depart, Reveal, Won, Lost, Nudge, Count };
 
     // The setting that turns every sound off (0) or on (1, the default).
     static constexpr const char* kSoundKey = "Sound";

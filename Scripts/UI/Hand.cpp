@@ -29,16 +29,24 @@ void Hand::update() {
         const engine::Vec2& pointer = input.pointerPosition();
         uiElement->transform().setPosition({pointer.x, pointer.y, 0.0f});
     }
-    if (!input.pointerWentDown()) return;
-
     engine::TweenScheduler& tweens = world().tweens();
     engine::Transform& self = transform();
+    engine::GameObject* drawing = gameObject().child(0);
+    if (world().paused()) {
+        // The settings panel holds every tween still, and a punch held halfway
+        // would leave the hand grown and tipped for as long as the panel stays
+        // open: it goes back to rest, and presses on the panel start none.
+        tweens.rewindTarget(&self);
+        if (drawing) tweens.rewindTarget(&drawing->transform());
+        return;
+    }
+    if (!input.pointerWentDown()) return;
+
     // The rewind comes before the scale is read, so the amplitude is a third of
     // the rest scale and not of a scale that a running punch has grown.
     tweens.rewindTarget(&self);
     tweens.punchScale(self, self.localScale() * kPulseShare, kPulseSeconds, kPulseVibrato, kElasticity);
 
-    engine::GameObject* drawing = gameObject().child(0);
     if (!drawing) return;
     engine::Transform& swing = drawing->transform();
     tweens.rewindTarget(&swing);

@@ -14,7 +14,9 @@ namespace raftline {
 // `uiElement` is put under the pointer; on each press the hand's own object
 // punches its scale and its first child punches its rotation. Each press
 // rewinds the punches still running first, so a quick second tap starts again
-// from the rest pose instead of adding to a pose already punched.
+// from the rest pose instead of adding to a pose already punched. While the
+// game is paused (the settings panel is open) the hand still follows the
+// pointer but stands at rest: a punch under way is put back, and presses start none.
 class Hand : public engine::Component {
 public:
     // The element put under the pointer each frame; may be the hand's own object.

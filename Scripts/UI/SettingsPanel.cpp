@@ -6,12 +6,17 @@
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
 
 namespace raftline {
 
 void SettingsPanel::awake() {
     if (panel) panel->setActive(false);
+}
+
+void SettingsPanel::update() {
+    if (open && world().input().keyWentDown(engine::Key::Escape)) Close();
 }
 
 void SettingsPanel::Open() {

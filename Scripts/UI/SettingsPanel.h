@@ -17,6 +17,9 @@ struct PlayerSetting;
 // and a level in progress takes up exactly where it stood when it closes.
 // The panel (a full-screen backdrop) catches every tap meant for the rafts.
 //
+// Escape (the desktop's key, a browser's too) closes the open panel as its
+// close button does.
+//
 // Each toggle is a button whose click calls its Flip method; it shows the
 // stored value as "On" or "Off" in the first text label on or under it, and in
 // its image's colour, each time the panel opens and after each flip.
@@ -39,6 +42,7 @@ public:
 
 protected:
     void awake() override;
+    void update() override;
     // Leaving the scene with the panel open must not leave the game paused.
     void onDisable() override;
 

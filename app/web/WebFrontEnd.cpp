@@ -105,6 +105,13 @@ EM_BOOL onContextRestored(int, const void*, void* user) {
     return EM_TRUE;
 }
 
+// A right click is no tap (only the main button is one), and the browser's
+// menu would open over the game: the page keeps it shut on the canvas.
+EM_JS(void, keepContextMenuShut, (const char* canvas), {
+    var target = document.querySelector(UTF8ToString(canvas));
+    if (target) target.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+});
+
 }  // namespace
 
 WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::string canvasSelector)
@@ -121,6 +128,7 @@ WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::stri
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
     emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, onContextLost);
     emscripten_set_webglcontextrestored_callback(canvas, this, EM_TRUE, onContextRestored);
+    keepContextMenuShut(canvas);
     fitCanvas();
 }
 

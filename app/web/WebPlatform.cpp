@@ -64,14 +64,25 @@ EM_JS(void, vibrate, (int milliseconds), {
 // them by number through Web Audio. Browsers keep a page silent until its
 // player does something, so the audio starts at the first touch, click or
 // key; it falls silent while the page is hidden, as the game pauses. The loop
-// fades in and out rather than thump.
+// fades in and out rather than thump. Everything passes through one limiter, as
+// the desktop's mixer does: cues that play together (rafts sailing off with the
+// win cue) would otherwise sum past full scale and clip.
 EM_JS(void, soundStart, (), {
     var s = Module.sound = {clips: [], asked: 0, loop: -1};
+    var output = function() {
+        var c = s.context;
+        if (!s.limiter) {
+            var l = s.limiter = c.createDynamicsCompressor();
+            l.threshold.value = -3, l.knee.value = 0, l.ratio.value = 20, l.attack.value = 0.002, l.release.value = 0.25;
+            l.connect(c.destination);
+        }
+        return s.limiter;
+    };
     var source = function(id, to) {
         var clip = s.clips[id], c = s.context, node = c.createBufferSource();
         if (!clip.buffer) clip.buffer = c.createBuffer(1, clip.data.length, clip.rate), clip.buffer.getChannelData(0).set(clip.data);
         node.buffer = clip.buffer;
-        node.connect(to || c.destination);
+        node.connect(to || output());
         return node;
     };
     s.play = function(id, pitch) {
@@ -88,7 +99,7 @@ EM_JS(void, soundStart, (), {
         if (old) old.fader.gain.setTargetAtTime(0, c.currentTime, 0.1), old.stop(c.currentTime + 1), s.looping = 0;
         if (id < 0) return;
         var fader = c.createGain(), node = s.looping = source(id, fader);
-        fader.connect(c.destination);
+        fader.connect(output());
         fader.gain.value = 0;
         fader.gain.setTargetAtTime(1, c.currentTime, 0.2);
         node.loop = true;

@@ -2,6 +2,7 @@
 #include "engine/audio/Mixer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -17,6 +18,8 @@ Mixer::Mixer(int outputRate, int channels) { setOutput(outputRate, channels); }
 void Mixer::setOutput(int outputRate, int channels) {
     outputRate_ = outputRate > 0 ? outputRate : 1;
     channels_ = channels > 0 ? channels : 1;
+    // A first-order approach to 1: about 63% of the way back in kReleaseSeconds.
+    limiterRelease_ = static_cast<float>(1.0 - std::exp(-1.0 / (static_cast<double>(kReleaseSeconds) * outputRate_)));
 }
 
 bool Mixer::play(int sound, float pitch, float gain) {
@@ -114,7 +117,23 @@ void Mixer::mix(float* out, int frames) {
             }
         }
     }
-    for (float* p = out; p != out + static_cast<std::size_t>(frames) * channels_; ++p) *p = std::clamp(*p, -1.0f, 1.0f);
+    limit(out, frames);
+}
+
+void Mixer::limit(float* out, int frames) {
+    float gain = limiterGain_;
+    for (int f = 0; f < frames; ++f) {
+        float* frame = out + static_cast<std::size_t>(f) * channels_;
+        float peak = 0.0f;
+        for (int c = 0; c < channels_; ++c) peak = std::max(peak, std::abs(frame[c]));
+        gain += (1.0f - gain) * limiterRelease_;
+        if (peak * gain > kCeiling) gain = kCeiling / peak;
+        for (int c = 0; c < channels_; ++c) {
+            // The product can land a rounding above the ceiling; it never passes it.
+            frame[c] = std::clamp(frame[c] * gain, -kCeiling, kCeiling);
+        }
+    }
+    limiterGain_ = gain;
 }
 
 int Mixer::activeVoices() const {

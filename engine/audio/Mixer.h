@@ -14,10 +14,20 @@ namespace engine {
 // thread that asks (the game's) hands requests over through a single-producer,
 // single-consumer ring with no lock. The looping sound is a wish rather than a
 // request: the game sets it, and the mixer fades to whatever it finds there.
+//
+// Sounds that play together add up: two or three rafts sailing off with the
+// win cue reach past full scale, where a plain sum would clip. A limiter on
+// the sum keeps every output sample within kCeiling: it turns the whole mix
+// down at once by what the sample would overshoot, and lets it back up
+// smoothly over kReleaseSeconds. A sum that stays under the ceiling (every cue
+// alone, and most together) passes untouched.
 class Mixer {
 public:
     static constexpr int kVoices = 16;
     static constexpr int kQueued = 64;
+    // About 1 dB under full scale.
+    static constexpr float kCeiling = 0.89f;
+    static constexpr float kReleaseSeconds = 0.25f;
 
     // Samples that outlive the mixer (not owned), mono, at their own rate.
     struct Clip {
@@ -41,7 +51,8 @@ public:
     void setLoop(int sound) { wantedLoop_.store(sound, std::memory_order_relaxed); }
 
     // --- the mixing thread ---
-    // Writes `frames` frames of `channels` interleaved samples, each within [-1, 1].
+    // Writes `frames` frames of `channels` interleaved samples, each within
+    // [-kCeiling, kCeiling].
     void mix(float* out, int frames);
     int activeVoices() const;
 
@@ -69,6 +80,7 @@ private:
     void followLoopWish();
     Voice& freeVoice();
     void start(Voice& voice, int sound, float pitch, float gain, bool loop);
+    void limit(float* out, int frames);
 
     int outputRate_ = 1;
     int channels_ = 1;
@@ -76,6 +88,8 @@ private:
     std::array<Voice, kVoices> voices_{};
     std::uint64_t starts_ = 0;
     int loopSound_ = -1;  // the mixing thread's view of the loop it plays
+    float limiterGain_ = 1.0f;
+    float limiterRelease_ = 1.0f;  // the share of the way back to 1 the gain goes per frame
 
     std::array<Request, kQueued> queue_{};
     std::atomic<std::uint32_t> queueHead_{0};  // written by the asking thread

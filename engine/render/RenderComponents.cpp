@@ -55,7 +55,8 @@ void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<SymbolMark>("SymbolMark")
         .field("offset", &SymbolMark::offset_)
         .field("size", &SymbolMark::size_)
-        .field("standOff", &SymbolMark::standOff_);
+        .field("standOff", &SymbolMark::standOff_)
+        .field("badge", &SymbolMark::badge_);
 
     registry.add<Animator>("Animator").field("bools", &Animator::boolNames_).field("ints", &Animator::intData_);
 

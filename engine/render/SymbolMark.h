@@ -33,6 +33,11 @@ inline constexpr int kSymbolShapeCount = 7;
 // a raft), turning with it. With one it faces the camera, upright on screen,
 // pushed that far (in the object's units) from its point towards the eye: in
 // front of a figure whose middle it marks, and drawn over that same middle.
+//
+// A plain mark is a dark shape in a light rim, drawn straight on the piece. A
+// badge is the dark shape on a light disc with a dark edge, the size of the
+// mark: it reads on a small figure of any colour, dark ones too, and in shade.
+// (A raft's marks stay plain, where a light disc could pass for a seat.)
 class SymbolMark final : public Component {
 public:
     SymbolShape shape() const { return shape_; }
@@ -47,6 +52,7 @@ public:
     float size() const { return size_; }
     bool facesCamera() const { return standOff_ > 0.0f; }
     float standOff() const { return standOff_; }
+    bool badge() const { return badge_; }
 
 private:
     friend void registerRenderComponents(ComponentRegistry& registry);
@@ -56,6 +62,7 @@ private:
     Vec3 offset_{0.0f};
     float size_ = 0.5f;
     float standOff_ = 0.0f;
+    bool badge_ = false;
 };
 
 }  // namespace engine

@@ -386,12 +386,24 @@ void main() {
             color.rgb *= mix(0.92, 1.06, up) * (1.0 - 0.18 * lip);
         }
     } else if (mode == 4) {
-        // A dark shape in a rim of the quad's colour: readable on a raft or a
-        // figure of any colour, and never taken for a raft's white seats.
-        float d = symbol(vUv, int(vShape.y + 0.5));
-        float aa = max(fwidth(d), 1e-4);
-        color.rgb = mix(vColor.rgb, vec3(0.06, 0.1, 0.18), clamp(0.5 - d / aa, 0.0, 1.0));
-        coverage = clamp(0.5 - (d - 0.14) / aa, 0.0, 1.0);
+        vec3 dark = vec3(0.06, 0.1, 0.18);
+        if (vShape.z > 0.5) {
+            // A badge: the shape, scaled into a light disc with a dark edge.
+            float d = symbol(vUv / 0.62, int(vShape.y + 0.5)) * 0.62;
+            float disc = length(vUv) - 1.0;
+            float aa = max(fwidth(disc), 1e-4);
+            float edge = clamp(0.5 - (disc + 0.12) / aa, 0.0, 1.0);
+            color.rgb = mix(dark, vColor.rgb, edge);
+            color.rgb = mix(color.rgb, dark, clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0));
+            coverage = clamp(0.5 - disc / aa, 0.0, 1.0);
+        } else {
+            // A dark shape in a rim of the quad's colour: readable on a raft of
+            // any colour, and never taken for a raft's white seats.
+            float d = symbol(vUv, int(vShape.y + 0.5));
+            float aa = max(fwidth(d), 1e-4);
+            color.rgb = mix(vColor.rgb, dark, clamp(0.5 - d / aa, 0.0, 1.0));
+            coverage = clamp(0.5 - (d - 0.14) / aa, 0.0, 1.0);
+        }
     }
     if (coverage <= 0.002) discard;
     color.a *= coverage;

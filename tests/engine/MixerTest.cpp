@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -44,17 +46,47 @@ TEST(Mixer, OneVoicePlaysItsClipIntoEveryChannelThenFallsSilent) {
     EXPECT_EQ(rig.mixer.activeVoices(), 0);
 }
 
-TEST(Mixer, VoicesAddUpAndTheSumIsClippedToOne) {
+TEST(Mixer, VoicesAddUpAndASumUnderTheCeilingPassesUntouched) {
     struct Case {
         float a, b, gainB, sum;
     };
-    const Case cases[] = {{0.25f, 0.5f, 1.0f, 0.75f}, {0.25f, 0.5f, 0.5f, 0.5f}, {0.8f, 0.7f, 1.0f, 1.0f}, {-0.8f, -0.7f, 1.0f, -1.0f}};
+    const Case cases[] = {{0.25f, 0.5f, 1.0f, 0.75f}, {0.25f, 0.5f, 0.5f, 0.5f}, {-0.4f, -0.45f, 1.0f, -0.85f}};
     for (const Case& c : cases) {
         MixerRig rig(Clips{{c.a, c.a}, {c.b, c.b}});
         rig.mixer.play(0);
         rig.mixer.play(1, 1.0f, c.gainB);
         EXPECT_FLOAT_EQ(rig.mix(1)[0], c.sum);
     }
+}
+
+// Two loud sines in step add up to 1.2: the sum is turned down, not clipped.
+// It keeps its shape (a sample at half the peak comes out at half the
+// ceiling, not flattened), never passes the ceiling, and once the loud sounds
+// end the mix comes back up to a quiet sound's own level.
+TEST(Mixer, ASumOverTheCeilingIsTurnedDownInShapeAndComesBackUp) {
+    constexpr int kRate = 48000;
+    const int period = 96;  // 500 Hz
+    std::vector<float> sine;
+    for (int i = 0; i < kRate / 5; ++i) sine.push_back(0.6f * std::sin(6.2831853f * static_cast<float>(i) / period));
+    const std::vector<float> quiet(2 * kRate, 0.3f);
+    MixerRig rig(Clips{sine, quiet}, kRate, kRate, 2);
+    rig.mixer.play(0);
+    rig.mixer.play(0);
+    const std::vector<float> loud = rig.mix(kRate / 5);
+    float peak = 0.0f;
+    for (float v : loud) peak = std::max(peak, std::abs(v));
+    EXPECT_LE(peak, engine::Mixer::kCeiling);
+    EXPECT_GT(peak, engine::Mixer::kCeiling - 0.01f) << "the limiter turns down only what overshoots";
+    // The second period: the gain has settled near ceiling / 1.2.
+    const int quarter = period / 4, twelfth = period / 12;  // sin is 1 at a quarter period, 1/2 at a twelfth
+    const float atPeak = loud[static_cast<std::size_t>((period + quarter) * 2)];
+    const float atHalf = loud[static_cast<std::size_t>((period + twelfth) * 2)];
+    EXPECT_NEAR(atHalf / atPeak, 0.5f, 0.03f) << "the shape is kept: " << atHalf << " against " << atPeak;
+    EXPECT_EQ(loud[1], loud[0]) << "every channel is turned down alike";
+    rig.mixer.play(1);
+    const std::vector<float> after = rig.mix(kRate * 6 / 5);
+    EXPECT_LT(after[2], 0.3f) << "the gain comes back smoothly, not at once";
+    EXPECT_NEAR(after[after.size() - 1], 0.3f, 0.01f);
 }
 
 TEST(Mixer, PitchAndTheClipsOwnRateSetTheStep) {

@@ -170,6 +170,7 @@ TEST(RaftCover, ABlockerThatIsNoRaftCountsAsUncovered) {
 
 TEST(RaftCover, AHitOnAChildOfAnotherRaftCountsAsThatRaft) {
     Harbour h(1, {{"Raft2", 0, {0, 0, 9}}}, "00");
+    h.step();  // the level has started: its raft is at its size
     // A second raft whose only collider sits on a grandchild, above the first.
     engine::GameObject& other = h.world.createObject("Other", &h.rafts());
     other.addComponent<raftline::Raft>();
@@ -230,6 +231,29 @@ TEST(RaftCover, ARaftTurnedAfterTheFirstCoverTestNeverCoversAnother) {
         h.dockManager().SetRaftToDoc(h.rafts().child(1));
         EXPECT_TRUE(lower.isEnabledToBeSelected());
     }
+}
+
+// A raft built with the level waits unseen (scale 0) until the intro grows it.
+// One that no intro takes (a raft made at the scene root leaves the dock
+// manager no cluster to grow) shows at its size once the level has started,
+// rather than stay unseen.
+TEST(RaftIntro, ARaftWaitsForTheIntroAndOneNoIntroTakesShowsAtItsSize) {
+    {
+        Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {3, 0, 9}}}, "00111");
+        EXPECT_EQ(h.rafts().child(1)->transform().localScale(), engine::Vec3(0.0f));
+        h.step();
+        EXPECT_LT(h.rafts().child(1)->transform().localScale().x, 0.1f) << "the second raft grows after the first";
+        h.runFor(1.0);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(h.rafts().child(i)->transform().localScale(), h.raft(i).tempScale);
+    }
+    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}}, "00");
+    engine::GameObject& stray = h.world.createObject("Stray");
+    stray.transform().setLocalScale(engine::Vec3(1.5f));
+    stray.addComponent<raftline::Raft>();
+    EXPECT_EQ(stray.transform().localScale(), engine::Vec3(0.0f));
+    h.step();
+    EXPECT_EQ(stray.transform().localScale(), engine::Vec3(1.5f));
+    EXPECT_EQ(h.rafts().child(0)->transform().localScale(), h.raft(0).tempScale);
 }
 
 TEST(RaftSeats, SpaceNeedsADockedRaftWithAFreeSeat) {

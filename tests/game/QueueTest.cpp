@@ -1,8 +1,10 @@
 // QueueTest.cpp: the queue built from the rafts: groups, shuffles, hidden customers.
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
+#include "Scripts/Core/Player.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -129,5 +131,30 @@ TEST(RaftQueue, FromLevelTenCustomersAfterTheHeadHideOnADrawAboveEightTenths) {
             EXPECT_GT(hidden, 3);
             EXPECT_LT(hidden, 25);
         }
+    }
+}
+
+// The label read the scene's text until the first boarding; now it shows the
+// queue as soon as its head has grown in, also when a raft sent before the
+// queue existed has its first customer board at once.
+TEST(RaftQueue, TheLabelShowsHowManyWaitOnceTheHeadHasGrownIn) {
+    for (const bool earlyTap : {false, true}) {
+        SCOPED_TRACE(earlyTap ? "a raft sent before the queue" : "no tap");
+        Harbour h(1, spread({{"Raft3", 0}, {"Raft2", 1}, {"Raft2", 2}}), std::nullopt);
+        const engine::WorldText& label = *h.find("Left")->getComponent<engine::WorldText>();
+        const raftline::Player& player = *h.camera().getComponent<raftline::Player>();
+        ASSERT_TRUE(h.runUntil([&] { return player.isActiveAndEnabled(); }, 2.0));
+        ASSERT_TRUE(h.events("queue_built").empty()) << "taps open before the queue is built";
+        if (earlyTap) h.dockManager().SetRaftToDoc(h.rafts().child(2));
+        ASSERT_TRUE(h.runUntil([&] { return !h.events("queue_built").empty(); }, 3.0));
+        EXPECT_EQ(label.text(), "-") << "the build itself leaves the label";
+        h.runFor(0.15);
+        EXPECT_EQ(label.text(), std::to_string(h.customers().childCount()));
+        if (!earlyTap) {
+            EXPECT_EQ(label.text(), "7");
+            EXPECT_TRUE(h.events("board").empty());
+        }
+        h.runFor(3.0);
+        EXPECT_EQ(label.text(), std::to_string(h.customers().childCount()));
     }
 }

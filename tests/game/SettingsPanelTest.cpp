@@ -135,3 +135,25 @@ TEST(SettingsPanel, HapticsOffStopsTheVibrationOfASentRaft) {
 }
 
 }  // namespace
+
+// Escape closes the open panel as its close button does; with the panel shut
+// it changes nothing.
+TEST(SettingsPanel, EscapeClosesItAsTheCloseButtonDoes) {
+    GameRun run(kLevel);
+    run.untilPlayable();
+    run.world().input().pushKey(engine::Key::Escape);
+    run.step();
+    EXPECT_FALSE(panelOf(run).isOpen());
+    EXPECT_TRUE(run.events("settings_panel").empty());
+    tapNamed(run, "SettingsButton");
+    ASSERT_TRUE(panelOf(run).isOpen());
+    run.step(3);
+    run.world().input().pushKey(engine::Key::Escape);
+    run.step();
+    EXPECT_FALSE(panelOf(run).isOpen());
+    EXPECT_FALSE(run.world().paused());
+    EXPECT_FALSE(findNamed(run.world(), "SettingsPanel")->activeInHierarchy());
+    const auto panelEvents = run.events("settings_panel");
+    ASSERT_EQ(panelEvents.size(), 2u);
+    EXPECT_EQ(panelEvents[1]["open"], false);
+}

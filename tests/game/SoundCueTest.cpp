@@ -5,6 +5,8 @@
 #include "engine/audio/SoundRecipe.h"
 #include "engine/audio/Synth.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/services/Sound.h"
 #include "tests/support/GameRun.h"
 
@@ -280,4 +282,20 @@ TEST(SoundSetting, OffPlaysNothingAndTheWaterFollowsTheSettingFromFrameToFrame) 
     run.world().settings().setInt("Sound", 0);
     run.step();
     EXPECT_EQ(platform.ambience(), -1);
+}
+
+// A tap on a covered raft sends nothing and says so softly, in its own frame.
+TEST(SoundCues, ATapThatSendsNothingSoundsTheNudge) {
+    SoundedHarbour h({{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "00111");
+    raftline::Raft& covered = *h.harbour.rafts().child(0)->getComponent<raftline::Raft>();
+    ASSERT_FALSE(covered.isEnabledToBeSelected());
+    const engine::Bounds b = covered.primaryMesh->bounds();
+    const engine::Vec3 edge = engine::Camera::main(h.harbour.world)->worldToScreenPoint(
+        b.center + engine::Vec3(0, b.extents.y, -b.extents.z * 0.9f));
+    h.harbour.world.input().pushPointerDown({edge.x, edge.y});
+    h.step();
+    h.harbour.world.input().pushPointerUp({edge.x, edge.y});
+    h.step();
+    h.listener.expectSoundsWith("tap_refused", "nudge");
+    EXPECT_EQ(h.listener.count("tap"), 0);
 }

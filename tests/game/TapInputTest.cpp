@@ -134,3 +134,68 @@ TEST(TapInput, APlayerOfCodeTapsOnlyPointsOnTheScreen) {
     EXPECT_GT(partlyOn, 0) << "the part still on the screen is tapped";
     EXPECT_GT(off, 0) << "a raft off the screen is not";
 }
+
+namespace {
+
+// The covered raft's visible edge, past the top raft's end.
+engine::Vec2 coveredEdgeOf(Harbour& h, raftline::Raft& covered) {
+    const engine::Bounds b = covered.primaryMesh->bounds();
+    const engine::Vec3 edge = b.center + engine::Vec3(0, b.extents.y, -b.extents.z * 0.9f);
+    const engine::Vec3 p = engine::Camera::main(h.world)->worldToScreenPoint(edge);
+    return {p.x, p.y};
+}
+
+}  // namespace
+
+// A tap that sends nothing because the raft is covered, or because taps are not
+// open yet, shows it: the raft shakes from side to side and comes back exactly
+// where it lay, and the trace says why (the nudge cue: SoundCues). Nothing is
+// sent and nothing waits on the shake. A second tap while it shakes does not
+// start the shake again from where it has been taken.
+TEST(TapInput, ATapThatSendsNothingNudgesTheRaftAndSendsNothing) {
+    struct Case {
+        const char* name;
+        bool intro;
+    };
+    for (const Case c : {Case{"covered", false}, Case{"taps not open", true}}) {
+        SCOPED_TRACE(c.name);
+        Harbour h(1, kStack, "0011122");
+        if (c.intro) {
+            h.step(40);  // every raft has begun to grow, none is done
+        } else {
+            h.untilPlayable();
+        }
+        raftline::Raft& raft = c.intro ? h.raft(2) : h.raft(0);
+        const engine::Vec2 point = c.intro ? screenPointOf(h, raft) : coveredEdgeOf(h, raft);
+        ASSERT_EQ(h.camera().getComponent<raftline::Player>()->enabled(), !c.intro);
+        const engine::Vec3 rest = raft.transform().localPosition();
+        const int inFlight = h.dockManager().animationsInFlight();
+        tap(h, point);
+        const auto refused = h.events("tap_refused");
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0]["raft"], raft.gameObject().name());
+        EXPECT_EQ(refused[0]["reason"], c.intro ? "taps are not open yet" : "another raft covers it");
+        EXPECT_NE(raft.transform().localPosition().x, rest.x) << "the raft shakes";
+        EXPECT_EQ(raft.transform().localPosition().y, rest.y);
+        tap(h, point);
+        EXPECT_EQ(h.events("tap_refused").size(), 2u);
+        h.runFor(0.5);
+        EXPECT_EQ(raft.transform().localPosition(), rest) << "and lies where it lay";
+        EXPECT_EQ(&h.rafts(), raft.gameObject().parent());
+        EXPECT_TRUE(h.events("tap").empty());
+        EXPECT_EQ(h.dockManager().animationsInFlight(), inFlight);
+    }
+}
+
+// A tap the rafts answer nudges nothing, and neither does a tap once the level is lost.
+TEST(TapInput, ATapOnASelectableRaftOrAfterALossNudgesNothing) {
+    Harbour h(1, kStack, "0011122");
+    h.untilPlayable();
+    tap(h, screenPointOf(h, h.raft(1)));
+    EXPECT_EQ(h.events("tap").size(), 1u);
+    EXPECT_TRUE(h.events("tap_refused").empty());
+    h.dockManager().setEnabled(false);  // as the loss test leaves it
+    h.camera().getComponent<raftline::Player>()->setEnabled(false);
+    tap(h, coveredEdgeOf(h, h.raft(0)));
+    EXPECT_TRUE(h.events("tap_refused").empty());
+}

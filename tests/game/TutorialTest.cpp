@@ -345,6 +345,7 @@ TEST(TutorialOverlay, LevelOneIsWonByRealTapsWithTheTutorialShowingAndTheHandOnE
                 run.step();
                 ++taps;
                 EXPECT_FALSE(player->IsUIClicked()) << "the overlay took the tap on " << raft->gameObject().name();
+                EXPECT_TRUE(tutorial.activeInHierarchy()) << "the tutorial shows to the last tap";
                 EXPECT_EQ(hand->uiElement->transform().position(), Vec3(point->x, point->y, 0.0f));
                 EXPECT_GT(run.world().tweens().countOnTarget(&hand->transform()), 0) << "the hand pulses";
                 run.world().input().pushPointerUp(*point);
@@ -356,5 +357,5 @@ TEST(TutorialOverlay, LevelOneIsWonByRealTapsWithTheTutorialShowingAndTheHandOnE
     EXPECT_TRUE(won);
     EXPECT_EQ(run.events("tap").size(), 3u) << "every tap sent a raft";
     EXPECT_EQ(taps, 3);
-    EXPECT_TRUE(tutorial.activeInHierarchy()) << "the tutorial showed to the end";
+    EXPECT_FALSE(tutorial.activeInHierarchy()) << "the win screen replaces the tutorial";
 }

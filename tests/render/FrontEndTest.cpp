@@ -8,6 +8,8 @@
 #include "render/ScreenFit.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GameBinary.h"
+#include "tests/support/LevelScreen.h"
+#include "Scripts/UI/SettingsPanel.h"
 #include "tests/support/TempFolder.h"
 
 #include <array>
@@ -103,6 +105,28 @@ TEST(DesktopFrontEnd, ATouchIsTakenFromItsFingerEventsAndNotFromTheirMouseCopies
     frontEnd.handle(finger);
     frontEnd.frame(raftline::GameApp::kFixedStep);
     EXPECT_TRUE(run.world().input().pointerWentUp());
+}
+
+// The settings panel opened with the gear, and Escape pressed on the keyboard.
+TEST(DesktopFrontEnd, EscapeClosesTheSettingsPanel) {
+    RAFTLINE_REQUIRE_GL();
+    DesktopOnLevel1 desktop;
+    ASSERT_TRUE(desktop.rendererReady) << desktop.why;
+    testing_support::GameRun& run = desktop.run;
+    run.untilPlayable();
+    engine::GameObject* settings = testing_support::findNamed(run.world(), "Settings");
+    ASSERT_NE(settings, nullptr);
+    auto& panel = *settings->getComponent<raftline::SettingsPanel>();
+    panel.Open();
+    desktop.frontEnd.frame(raftline::GameApp::kFixedStep);
+    ASSERT_TRUE(panel.isOpen());
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    desktop.frontEnd.handle(key);
+    desktop.frontEnd.frame(raftline::GameApp::kFixedStep);
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_FALSE(run.world().paused());
 }
 
 // Width and height from a PNG's header, or {0, 0} when the file is no PNG.

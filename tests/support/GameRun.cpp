@@ -158,6 +158,7 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
              {{"type", "GameManager"}, {"ResultWonUI", "#won"}, {"ResultLostUI", "#lost"}},
              {{"type", "DockManager"}, {"Docks", dockRefs}, {"custoemrsLeftText", "#left"}, {"raftParentObject", "#rafts"}},
              {{"type", "Player"}, {"enabled", false}, {"playerLayer", {8}}},
+             {{"type", "RaftNudge"}},
              {{"type", "CustomerSpawner"}, {"CustomerParent", "#customers"}, {"CxPrefab", "Customer"}}}}},
           {{"name", "Stage"},
            {"components",

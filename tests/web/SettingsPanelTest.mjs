@@ -38,8 +38,26 @@ test('the gear opens the settings panel over a level held still, and its toggles
 
   await page.touchscreen.tap(...button(s, 'CloseButton'));
   await page.waitForFunction(() => !window.raftline.state().settings.paused, null, { timeout: 5000, polling: 20 });
+  // Escape closes it too.
+  await page.touchscreen.tap(...button(s, 'SettingsButton'));
+  await page.waitForFunction(() => window.raftline.state().settings.paused, null, { timeout: 5000, polling: 20 });
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !window.raftline.state().settings.paused, null, { timeout: 5000, polling: 20 });
   await tapARaft(page, 'touch');
   await page.screenshot({ path: path.join(shots, 'phone-symbols.png'), scale: 'css' });
+  noErrors(page);
+  await context.close();
+});
+
+test('a right click on the game opens no browser menu', async () => {
+  const context = await session.browser.newContext(PHONE);
+  const page = await open(context, '?level=2');
+  await untilPlayable(page);
+  const shut = await page.evaluate(() => {
+    const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: 100, clientY: 100 });
+    return !document.getElementById('canvas').dispatchEvent(menu);
+  });
+  assert.equal(shut, true, 'the page lets the browser open its menu over the game');
   noErrors(page);
   await context.close();
 });

@@ -96,11 +96,24 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
         if (customer) customer->MoveToPositition(true, customerObject.parent() ? customerObject.parent()->childCount() - 1 : customerObject.siblingIndex());
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
-        world().tweens().scale(customerObject.transform(), scale, 0.1f)
-            .delay(static_cast<float>(k) * 0.1f / 3.0f)
-            .ease(engine::Ease::OutBack);
+        const float delay = static_cast<float>(k) * 0.1f / 3.0f;
+        if (k == 0) {
+            // The label shows how many wait as soon as the head has grown in,
+            // rather than the scene's 0 until the first boarding. By then every
+            // customer has started and the dock manager knows the queue, and the
+            // label counts it as it stands: a boarding that came first is taken off.
+            world().tweens().scale(customerObject.transform(), scale, 0.1f).delay(delay).ease(engine::Ease::OutBack)
+                .onComplete([this] { ShowQueueSize(); });
+        } else {
+            world().tweens().scale(customerObject.transform(), scale, 0.1f).delay(delay).ease(engine::Ease::OutBack);
+        }
     }
     world().events().publish(QueueBuilt{queue.size(), seats, QueueBuilt::Source::Rafts});
+}
+
+void CustomerSpawner::ShowQueueSize() {
+    engine::GameObject* camera = world().mainCameraObject();
+    if (DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr) docks->UpdateCustomerRemainingCount();
 }
 
 void CustomerSpawner::InitialiseCxForRaft(std::int32_t count, const engine::Color& color) {

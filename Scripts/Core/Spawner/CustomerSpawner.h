@@ -55,6 +55,8 @@ protected:
 
 private:
     void BuildFromRafts(const std::vector<engine::GameObject*>& raftObjects);
+    // The remaining-count label set to the queue as it stands (the counted form).
+    void ShowQueueSize();
     engine::GameObject& CreateCustomer(const engine::Color& color);
 
     engine::SplinePath* splineComputer = nullptr;

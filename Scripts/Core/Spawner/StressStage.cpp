@@ -64,9 +64,13 @@ void StressStage::Build() {
                                   static_cast<float>(cell.layer) * layerHeight,
                                   static_cast<float>(cell.row) * cellDepth + half * cellDepth);
         raft.transform().setPosition(origin + offset * raftScale);
-        raft.transform().setLocalScale(raft.transform().localScale() * raftScale);
-        // The intro grows each raft to the size it had when it woke.
-        if (Raft* floater = raft.getComponent<Raft>()) floater->tempScale = raft.transform().localScale();
+        // The raft waits unseen until the intro grows it to the size it had when
+        // it woke, which the stage's scale changes.
+        if (Raft* floater = raft.getComponent<Raft>()) {
+            floater->tempScale *= raftScale;
+        } else {
+            raft.transform().setLocalScale(raft.transform().localScale() * raftScale);
+        }
     }
 }
 

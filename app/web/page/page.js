@@ -113,10 +113,11 @@
       if (!Module.calledRun || !Module._raftline_state) return { scene: '', result: 'loading' };
       return JSON.parse(Module.UTF8ToString(Module._raftline_state()));
     },
-    // How many sounds the game has asked for, and whether the page's audio runs.
+    // How many sounds the game has asked for, whether the page's audio runs, and
+    // whether what it plays passes through the limiter.
     sound: function () {
       var s = Module.sound || { asked: 0 };
-      return { asked: s.asked, audio: s.context ? s.context.state : 'none' };
+      return { asked: s.asked, audio: s.context ? s.context.state : 'none', limited: !!s.limiter };
     },
   };
 
