@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 namespace raftline {
@@ -72,7 +73,11 @@ bool readNumber(Words& in, T& out) {
     if constexpr (std::is_floating_point_v<T>) {
         char* end = nullptr;
         const double value = std::strtod(word.c_str(), &end);
-        if (end != word.c_str() + word.size() || !std::isfinite(value)) return false;
+        // Finite as the type holds it: 1e300 is a finite double and an infinite float.
+        if (end != word.c_str() + word.size() || !std::isfinite(value) ||
+            std::fabs(value) > static_cast<double>(std::numeric_limits<T>::max())) {
+            return false;
+        }
         out = static_cast<T>(value);
         return true;
     } else {

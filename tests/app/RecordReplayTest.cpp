@@ -109,6 +109,10 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
         {"raftline-run 1\nseed 4\nend 1000000000\n", "line 3: expected end and a frame from 1 to 86400000"},
         {"raftline-run 1\nseed 4\ndown 9223372036854775807 1 2\n", "line 3: expected down and a frame from 1 to 86400000"},
         {"raftline-run 1\nseed 4\ndown 20 1 2\nend 10\n", "line 4: expected end and a frame from 1 to 86400000, not before"},
+        // Numbers a float cannot hold, finite as doubles (the run-record fuzzer's).
+        {"raftline-run 1\nseed 1\nsize 3 16 81e91\n", "line 3: expected size FRAME W H"},
+        {"raftline-run 1\nseed 1\ndown 3 1e39 2\n", "line 3: expected down FRAME X Y"},
+        {"raftline-run 1\nseed 1\ndt 3 -0\ndt 4 1e300\n", "line 4: expected dt FRAME SECONDS"},
         // Words after what a line says.
         {"raftline-run 1\nseed 5 junk\n", "line 2: expected seed N and nothing after it, not \"junk\""},
         {"raftline-run 1\nseed 5\nlevel 3 4\n", "line 3: expected level N and nothing after it, not \"4\""},

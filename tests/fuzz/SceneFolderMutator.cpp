@@ -192,7 +192,8 @@ bool SceneFolderMutator::changeFile(SceneFolderInput& folder, const std::string&
             for (json* list : components) {
                 if (!list->is_array()) continue;
                 for (json& component : *list) {
-                    if (component.is_object() && component.value("type", "") == "Camera") cameras.push_back(&component);
+                    // Compared, not read with value(): a type that is no text (mutated before) would throw.
+                    if (component.is_object() && component.contains("type") && component["type"] == "Camera") cameras.push_back(&component);
                 }
             }
             std::vector<json*> objects;
@@ -202,7 +203,7 @@ bool SceneFolderMutator::changeFile(SceneFolderInput& folder, const std::string&
                     if (!cameras.empty()) {
                         json& camera = *cameras[pick(cameras.size())];
                         const char* field = kCameraFields[pick(std::size(kCameraFields))];
-                        camera[field] = std::string(field) == "orthographic" ? json(!camera.value("orthographic", false))
+                        camera[field] = std::string(field) == "orthographic" ? json(!(camera.contains("orthographic") && camera["orthographic"] == true))
                                                                              : json(kCameraValues[pick(std::size(kCameraValues))]);
                         return true;
                     }

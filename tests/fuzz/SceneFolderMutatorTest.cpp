@@ -165,3 +165,27 @@ TEST(SceneFolderMutator, EachChangeBehindALevelThatCouldNeverEndIsMade) {
         }
     }
 }
+
+// A file that earlier changes left odd (a component's type or a camera's
+// setting of another kind) is changed again without a throw: the long fuzzing
+// run stopped on a type that was a number.
+TEST(SceneFolderMutator, ChangesMadeOverOddValuesDoNotThrow) {
+    using nlohmann::json;
+    fuzzing::SceneFolderInput folder;
+    folder.files["build.json"] = json{{"scenes", json::array({7, "Level"})}};
+    folder.files["Level.scene.json"] = json{
+        {"scene", "Level"},
+        {"objects", json::array({{{"name", "Eye"}, {"layer", "high"}, {"position", "here"},
+                                  {"components", json::array({{{"type", 7}}, {{"type", "Camera"}, {"orthographic", "yes"}}, 3})}},
+                                 {{"instance", 9}, {"components", "none"}}})}};
+    fuzzing::SceneFolderMutator mutator(flipOneByte);
+    using Change = fuzzing::SceneFolderMutator::Change;
+    for (Change kind : {Change::FarCoordinate, Change::PlacedFromAnotherTemplate, Change::SwappedReferences, Change::BuildList,
+                        Change::LayerOrCamera}) {
+        for (unsigned seed = 0; seed < 40; ++seed) {
+            fuzzing::SceneFolderInput changed = folder;
+            EXPECT_NO_THROW(mutator.change(changed, kind, seed)) << "seed " << seed;
+            EXPECT_NO_THROW(mutator.mutate(changed.serialise(), 1u << 20, seed)) << "seed " << seed;
+        }
+    }
+}
