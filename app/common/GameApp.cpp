@@ -215,10 +215,12 @@ void GameApp::watchLevel() {
     if (!refusal_) checkRules();
 }
 
-// Once per level, the frame its taps open: the rafts have grown to their size
-// and nothing has moved them yet.
+// Once per level, the first frame a finger can tap: the taps are open (the
+// rafts have grown to their size and nothing has moved them yet) and no panel
+// holds the game still (the settings panel opened in the intro covers the
+// rafts for as long as it is open, and no longer).
 void GameApp::checkReachAtStart() {
-    if (!refusesOutOfReach_ || reachCheckedAtLoad_ == world_.sceneLoadCount()) return;
+    if (!refusesOutOfReach_ || reachCheckedAtLoad_ == world_.sceneLoadCount() || world_.paused()) return;
     engine::GameObject* camera = world_.mainCameraObject();
     const Player* player = camera ? camera->getComponent<Player>() : nullptr;
     if (!player || !player->isActiveAndEnabled()) return;

@@ -5,6 +5,9 @@
 #include "engine/scene/SceneLibrary.h"
 #include "tests/support/BuiltInScenes.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/LevelScreen.h"
+#include "Scripts/Core/Player.h"
+#include "Scripts/UI/SettingsPanel.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -484,4 +487,41 @@ TEST(LevelData, ALevelWithARaftNoTapCanReachIsRefusedAsItsTapsOpen) {
         EXPECT_EQ(log.count(), 1) << log.text();
         EXPECT_EQ(log.text(), *app.refusal() + "\n");
     }
+}
+
+// The settings panel, opened in the frame the intro ends, lies over every raft
+// while it is open: the level is checked once a finger can tap it, when the
+// panel has closed, and is not refused for it (a chaos run tapped the gear in
+// the very frame the taps opened).
+TEST(LevelData, TheReachOfALevelIsCheckedOnceNoPanelHoldsItStill) {
+    const auto tapsOpen = [](testing_support::GameRun& run) {
+        return run.world().mainCameraObject()->getComponent<raftline::Player>()->isActiveAndEnabled();
+    };
+    std::int64_t opening = 0;  // the frame the intro's last call opens the taps in
+    {
+        testing_support::GameRun run(3);
+        run.untilLevelLoaded();
+        ASSERT_TRUE(run.runUntil([&] { return tapsOpen(run); }, 10.0));
+        opening = run.world().frameCount();
+    }
+    engine::ScopedLogCapture log;
+    testing_support::GameRun run(3);
+    run.untilLevelLoaded();
+    // The press a frame before, the release (which clicks) in that frame.
+    while (run.world().frameCount() < opening - 2) run.step();
+    engine::GameObject* gear = testing_support::findNamed(run.world(), "SettingsButton");
+    ASSERT_NE(gear, nullptr);
+    run.world().input().pushPointerDown(testing_support::screenCentreOf(*gear));
+    run.step();
+    run.world().input().pushPointerUp(testing_support::screenCentreOf(*gear));
+    run.step();
+    ASSERT_EQ(run.world().frameCount(), opening);
+    ASSERT_TRUE(run.world().paused()) << "the panel opened";
+    ASSERT_TRUE(tapsOpen(run)) << "in the frame the taps opened";
+    run.runFor(1.0);
+    EXPECT_FALSE(run.app().refusal()) << *run.app().refusal();
+    run.world().findFirstActiveInScene<raftline::SettingsPanel>()->Close();
+    run.runFor(1.0);
+    EXPECT_FALSE(run.app().refusal()) << *run.app().refusal();
+    EXPECT_EQ(log.count(), 0) << log.text();
 }
