@@ -1,4 +1,4 @@
-// EmbeddedScenes.h: the files under Scenes/, compiled into the binary.
+// EmbeddedScenes.h: the files under Scenes/, compiled into the binary: their text, and the checked library they make.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +12,10 @@ struct EmbeddedFile {
 };
 
 extern const EmbeddedFile kEmbeddedScenes[];
+
+// The library those files make, read and checked when the game was built
+// (engine/scene/CompiledScenes.h): what the game starts from.
+extern const unsigned char kCompiledScenes[];
+extern const std::size_t kCompiledScenesSize;
 
 }  // namespace raftline

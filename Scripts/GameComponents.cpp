@@ -8,27 +8,36 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/RaftNudge.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Solver/LevelOutlook.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/GameSetUpManager.h"
+#include "Scripts/Managers/LevelProgress.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "Scripts/Managers/VibrationManager.h"
 #include "Scripts/UI/CutoutMaskUI.h"
 #include "Scripts/UI/DevMenu.h"
 #include "Scripts/UI/Hand.h"
+#include "Scripts/UI/Hint.h"
+#include "Scripts/UI/LevelButton.h"
+#include "Scripts/UI/LevelMap.h"
+#include "Scripts/UI/SceneLink.h"
+#include "Scripts/UI/UnwinnableNotice.h"
 #include "Scripts/UI/SettingsPanel.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollArea.h"
 
 namespace raftline {
 
 void registerGameComponents(engine::ComponentRegistry& registry, ReadFor use) {
     registry.add<GameSetUpManager>("GameSetUpManager");
+    registry.add<LevelProgress>("LevelProgress");
     registry.add<VibrationManager>("VibrationManager");
     registry.add<SoundManager>("SoundManager");
     registry.add<GameManager>("GameManager")
@@ -81,6 +90,7 @@ void registerGameComponents(engine::ComponentRegistry& registry, ReadFor use) {
         .field("shakeDistance", &RaftNudge::shakeDistance)
         .field("shakeSeconds", &RaftNudge::shakeSeconds)
         .field("shakeVibrato", &RaftNudge::shakeVibrato);
+    registry.add<LevelOutlook>("LevelOutlook");
     registry.add<CustomerSpawner>("CustomerSpawner")
         .field("CustomerParent", &CustomerSpawner::CustomerParent)
         .field("CxPrefab", &CustomerSpawner::CxPrefab);
@@ -96,11 +106,36 @@ void registerGameComponents(engine::ComponentRegistry& registry, ReadFor use) {
         .field("soundToggle", &SettingsPanel::soundToggle)
         .field("hapticsToggle", &SettingsPanel::hapticsToggle)
         .field("symbolsToggle", &SettingsPanel::symbolsToggle)
+        .field("noticeToggle", &SettingsPanel::noticeToggle)
         .method("Open", &SettingsPanel::Open)
         .method("Close", &SettingsPanel::Close)
         .method("FlipSound", &SettingsPanel::FlipSound)
         .method("FlipHaptics", &SettingsPanel::FlipHaptics)
-        .method("FlipSymbols", &SettingsPanel::FlipSymbols);
+        .method("FlipSymbols", &SettingsPanel::FlipSymbols)
+        .method("FlipNotice", &SettingsPanel::FlipNotice);
+    registry.add<Hint>("Hint")
+        .field("hand", &Hint::hand)
+        .field("button", &Hint::button)
+        .field("notice", &Hint::notice)
+        .method("Show", &Hint::Show);
+    registry.add<UnwinnableNotice>("UnwinnableNotice")
+        .field("notice", &UnwinnableNotice::notice)
+        .field("retryButton", &UnwinnableNotice::retryButton)
+        .field("ownRetry", &UnwinnableNotice::ownRetry);
+    registry.add<LevelButton>("LevelButton")
+        .field("label", &LevelButton::label)
+        .field("wonMark", &LevelButton::wonMark)
+        .field("currentMark", &LevelButton::currentMark);
+    registry.add<LevelMap>("LevelMap")
+        .field("area", &LevelMap::area)
+        .field("rows", &LevelMap::rows)
+        .field("buttonTemplate", &LevelMap::buttonTemplate)
+        .field("columns", &LevelMap::columns)
+        .field("cellSize", &LevelMap::cellSize)
+        .field("spacing", &LevelMap::spacing)
+        .field("levelScene", &LevelMap::levelScene)
+        .method("Back", &LevelMap::Back);
+    registry.add<SceneLink>("SceneLink").field("scene", &SceneLink::scene).method("Open", &SceneLink::Open);
     registry.add<Hand>("Hand").field("uiElement", &Hand::uiElement);
     auto cutout = registry.add<CutoutMaskUI>("CutoutMaskUI");
     engine::Image::declareFields(cutout);

@@ -44,6 +44,19 @@ const std::vector<Headline>& headlines();
 // Heap allocations made by this process so far (operator new is counted).
 std::uint64_t allocationCount();
 
+// True under --smoke: every benchmark in its shortest form, as ./test runs them
+// in a debug build to prove each still runs and prints its figures. A benchmark
+// that would take minutes there (a whole stress level, many fresh processes)
+// does a smaller share of its work; the figures of such a run mean nothing.
+bool smoke();
+
+// Work that must run in a process of its own (memory or start-up measured from
+// a fresh start): the benchmark runs this binary again as
+// `raftline_bench --child_task=NAME ARG...` (see Process.h), and the task
+// prints what it measured to standard output and returns the exit status.
+using ChildTask = int (*)(const std::vector<std::string>& arguments);
+int registerChildTask(const char* name, ChildTask task);
+
 }  // namespace bench
 
 #define RAFTLINE_BENCH_CONCAT_INNER(a, b) a##b
@@ -51,3 +64,5 @@ std::uint64_t allocationCount();
 // RAFTLINE_HEADLINE("tween_update_ns", "ns", {"tween/update"}, [](const bench::Results& r) { ... });
 #define RAFTLINE_HEADLINE(...) \
     static const int RAFTLINE_BENCH_CONCAT(raftlineHeadline, __LINE__) = ::bench::registerHeadline({__VA_ARGS__})
+#define RAFTLINE_CHILD_TASK(name, task) \
+    static const int RAFTLINE_BENCH_CONCAT(raftlineChildTask, __LINE__) = ::bench::registerChildTask(name, task)

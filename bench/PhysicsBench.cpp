@@ -354,8 +354,12 @@ engine::Quat swayed(float yawDegrees, double seconds) {
            engine::quatFromEuler({0.0f, wave * kSwayDegrees, roll * kSwayDegrees / 3.0f});
 }
 
-// The same triangles in both worlds: every raft shares one mesh, and on
-// Bullet's side one btBvhTriangleMeshShape over a copy of its vertices.
+// The same rafts in both worlds. Ours: every raft a mesh collider of the one
+// shared rounded-box mesh, as the game builds them. Bullet's: every raft the
+// shape Bullet offers for a moving convex body, a btConvexHullShape of the four
+// corner points of the box's flat core with the rounding as its collision margin
+// (a margin sweeps a sphere over the hull, so hull and margin are the rounded box
+// itself, where our mesh is a tessellation of it).
 struct MeshScene {
     engine::World world;
     std::vector<engine::GameObject*> rafts;
@@ -366,10 +370,7 @@ struct MeshScene {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     std::unique_ptr<btCollisionWorld> bullet;
-    std::vector<btScalar> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> triangles;
-    std::unique_ptr<btBvhTriangleMeshShape> raftShape;
+    btConvexHullShape raftShape;
     std::vector<std::unique_ptr<btCollisionObject>> bulletRafts;
 
     std::vector<BoxQuery> queries;
@@ -390,14 +391,17 @@ struct MeshScene {
             phases.push_back(phase(rng));
         }
         mesh = rafts.front()->getComponent<engine::MeshFilter>()->mesh();
-        for (const Vec3& p : mesh->positions()) vertices.insert(vertices.end(), {p.x, p.y, p.z});
-        for (std::uint32_t i : mesh->indices()) indices.push_back(static_cast<int>(i));
-        triangles = std::make_unique<btTriangleIndexVertexArray>(mesh->triangleCount(), indices.data(), 3 * sizeof(int),
-                                                                 mesh->vertexCount(), vertices.data(), 3 * sizeof(btScalar));
-        raftShape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
+        // The rounding the mesh is made with: its radius, clamped to the thinnest half.
+        const Vec3 half = kRaftBodySize * 0.5f;
+        const float rounding = std::min({kRaftBodyRadius, half.x, half.y, half.z});
+        for (float x : {-1.0f, 1.0f}) {
+            for (float z : {-1.0f, 1.0f}) raftShape.addPoint(btVector3(x * (half.x - rounding), 0.0f, z * (half.z - rounding)), false);
+        }
+        raftShape.recalcLocalAabb();
+        raftShape.setMargin(rounding);
         for (std::size_t k = 0; k < rafts.size(); ++k) {
             auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(raftShape.get());
+            object->setCollisionShape(&raftShape);
             bullet->addCollisionObject(object.get());
             bulletRafts.push_back(std::move(object));
         }
@@ -408,9 +412,9 @@ struct MeshScene {
         for (int i = 0; i < kQueries; ++i) {
             const int k = pick(pickRng);
             const engine::Bounds b = mesh->bounds().transformed(rafts[k]->transform().localToWorldMatrix());
-            const Vec3 half = b.extents * kCoverShrink;
-            queries.push_back({b.center, half, i % 2 ? Vec3(0, -1, 0) : Vec3(0, 1, 0), k});
-            boxShapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
+            const Vec3 castHalf = b.extents * kCoverShrink;
+            queries.push_back({b.center, castHalf, i % 2 ? Vec3(0, -1, 0) : Vec3(0, 1, 0), k});
+            boxShapes.push_back(std::make_unique<btBoxShape>(btVector3(castHalf.x, castHalf.y, castHalf.z)));
         }
     }
 
@@ -440,16 +444,49 @@ std::optional<engine::RaycastHit> coverCastOurs(MeshScene& s, const BoxQuery& q)
     return s.world.physics().boxCast(q.center, q.halfExtents, q.direction, kCoverDistance);
 }
 
+// Our start rule for convex shapes on Bullet's side. A convex sweep reports each
+// object once, at its time of impact, and a shape the box already overlaps at
+// fraction 0 (or not at all, when the box moves away from it): a hit within a
+// millimetre of the start is passed over, as ours pass over what the box touches
+// where it starts; any other hit is the nearest so far. The fraction handed back
+// is that hit's, so Bullet skips every object that cannot come nearer, as it
+// does with its own closest-hit callback.
+struct ClosestConvexStartingOutside : btCollisionWorld::ConvexResultCallback {
+    btScalar startFraction;
+    const btCollisionObject* nearest = nullptr;
+
+    explicit ClosestConvexStartingOutside(btScalar distance) : startFraction(btScalar(1e-3) / distance) {}
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& hit, bool) override {
+        if (hit.m_hitFraction <= startFraction) return m_closestHitFraction;
+        m_closestHitFraction = hit.m_hitFraction;
+        nearest = hit.m_hitCollisionObject;
+        return m_closestHitFraction;
+    }
+};
+
+BulletCast bulletConvexCast(btCollisionWorld& world, btBoxShape& shape, const Vec3& center, const Vec3& direction,
+                            float distance) {
+    btTransform from, to;
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(bt(center));
+    to.setOrigin(bt(center + direction * distance));
+    ClosestConvexStartingOutside callback(distance);
+    world.convexSweepTest(&shape, from, to, callback);
+    if (!callback.nearest) return {};
+    return {true, callback.m_closestHitFraction * distance, callback.nearest};
+}
+
 // Both sides must give the same answer to every cover cast: hit or not, and the
-// distance within what Bullet's iterative sweep and its rounded box corners
-// (the collision margin) allow. Returns the share that agree.
+// distance within 0.02 (Bullet's sweep is iterative, our mesh's rounding is
+// made of facets). Returns the share that agree.
 double meshCastAgreement(MeshScene& s, std::string& firstDisagreement) {
-    int same = 0, tried = 0;
-    // Every eighth cast: Bullet takes milliseconds over each.
-    for (std::size_t k = 0; k < s.queries.size(); k += 8, ++tried) {
+    int same = 0;
+    for (std::size_t k = 0; k < s.queries.size(); ++k) {
         const BoxQuery& q = s.queries[k];
         const auto ours = coverCastOurs(s, q);
-        const BulletCast theirs = bulletBoxCast(*s.bullet, *s.boxShapes[k], q.center, q.direction, kCoverDistance);
+        const BulletCast theirs = bulletConvexCast(*s.bullet, *s.boxShapes[k], q.center, q.direction, kCoverDistance);
         const bool agree = ours.has_value() == theirs.hit && (!theirs.hit || std::abs(ours->distance - theirs.distance) < 0.02f);
         same += agree;
         if (!agree && firstDisagreement.empty()) {
@@ -457,33 +494,40 @@ double meshCastAgreement(MeshScene& s, std::string& firstDisagreement) {
                                 ", Bullet " + (theirs.hit ? std::to_string(theirs.distance) : "miss");
         }
     }
-    return static_cast<double>(same) / static_cast<double>(tried);
+    return static_cast<double>(same) / static_cast<double>(s.queries.size());
 }
 
+// Each iteration is every one of the casts, on both sides, so that both
+// average the same queries however slow either is.
 void meshCastOurs(benchmark::State& state) {
     MeshScene& s = meshScene();
-    std::size_t i = 0, hits = 0, casts = 0;
+    std::size_t hits = 0, casts = 0;
     for (auto _ : state) {
-        const auto hit = coverCastOurs(s, s.queries[i++ % kQueries]);
-        hits += hit.has_value();
-        ++casts;
-        benchmark::DoNotOptimize(hit);
+        for (const BoxQuery& q : s.queries) {
+            const auto hit = coverCastOurs(s, q);
+            hits += hit.has_value();
+            benchmark::DoNotOptimize(hit);
+        }
+        casts += s.queries.size();
     }
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
+    state.counters["casts_per_iteration"] = static_cast<double>(s.queries.size());
 }
 
 void meshCastBullet(benchmark::State& state) {
     MeshScene& s = meshScene();
-    std::size_t i = 0, hits = 0, casts = 0;
+    std::size_t hits = 0, casts = 0;
     for (auto _ : state) {
-        const std::size_t k = i++ % kQueries;
-        const BoxQuery& q = s.queries[k];
-        const BulletCast hit = bulletBoxCast(*s.bullet, *s.boxShapes[k], q.center, q.direction, kCoverDistance);
-        hits += hit.hit;
-        ++casts;
-        benchmark::DoNotOptimize(hit);
+        for (std::size_t k = 0; k < s.queries.size(); ++k) {
+            const BoxQuery& q = s.queries[k];
+            const BulletCast hit = bulletConvexCast(*s.bullet, *s.boxShapes[k], q.center, q.direction, kCoverDistance);
+            hits += hit.hit;
+            benchmark::DoNotOptimize(hit);
+        }
+        casts += s.queries.size();
     }
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
+    state.counters["casts_per_iteration"] = static_cast<double>(s.queries.size());
 }
 
 // The two answer the same question, or the figures above mean nothing.
@@ -540,7 +584,9 @@ RAFTLINE_HEADLINE("boxcast_ns_200", "ns", {"physics/boxcast_200"}, [](const benc
 RAFTLINE_HEADLINE("raycast_ns_200", "ns", {"physics/raycast_200"}, [](const bench::Results& r) { return ns(r, "physics/raycast_200"); });
 RAFTLINE_HEADLINE("boxcast_ns_2000", "ns", {"physics/boxcast_2000"}, [](const bench::Results& r) { return ns(r, "physics/boxcast_2000"); });
 RAFTLINE_HEADLINE("raycast_ns_2000", "ns", {"physics/raycast_2000"}, [](const bench::Results& r) { return ns(r, "physics/raycast_2000"); });
-RAFTLINE_HEADLINE("meshcast_ns_200", "ns", {"physics/meshcast_200"}, [](const bench::Results& r) { return ns(r, "physics/meshcast_200"); });
+// The mesh casts time every query in each iteration.
+RAFTLINE_HEADLINE("meshcast_ns_200", "ns", {"physics/meshcast_200"},
+                  [](const bench::Results& r) { return ns(r, "physics/meshcast_200") / kQueries; });
 RAFTLINE_HEADLINE("meshcast_vs_bullet_200", "x", {"physics/meshcast_200", "physics/meshcast_bullet_200"},
                   [](const bench::Results& r) { return ns(r, "physics/meshcast_200") / ns(r, "physics/meshcast_bullet_200"); });
 RAFTLINE_HEADLINE("boxcast_vs_bullet_200", "x", {"physics/boxcast_200", "physics/boxcast_bullet_200"},

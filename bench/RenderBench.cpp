@@ -1,8 +1,12 @@
 // RenderBench.cpp: the renderer's figures: start-up to first frame, a big level's frame on the CPU, draw calls, memory.
 #include "app/common/GameApp.h"
+#include "app/common/ScreenPointer.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "app/desktop/GlWindow.h"
+#include "app/desktop/HeapReuse.h"
 #include "bench/Headline.h"
+#include "bench/Process.h"
+#include "engine/platform/MemoryPlatform.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/World.h"
 #include "render/gles/Gl.h"
@@ -12,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -122,7 +127,7 @@ void peakMemory(benchmark::State& state) {
         }
         peakKb = usage.ru_maxrss;
     }
-    state.counters["peak_mb"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["peak_mb"] = static_cast<double>(peakKb) * 1024.0 / 1e6;  // MB: 10^6 bytes
 }
 BENCHMARK(peakMemory)->Name("render/peak_rss")->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -256,6 +261,99 @@ void bigLevelWalk(benchmark::State& state) {
 }
 BENCHMARK(bigLevelWalk)->Name("render/walk_40_rafts_120_customers")->Unit(benchmark::kMicrosecond);
 
+// A child task: the game as the desktop draws it, in this fresh process on
+// SDL's offscreen video (Mesa's renderer, and the heap, set up as the game
+// itself sets them up: no environment of the benchmarks'), a window of WIDTH x
+// HEIGHT pixels:
+// level 3 played by the greedy player (the README's boarding picture) up to
+// 3.2 s, mid-boarding, then FRAMES frames each stepped, drawn, presented and
+// finished. Prints the CPU time of the whole process (every thread, the
+// driver's and the rasteriser's too) and the wall time, per frame, in ms.
+int drawnFrames(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 3) return 2;
+    const int width = std::stoi(arguments[0]), height = std::stoi(arguments[1]), frames = std::stoi(arguments[2]);
+    raftline::desktop::keepFreedMemoryForReuse();  // as the desktop game does before it opens its window
+    raftline::desktop::useOffscreenVideo();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    std::string error;
+    int status = 0;
+    {
+        auto window = raftline::desktop::GlWindow::open({width, height, false, "raftline bench"}, error);
+        render::GlesRenderer renderer;
+        if (!window || !renderer.init(error)) {
+            std::fprintf(stderr, "render bench: %s\n", error.c_str());
+            SDL_Quit();
+            return 1;
+        }
+        engine::MemoryPlatform platform;
+        raftline::Options options;
+        options.level = 3;
+        options.autoplay = true;
+        options.autoplayGreedy = true;
+        options.seed = 1;
+        raftline::GameApp app(options, platform);
+        const engine::Vec2 framebuffer = window->framebufferSize();
+        raftline::ScreenPointer screen(app.world().input());
+        screen.resize(window->windowSize(), framebuffer);
+        if (!app.init(error)) {
+            std::fprintf(stderr, "render bench: %s\n", error.c_str());
+            status = 1;
+        } else {
+            const int w = static_cast<int>(framebuffer.x), h = static_cast<int>(framebuffer.y);
+            const auto upTo = static_cast<int>(std::lround(3.2 / raftline::GameApp::kFixedStep));
+            for (int i = 0; i < upTo; ++i) {
+                app.frame(raftline::GameApp::kFixedStep);
+                renderer.observe(app.world());
+            }
+            // One frame first, so that the first use of each program and buffer is not counted.
+            renderer.render(app.world(), screen.viewport(), w, h);
+            window->present();
+            glFinish();
+            auto cpu = [] {
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+            };
+            const double cpuBefore = cpu();
+            const auto wallBefore = std::chrono::steady_clock::now();
+            for (int i = 0; i < frames; ++i) {
+                app.frame(raftline::GameApp::kFixedStep);
+                renderer.render(app.world(), screen.viewport(), w, h);
+                window->present();
+                glFinish();
+            }
+            const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
+            std::printf("%.4f %.4f\n", (cpu() - cpuBefore) * 1000.0 / frames, wallMs / frames);
+        }
+    }
+    SDL_Quit();
+    return status;
+}
+RAFTLINE_CHILD_TASK("drawn_frames", drawnFrames);
+
+// What a drawn frame costs the machine, from a process of its own (see drawnFrames).
+void drawnFrameCost(benchmark::State& state, int width, int height) {
+    const int frames = bench::smoke() ? 2 : 60;
+    double cpuMs = 0.0, wallMs = 0.0;
+    for (auto _ : state) {
+        const bench::ProcessRun run =
+            bench::runProcess(bench::benchBinary(), {"--child_task=drawn_frames", std::to_string(width), std::to_string(height),
+                                                     std::to_string(frames)},
+                              {{"mesa_glthread", ""}});
+        if (!run.exitedCleanly || std::sscanf(run.output.c_str(), "%lf %lf", &cpuMs, &wallMs) != 2) {
+            state.SkipWithError("the drawing process failed (no OpenGL ES 3.0 context?)");
+            return;
+        }
+    }
+    state.counters["cpu_ms_per_frame"] = cpuMs;
+    state.counters["wall_ms_per_frame"] = wallMs;
+}
+void drawnFrameDesktop(benchmark::State& state) { drawnFrameCost(state, 540, 960); }
+void drawnFramePhone(benchmark::State& state) { drawnFrameCost(state, 1170, 2532); }
+BENCHMARK(drawnFrameDesktop)->Name("render/drawn_frame_level_3_540x960")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(drawnFramePhone)->Name("render/drawn_frame_level_3_1170x2532")->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // Benchmarks run a fixed number of times are reported under their name with the count appended.
@@ -268,6 +366,12 @@ RAFTLINE_HEADLINE("frame_walk_ms", "ms", {"render/walk_40_rafts_120_customers"},
                   [](const bench::Results& r) { return r.nsPerIteration("render/walk_40_rafts_120_customers") / 1e6; });
 RAFTLINE_HEADLINE("draw_calls", "calls", {"render/frame_40_rafts_120_customers/iterations:200"}, [](const bench::Results& r) {
     return r.counter("render/frame_40_rafts_120_customers/iterations:200", "draw_calls");
+});
+RAFTLINE_HEADLINE("render_frame_cpu_ms", "ms", {"render/drawn_frame_level_3_540x960/iterations:1"}, [](const bench::Results& r) {
+    return r.counter("render/drawn_frame_level_3_540x960/iterations:1", "cpu_ms_per_frame");
+});
+RAFTLINE_HEADLINE("render_frame_cpu_ms_phone", "ms", {"render/drawn_frame_level_3_1170x2532/iterations:1"}, [](const bench::Results& r) {
+    return r.counter("render/drawn_frame_level_3_1170x2532/iterations:1", "cpu_ms_per_frame");
 });
 RAFTLINE_HEADLINE("peak_rss_mb", "MB", {"render/peak_rss/iterations:1"},
                   [](const bench::Results& r) { return r.counter("render/peak_rss/iterations:1", "peak_mb"); });

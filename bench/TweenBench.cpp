@@ -9,6 +9,7 @@
 #include <tweeny/tweeny.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,6 +59,8 @@ void updateTweeny(benchmark::State& state) {
 }
 BENCHMARK(updateTweeny)->Name("tween/update_64k_tweeny")->Unit(benchmark::kMicrosecond);
 
+// Creation as the game meets it: the pool already grown to its peak (a level's
+// tweens come and go through it), so no tween allocates.
 void createOurs(benchmark::State& state) {
     engine::World world;
     engine::GameObject& owner = world.createObject("Owner");
@@ -72,6 +75,24 @@ void createOurs(benchmark::State& state) {
     }
 }
 BENCHMARK(createOurs)->Name("tween/create_64k")->Unit(benchmark::kMicrosecond);
+
+// Creation on a scheduler that has never held a tween, so that its pool grows
+// page by page while the tweens are made: the peer for tweeny, whose every tween
+// allocates its own storage. Each iteration's world is made and dropped untimed.
+void createOursCold(benchmark::State& state) {
+    std::vector<float> out(kTweens, 0.0f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<engine::World>();
+        engine::GameObject& owner = world->createObject("Owner");
+        state.ResumeTiming();
+        makeValueTweens(world->tweens(), owner, out);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(createOursCold)->Name("tween/create_64k_cold")->Unit(benchmark::kMicrosecond);
 
 void createTweeny(benchmark::State& state) {
     std::vector<tweeny::tween<float>> tweens;
@@ -136,9 +157,10 @@ RAFTLINE_HEADLINE("tween_update_vs_tweeny", "ratio", {"tween/update_64k", "tween
                   [](const bench::Results& r) {
                       return r.nsPerIteration("tween/update_64k") / r.nsPerIteration("tween/update_64k_tweeny");
                   });
-RAFTLINE_HEADLINE("tween_create_vs_tweeny", "ratio", {"tween/create_64k", "tween/create_64k_tweeny"},
+// Like with like: neither side has storage waiting for its tweens.
+RAFTLINE_HEADLINE("tween_create_vs_tweeny", "ratio", {"tween/create_64k_cold", "tween/create_64k_tweeny"},
                   [](const bench::Results& r) {
-                      return r.nsPerIteration("tween/create_64k") / r.nsPerIteration("tween/create_64k_tweeny");
+                      return r.nsPerIteration("tween/create_64k_cold") / r.nsPerIteration("tween/create_64k_tweeny");
                   });
 RAFTLINE_HEADLINE("tween_steady_allocations", "allocations", {"tween/steady_churn_64k"},
                   [](const bench::Results& r) { return r.counter("tween/steady_churn_64k", "allocations"); });

@@ -8,7 +8,11 @@
 //                             loopback, median of 10 cold visits (a fresh profile each)
 //   web_first_frame_ms_slow   the same over a phone's link: the network held to 1.6 Mbit/s down with
 //                             150 ms latency and the CPU slowed 4x, median of 5 cold visits
-// node bench/WebBench.mjs [SITE_DIR]
+//   hint_ms_web_p99           a hint's cost in this build (the live level read and solved), over every
+//                             settled state the planner and a random tapper meet in levels 1-200: the
+//                             native figure's survey, built with the page's flags as a module of its own
+//                             (bench/web), outside the page's download
+// node bench/WebBench.mjs [SITE_DIR]   (the survey's module beside it, in SITE_DIR/../bench-web)
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -20,6 +24,7 @@ const site = process.argv[2] || path.join(root, 'build/web/site');
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 };
 const SLOW_LINK = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
 const SLOW_CPU = 4;
+const surveyDir = path.join(site, '..', 'bench-web');
 
 const startFiles = fs.readdirSync(site).filter((name) => /^(index\.html|(page|raftline|sw)\.[0-9a-f]+\.(js|wasm))\.gz$/.test(name));
 const transferBytes = startFiles.reduce((sum, name) => sum + fs.statSync(path.join(site, name)).size, 0);
@@ -91,6 +96,16 @@ async function coldFirstFrames(visits, slow) {
 const firstFrame = await coldFirstFrames(10, false);
 const firstFrameSlow = await coldFirstFrames(5, true);
 
+const surveyServer = await serve(surveyDir, 0);
+const surveyContext = await browser.newContext();
+const surveyPage = await surveyContext.newPage();
+await surveyPage.goto(`http://127.0.0.1:${surveyServer.address().port}/`);
+await surveyPage.waitForFunction(() => window.hintSurvey !== undefined, null, { timeout: 30000, polling: 10 });
+const survey = await surveyPage.evaluate(() => window.hintSurvey(1, 200));
+await surveyContext.close();
+surveyServer.close();
+if (survey.error) throw new Error('the hint survey did not run: ' + survey.error);
+
 await browser.close();
 server.close();
 console.log(`web_transfer_kb: ${(transferBytes / 1024).toFixed(1)} KB`);
@@ -98,3 +113,4 @@ console.log(`web_wire_kb_first_visit: ${(firstVisit / 1024).toFixed(1)} KB`);
 console.log(`web_wire_kb_repeat_visit: ${(repeatVisit / 1024).toFixed(1)} KB`);
 console.log(`web_first_frame_ms: ${firstFrame.toFixed(0)} ms`);
 console.log(`web_first_frame_ms_slow: ${firstFrameSlow.toFixed(0)} ms`);
+console.log(`hint_ms_web_p99: ${survey.p99_ms.toFixed(3)} ms`);

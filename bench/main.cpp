@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <regex>
 #include <string>
@@ -21,6 +22,12 @@ std::vector<Headline>& registry() {
 }
 
 std::atomic<std::uint64_t> gAllocations{0};
+bool gSmoke = false;
+
+std::map<std::string, ChildTask>& childTasks() {
+    static std::map<std::string, ChildTask> all;
+    return all;
+}
 
 // Collects every run while the console reporter shows them as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
@@ -51,14 +58,19 @@ bool selectedBy(const std::string& filter, const std::string& name) {
     return std::regex_search(name, std::regex(filter));
 }
 
-// Takes --require_headlines out of the arguments (Google Benchmark refuses
-// flags it does not know) and reports whether it was there; notes the filter.
+// Takes --require_headlines and --smoke out of the arguments (Google Benchmark
+// refuses flags it does not know) and reports whether the first was there;
+// notes the filter.
 bool takeRequireHeadlines(int& argc, char** argv, std::string& filter) {
     bool found = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--require_headlines") == 0) {
             found = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--smoke") == 0) {
+            gSmoke = true;
             continue;
         }
         if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0) filter = argv[i] + 19;
@@ -79,6 +91,13 @@ const std::vector<Headline>& headlines() { return registry(); }
 
 std::uint64_t allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 
+bool smoke() { return gSmoke; }
+
+int registerChildTask(const char* name, ChildTask task) {
+    childTasks()[name] = task;
+    return static_cast<int>(childTasks().size());
+}
+
 }  // namespace bench
 
 void* operator new(std::size_t size) {
@@ -93,6 +112,14 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 // was not printed (one of them failed or was skipped with an error), so that a
 // short run of every benchmark proves each still builds, runs and reports.
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strncmp(argv[1], "--child_task=", 13) == 0) {
+        const auto task = bench::childTasks().find(argv[1] + 13);
+        if (task == bench::childTasks().end()) {
+            std::fprintf(stderr, "raftline_bench: no child task %s\n", argv[1] + 13);
+            return 2;
+        }
+        return task->second(std::vector<std::string>(argv + 2, argv + argc));
+    }
     std::string filter = ".";
     const bool requireHeadlines = bench::takeRequireHeadlines(argc, argv, filter);
     benchmark::Initialize(&argc, argv);

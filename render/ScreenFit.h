@@ -32,4 +32,19 @@ engine::Vec2 windowToGame(const engine::Vec2& windowPoint, const engine::Vec2& w
 engine::Vec2 gameToWindow(const engine::Vec2& gamePoint, const engine::Vec2& windowSize,
                           const engine::Vec2& framebufferSize, const Viewport& viewport);
 
+// A high-density screen's pixels, and what they cost. The canvas's pixels are
+// the screen's own up to twice the page's units (a DPR 2 screen is drawn pixel
+// for pixel, crisp); past that (phones of DPR 3 and more) the picture is drawn
+// at twice the page's units and the browser scales it up, a third of a pixel
+// each way that no eye tells at a phone's distance, for less than half the
+// pixels. And where there are two or more pixels to a page unit, edges are
+// already finer than the eye resolves: no multisampling, which would cost the
+// drawing of every pixel several times over.
+inline constexpr double kMostBackingPixelRatio = 2.0;
+inline double backingPixelRatio(double devicePixelRatio) {
+    if (!(devicePixelRatio > 0.0)) return 1.0;  // also not a number
+    return devicePixelRatio < kMostBackingPixelRatio ? devicePixelRatio : kMostBackingPixelRatio;
+}
+inline bool wantsMultisampling(double devicePixelRatio) { return !(devicePixelRatio >= 2.0); }
+
 }  // namespace render

@@ -25,6 +25,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace raftline {
@@ -110,7 +111,10 @@ void DockManager::start() {
         if (CustomerSpawner* spawner = gameObject().getComponent<CustomerSpawner>()) spawner->InitialiseFromRaftParent(&rafts);
     }
     for (int i = 0; i < rafts.childCount(); ++i) {
-        if (Raft* raft = rafts.child(i)->getComponent<Raft>()) raft->Initialise();
+        if (Raft* raft = rafts.child(i)->getComponent<Raft>()) {
+            raft->placeInCluster = i;
+            raft->Initialise();
+        }
     }
     engine::TweenScheduler& tweens = world().tweens();
     // The rafts grow one after another: the stagger the stage asks for, or a
@@ -205,9 +209,18 @@ void DockManager::SetRaftToDoc(engine::GameObject* CurrentRaft) {
         raft->SelectionVFX->setActive(true);
     }
     if (raftParentObject) {
-        for (int i = 0; i < raftParentObject->childCount(); ++i) {
-            if (Raft* other = raftParentObject->child(i)->getComponent<Raft>()) other->CheckIfBlocked();
+        // Every raft left in the cluster is tested again, as ever; but a raft's
+        // cover changes only when one of the rafts its first test met leaves, so
+        // testing the others would change nothing: only the rafts this one lay
+        // over are asked, in the cluster's order, as a walk of it would ask them.
+        coverRetests_.clear();
+        for (Raft* below : raft->raftsBelow()) {
+            if (below->gameObject().parent() == raftParentObject) coverRetests_.push_back(below);
         }
+        std::sort(coverRetests_.begin(), coverRetests_.end(),
+                  [](const Raft* a, const Raft* b) { return a->placeInCluster < b->placeInCluster; });
+        for (Raft* below : coverRetests_) below->CheckIfBlocked();
+        coverRetestsLastTap_ = static_cast<int>(coverRetests_.size());
     }
     if (engine::SpinEffect* spin = CurrentRaft->getComponent<engine::SpinEffect>()) spin->setEnabled(false);
 

@@ -55,6 +55,10 @@ public:
     static constexpr float kColorBuffer = rules::kColourBuffer;
     static constexpr float kIntroGrowSeconds = 0.5f;
 
+    // How many rafts the last raft sent to a dock had tested again for cover:
+    // those it lay over that were still in the cluster.
+    int coverRetestsLastTap() const { return coverRetestsLastTap_; }
+
 protected:
     void awake() override;
     void start() override;
@@ -86,6 +90,8 @@ private:
     std::int32_t raftAboutToDoc = 0;
     std::int32_t CxAboutToDoc = 0;  // nothing reads or writes it
     std::vector<rules::DockView> dockViews_;
+    std::vector<Raft*> coverRetests_;  // kept between taps, so that a tap allocates nothing
+    int coverRetestsLastTap_ = 0;
 };
 
 }  // namespace raftline

@@ -89,6 +89,16 @@ void traceGameEvents(engine::World& world) {
     lines.each<SettingsPanelShown>([](Trace& t, const SettingsPanelShown& e) {
         t.emit("settings_panel", {{"open", e.open}});
     });
+    lines.each<HintShown>([](Trace& t, const HintShown& e) {
+        t.emit("hint", {{"raft", e.raft ? Trace::Fields(e.raft->name()) : Trace::Fields()}});
+    });
+    lines.each<UnwinnableNoticed>([](Trace& t, const UnwinnableNoticed& e) {
+        t.emit("unwinnable", {{"level", e.level}, {"seconds", std::round(e.seconds * 1000.0) / 1000.0}});
+    });
+    lines.each<LevelMapShown>([](Trace& t, const LevelMapShown& e) {
+        t.emit("level_map", {{"highest", e.highest}, {"current", e.current}});
+    });
+    lines.each<LevelChosen>([](Trace& t, const LevelChosen& e) { t.emit("level_chosen", {{"level", e.level}}); });
     lines.each<SoundPlayed>([](Trace& t, const SoundPlayed& e) {
         Trace::Fields fields{{"name", e.name}};
         if (e.pitch != 1.0f) fields["pitch"] = std::round(static_cast<double>(e.pitch) * 1000.0) / 1000.0;

@@ -120,6 +120,30 @@ struct SettingsPanelShown {
     bool open;
 };
 
+// The hint points at the raft a winning order of taps sends first (none: the
+// level as it stands can no longer be won, or is beyond the solver).
+struct HintShown {
+    const engine::GameObject* raft;
+};
+
+// The level as it stands can no longer be won, and the notice says so,
+// `seconds` after the level began.
+struct UnwinnableNoticed {
+    std::int32_t level;
+    double seconds;
+};
+
+// The level map is showing levels 1 to `highest`, `current` marked.
+struct LevelMapShown {
+    std::int32_t highest;
+    std::int32_t current;
+};
+
+// A level was chosen on the map to be played.
+struct LevelChosen {
+    std::int32_t level;
+};
+
 // A sound cue played (none is announced while the sound is off).
 struct SoundPlayed {
     const char* name;

@@ -15,6 +15,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+
 namespace raftline {
 
 namespace {
@@ -90,10 +92,12 @@ void Raft::ReadRaftsAbove() {
                                                        engine::Vec3(0.0f, 1.0f, 0.0f), kCoverCastDistance,
                                                        engine::LayerMask::defaultCasts(), passed);
         if (!hit) return;
-        const Raft* other = hit->object->findInSelfOrAncestors<Raft>();
+        Raft* other = hit->object->findInSelfOrAncestors<Raft>();
         if (!other || other == this) return;
         raftsAbove.push_back(hit->object);
         passed.push_back(hit->collider);
+        auto& below = other->raftsBelowThis;
+        if (std::find(below.begin(), below.end(), this) == below.end()) below.push_back(this);
     }
 }
 

@@ -27,7 +27,10 @@ namespace raftline {
 // raft is covered while any raft that cast met is still in the cluster (its
 // collider on, as a cast would find it); when the last of them leaves, the raft
 // becomes selectable. Every tap thus uncovers exactly what the level checker
-// expects of it, whatever the sway.
+// expects of it, whatever the sway. And since nothing else moves a raft's
+// cover, the rafts a tap can uncover are those its raft lay over: each raft
+// keeps the rafts whose first test met it (raftsBelow), and only those are
+// tested again when it leaves, however large the cluster.
 class Raft final : public engine::Component {
 public:
     engine::GameObject* ReferenceCxPositionParent = nullptr;
@@ -54,9 +57,19 @@ public:
     // Selectable once no raft of those the first cover test met above it is
     // left in the cluster; casts nothing.
     void CheckIfBlocked();
+    // What the first cover test met over this one, nearest first (those sent
+    // since among them): the object of each raft's collider. The level's
+    // outlook counts the rafts still in the cluster, as CheckIfBlocked does.
+    const std::vector<const engine::GameObject*>& RaftsAbove() const { return raftsAbove; }
     bool isSpaceAvilable();
     bool isEnabledToBeSelected() const { return isEnabledFloater; }
     void InitialiseCustomer();
+    // The rafts whose first cover test met this one above them, each once:
+    // the only ones this raft's leaving can uncover.
+    const std::vector<Raft*>& raftsBelow() const { return raftsBelowThis; }
+    // Where the raft stood among the cluster's rafts when the dock manager's
+    // start tested the covers; rafts leaving keep the others in that order.
+    int placeInCluster = 0;
 
     static constexpr float kSelectableOutlineScale = 1.035f;
     static constexpr float kCoverCastShrink = 0.9f;
@@ -79,6 +92,7 @@ private:
     // The objects whose colliders the upward casts met, one per raft over this
     // one (read by ReadRaftsAbove; scene objects outlive the level's rafts).
     std::vector<const engine::GameObject*> raftsAbove;
+    std::vector<Raft*> raftsBelowThis;
 
     // True once nothing covers the raft and it may be tapped; never false again.
     // Read it through isEnabledToBeSelected().

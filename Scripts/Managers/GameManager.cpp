@@ -7,6 +7,7 @@
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameSetUpManager.h"
+#include "Scripts/Managers/LevelProgress.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
@@ -14,7 +15,6 @@
 #include "engine/motion/TweenScheduler.h"
 #include "engine/ui/Graphic.h"
 
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -31,7 +31,8 @@ std::int32_t GameManager::GetCurrentLevel() {
         if (const StressStage* stress = PlayedStressStage()) {
             currentLevel = stress->rulesOfLevel < 1 ? 1 : stress->rulesOfLevel;
         } else {
-            const std::int32_t stored = world().settings().getInt(kLevelKey, 1);
+            // The stored level, unless the player chose another on the level map.
+            const std::int32_t stored = LevelProgress::LevelToPlay(world());
             if (stored < 1) {
                 engine::logWarning("the stored level " + std::to_string(stored) + " is below 1; playing level 1");
             }
@@ -130,13 +131,10 @@ void GameManager::GameFinished(bool hasWon) {
     }
     std::optional<std::int32_t> stored;
     if (hasWon) {
-        // The top level has no next one: stay there rather than wrap to a negative number.
-        std::int32_t next = currentLevel;
-        if (!stressStage) {
-            if (currentLevel != std::numeric_limits<std::int32_t>::max()) next = currentLevel + 1;
-            world().settings().setInt(kLevelKey, next);
-        }
-        stored = next;
+        // The level after this one, or (replaying a level from the map) the
+        // stored one when that is further on: progress never goes back. The
+        // top level has no next one and stays.
+        stored = stressStage ? currentLevel : LevelProgress::RecordWin(world(), currentLevel);
     }
     world().events().publish(LevelFinished{hasWon, currentLevel, stored, stressStage ? &stressStage->stageName : nullptr});
     if (hasWon) {
@@ -172,7 +170,7 @@ void GameManager::ForceLevelChange(const std::string& val) {
     if (!level) return;
     // A level chosen by hand is played, not the stress stage the run began with.
     if (StageRequest* request = world().findFirstActiveInScene<StageRequest>()) request->stage.clear();
-    world().settings().setInt(kLevelKey, *level);
+    LevelProgress::StoreLevel(world(), *level);
     ReplayScene();
 }
 

@@ -42,7 +42,6 @@ public:
     void ReplayScene();
     void ForceLevelChange(const std::string& val);
 
-    static constexpr const char* kLevelKey = "Level";
     static constexpr float kResultAlpha = 0.75f;
     static constexpr float kResultFadeSeconds = 2.5f;
     static constexpr float kLossScreenDelay = 0.5f;

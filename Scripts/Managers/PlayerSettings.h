@@ -25,7 +25,9 @@ inline constexpr PlayerSetting kSound{"Sound", 1};
 inline constexpr PlayerSetting kHaptics{"Haptics", 1};
 // Colour-blind marks on rafts and customers.
 inline constexpr PlayerSetting kSymbols{"Symbols", 0};
-inline constexpr const PlayerSetting* kAll[] = {&kSound, &kHaptics, &kSymbols};
+// The notice that the level as it stands can no longer be won.
+inline constexpr PlayerSetting kNotice{"Notice", 1};
+inline constexpr const PlayerSetting* kAll[] = {&kSound, &kHaptics, &kSymbols, &kNotice};
 
 // Any stored value but 0 counts as on, so a hand-edited 2 does not turn an option off.
 bool isOn(engine::World& world, const PlayerSetting& setting);

@@ -25,6 +25,7 @@ void SettingsPanel::Open() {
     showState(settings::kSound, soundToggle);
     showState(settings::kHaptics, hapticsToggle);
     showState(settings::kSymbols, symbolsToggle);
+    showState(settings::kNotice, noticeToggle);
 }
 
 void SettingsPanel::Close() {
@@ -33,6 +34,7 @@ void SettingsPanel::Close() {
 
 void SettingsPanel::FlipSound() { flip(settings::kSound, soundToggle); }
 void SettingsPanel::FlipHaptics() { flip(settings::kHaptics, hapticsToggle); }
+void SettingsPanel::FlipNotice() { flip(settings::kNotice, noticeToggle); }
 
 void SettingsPanel::FlipSymbols() {
     flip(settings::kSymbols, symbolsToggle);

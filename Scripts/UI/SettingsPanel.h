@@ -29,12 +29,14 @@ public:
     engine::GameObject* soundToggle = nullptr;
     engine::GameObject* hapticsToggle = nullptr;
     engine::GameObject* symbolsToggle = nullptr;
+    engine::GameObject* noticeToggle = nullptr;
 
     void Open();
     void Close();
     void FlipSound();
     void FlipHaptics();
     void FlipSymbols();
+    void FlipNotice();
     bool isOpen() const { return open; }
 
     static constexpr engine::Color kOnColour{0.16f, 0.62f, 0.36f, 1.0f};

@@ -1,8 +1,8 @@
 // Autoplay.cpp: choosing what to tap, and where on the screen it lies.
 #include "app/common/Autoplay.h"
 
-#include "app/common/LevelReader.h"
-#include "app/common/LevelSolver.h"
+#include "Scripts/Core/Solver/LevelReader.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
@@ -11,8 +11,9 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
-#include "Scripts/Core/TapReach.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Managers/GameManager.h"
+#include "Scripts/UI/Hint.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -32,6 +33,8 @@ namespace {
 
 // A little over the game's own pace between taps, so that a run reads like play.
 constexpr int kFramesBetweenTaps = 12;
+// After pressing the hint button, long enough to see the hand's tap.
+constexpr int kFramesToFollowAHint = 36;
 
 }  // namespace
 
@@ -45,19 +48,9 @@ Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform,
     subscriptions_.add<LevelStarted>([this](const LevelStarted& e) { noteLevelStart(e.level, e.stage); });
     subscriptions_.add<CustomerBoarded>([this](const CustomerBoarded&) { noteBoarding(); });
     subscriptions_.add<LevelFinished>([this](const LevelFinished& e) { noteResult(e.won ? "won" : "lost"); });
-}
-
-bool levelSettled(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    const DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
-    const Player* player = camera ? camera->getComponent<Player>() : nullptr;
-    if (!docks || !player || !player->isActiveAndEnabled() || !docks->customerParentObject) return false;
-    if (!docks->customerHandled() || docks->animationsInFlight() != 0) return false;
-    for (engine::GameObject* dock : docks->Docks) {
-        Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
-        if (raft && !raft->isSpaceAvilable()) return false;
-    }
-    return true;
+    subscriptions_.add<HintShown>([this](const HintShown& e) {
+        if (style_ == Style::Hints && !e.raft) planState_ = PlanState::Greedy;
+    });
 }
 
 void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
@@ -68,7 +61,9 @@ void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     resultShown_ = false;
     levelStartTime_ = world_.time();
     levelStartWall_ = platform_.monotonicSeconds();
-    planState_ = style_ == Style::Plan ? PlanState::Waiting : PlanState::Greedy;
+    planState_ = style_ == Style::Plan    ? PlanState::Waiting
+                 : style_ == Style::Hints ? PlanState::Following
+                                          : PlanState::Greedy;
     queueOrder_ = false;
     rotationsTaken_ = false;
     placed_.clear();
@@ -103,13 +98,14 @@ void Autoplay::feed(std::int64_t frame, engine::Input& input) {
         rotationsTaken_ = true;
     }
     if (frame < nextTapFrame_ || finished()) return;
+    pressingButton_ = false;
     std::optional<engine::Vec2> point = inLevel_ ? chooseRaftTap() : chooseResultTap();
     if (!point) return;
     input.pushPointerDown(*point);
     lastPoint_ = *point;
     releasePending_ = true;
-    nextTapFrame_ = frame + kFramesBetweenTaps;
-    if (inLevel_) ++current_.taps;
+    nextTapFrame_ = frame + (pressingButton_ ? kFramesToFollowAHint : kFramesBetweenTaps);
+    if (inLevel_ && !pressingButton_) ++current_.taps;  // the summary counts taps on rafts
 }
 
 std::optional<engine::Vec2> Autoplay::chooseResultTap() const {
@@ -130,6 +126,7 @@ std::optional<engine::Vec2> Autoplay::chooseResultTap() const {
 }
 
 std::optional<engine::Vec2> Autoplay::chooseRaftTap() {
+    if (style_ == Style::Hints && planState_ == PlanState::Following) return chooseHintedTap();
     if (planState_ == PlanState::Waiting) makePlan();
     if (planState_ == PlanState::Following) {
         if (auto point = choosePlannedTap()) return point;
@@ -183,7 +180,7 @@ std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
         if (cluster.child(i) != plan_[planNext_]) continue;
         const Raft* raft = cluster.child(i)->getComponent<Raft>();
         if (raft && raft->isEnabledToBeSelected()) {
-            if (auto point = TapPointOn(world_, *raft)) {
+            if (auto point = tapPointOn(world_, *raft)) {
                 ++planNext_;
                 return point;
             }
@@ -217,7 +214,7 @@ std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
     if (last >= 0 && cluster.child(last) == plan_[planNext_]) {
         const Raft* raft = cluster.child(last)->getComponent<Raft>();
         if (raft && raft->isEnabledToBeSelected()) {
-            if (auto point = TapPointOn(world_, *raft)) {
+            if (auto point = tapPointOn(world_, *raft)) {
                 ++planNext_;
                 return point;
             }
@@ -225,6 +222,30 @@ std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
     }
     leavePlan();
     return std::nullopt;
+}
+
+// The raft the hand points at; else, once play has settled and no press
+// waits, the hint button.
+std::optional<engine::Vec2> Autoplay::chooseHintedTap() {
+    Hint* hint = world_.findFirstActiveInScene<Hint>();
+    if (!hint) {
+        planState_ = PlanState::Greedy;
+        return std::nullopt;
+    }
+    if (const engine::GameObject* pointed = hint->pointedAt()) {
+        const Raft* raft = pointed->getComponent<Raft>();
+        if (raft && raft->isEnabledToBeSelected()) {
+            if (auto point = tapPointOn(world_, *raft)) return point;
+        }
+        planState_ = PlanState::Greedy;  // the hand points where no finger can tap
+        return std::nullopt;
+    }
+    if (hint->waiting() || !levelSettled(world_) || !hint->button) return std::nullopt;
+    const auto* rect = hint->button->getComponent<engine::RectTransform>();
+    if (!rect) return std::nullopt;
+    const engine::Vec3 centre = rect->worldPointAt({0.5f, 0.5f});
+    pressingButton_ = true;
+    return engine::Vec2(centre.x, centre.y);
 }
 
 std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
@@ -285,7 +306,7 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
         std::size_t rank = 0;
         while (rank < wanted.size() && wanted[rank] != colourKey(c->color)) ++rank;
         if (best && rank >= bestRank) continue;
-        if (auto point = TapPointOn(world_, *raft)) {
+        if (auto point = tapPointOn(world_, *raft)) {
             best = raft;
             bestRank = rank;
             bestPoint = point;
@@ -296,7 +317,7 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
     const bool standingStill = docks->animationsInFlight() == 0 && docks->customerHandled();
     if (standingStill) {
         for (const Raft* raft : selectable) {
-            if (auto point = TapPointOn(world_, *raft)) return point;
+            if (auto point = tapPointOn(world_, *raft)) return point;
         }
     }
     return std::nullopt;

@@ -52,7 +52,10 @@ public:
     // A cluster of more rafts than the solver holds (a stress stage) is not
     // searched: its plan is the cluster from the last raft down, the order in
     // which the queue is built, each raft sent as soon as a dock is free.
-    enum class Style { Plan, Greedy };
+    // Hints: the player who follows the hint button alone: once play settles it
+    // presses the button, taps the raft the hand points at, and so on; where a
+    // hint finds no way to win, the rest is played greedily.
+    enum class Style { Plan, Greedy, Hints };
 
     // The platform's clock times each level's wall_ms; it outlives the autoplayer.
     // From the moment it is made until it goes, it hears the game's events (a
@@ -75,6 +78,7 @@ private:
     std::optional<engine::Vec2> choosePlannedTap();
     std::optional<engine::Vec2> chooseQueueOrderTap();
     std::optional<engine::Vec2> chooseGreedyTap() const;
+    std::optional<engine::Vec2> chooseHintedTap();
     std::optional<engine::Vec2> chooseResultTap() const;
     void makePlan();
     // Plays on greedily, with a `plan_off` line naming the level and the planned raft.
@@ -92,6 +96,7 @@ private:
     bool inLevel_ = false;
     bool resultShown_ = false;
     bool releasePending_ = false;
+    bool pressingButton_ = false;  // this frame's press is on the hint button, not a raft
     std::int64_t nextTapFrame_ = 0;
     engine::Vec2 lastPoint_{0.0f};
     LevelSummary current_;
@@ -110,10 +115,5 @@ private:
     std::size_t planNext_ = 0;
     engine::EventSubscriptions subscriptions_;  // last: its listeners use the members above
 };
-
-// Nothing moves and nothing waits: taps open, the queue there, no boarding run,
-// nothing in flight, and no full raft still waiting to leave its dock. The
-// moment at which settled play (the planner's and the level checker's) taps.
-bool levelSettled(engine::World& world);
 
 }  // namespace raftline

@@ -1,7 +1,10 @@
 // CheckedScenes.cpp: reading the built-in copy or a folder through the scene library.
 #include "app/common/CheckedScenes.h"
 
+#include "Scripts/EmbeddedScenes.h"
 #include "app/common/GameApp.h"
+#include "engine/core/Log.h"
+#include "engine/scene/CompiledScenes.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
 
@@ -16,7 +19,14 @@ CheckedScenes::CheckedScenes()
 CheckedScenes::~CheckedScenes() = default;
 
 bool CheckedScenes::read(const std::string& folder, std::string& error) {
-    if (folder.empty()) return read(embeddedSceneFiles(), error);
+    if (folder.empty()) {
+        // Checked when the game was built: read back as it was left, with the
+        // warnings that reading gave.
+        std::vector<std::string> warnings;
+        if (!engine::CompiledScenes::read(kCompiledScenes, kCompiledScenesSize, *library_, warnings, error)) return false;
+        for (const std::string& warning : warnings) engine::logWarning(warning);
+        return true;
+    }
     std::vector<engine::DataFile> files;
     return engine::SceneLibrary::readFolder(folder, files, error) && read(files, error);
 }

@@ -24,7 +24,9 @@ public:
     CheckedScenes& operator=(const CheckedScenes&) = delete;
     ~CheckedScenes();
 
-    // The built-in copy when `folder` is empty. On failure `error` says why, in one message.
+    // The built-in scenes when `folder` is empty (read and checked when the game
+    // was built; engine/scene/CompiledScenes.h), else the folder's JSON files.
+    // On failure `error` says why, in one message.
     bool read(const std::string& folder, std::string& error);
     // Files handed over whole (a fuzzer's folder, say).
     bool read(const std::vector<engine::DataFile>& files, std::string& error);

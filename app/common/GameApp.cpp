@@ -7,7 +7,7 @@
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Player.h"
-#include "Scripts/Core/TapReach.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/EmbeddedScenes.h"
@@ -15,21 +15,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
 #include "engine/core/Trace.h"
-#include "Scripts/GameComponents.h"
-#include "engine/motion/MotionComponents.h"
+#include "Scripts/Managers/LevelProgress.h"
 #include "engine/motion/RoutineScheduler.h"
 #include "engine/motion/TweenScheduler.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformSettingsStore.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
-#include "engine/services/ServiceComponents.h"
 #include "engine/services/Sound.h"
-#include "engine/ui/UiComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,14 +33,20 @@
 
 namespace raftline {
 
-void registerAllComponents(engine::ComponentRegistry& registry, ReadFor use) {
-    engine::registerMotionComponents(registry);
-    engine::registerPhysicsComponents(registry);
-    engine::registerRenderComponents(registry);
-    engine::registerUiComponents(registry);
-    engine::registerServiceComponents(registry);
-    registerGameComponents(registry, use);
-}
+namespace {
+
+// Runs recorded to a file and replayed from one, and scene data read from a
+// folder, are the desktop's and the tools'. The browser has no files and its
+// page never asks for them, so its build leaves those paths out, and with
+// them the readers, the writer and the C library's file streams behind them:
+// 14 KB of its download after gzip.
+#ifdef __EMSCRIPTEN__
+constexpr bool kFiles = false;
+#else
+constexpr bool kFiles = true;
+#endif
+
+}  // namespace
 
 std::vector<engine::DataFile> embeddedSceneFiles() {
     std::vector<engine::DataFile> files;
@@ -67,7 +68,7 @@ GameApp::GameApp(Options options, engine::Platform& platform)
 }
 
 GameApp::~GameApp() {
-    if (recorder_.isOpen()) recorder_.end(world_.frameCount());
+    if (kFiles && recorder_.isOpen()) recorder_.end(world_.frameCount());
     world_.sound().setPlatform(nullptr);
     world_.haptics().setPlatform(nullptr);
     world_.analytics().setPlatform(nullptr);
@@ -75,7 +76,7 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::init(std::string& error) {
-    if (!options_.replay.empty() && !startReplay(error)) return false;
+    if (kFiles && !options_.replay.empty() && !startReplay(error)) return false;
     world_.trace().setLevel(options_.trace);
     world_.setDeveloperMode(options_.dev);
 
@@ -84,13 +85,13 @@ bool GameApp::init(std::string& error) {
     prepareSounds();
 
     world_.setSettings(std::make_unique<engine::PlatformSettingsStore>(platform_));
-    if (options_.level) world_.settings().setInt("Level", *options_.level);
+    if (options_.level) LevelProgress::StoreLevel(world_, *options_.level);
     if (!options_.stage.empty()) {
         // Kept across loads, so that Retry and Next play the stage again.
         world_.createObjectIn(world_.persistentScene(), "Stage request", nullptr).addComponent<StageRequest>().stage = options_.stage;
     }
 
-    if (!options_.record.empty() && !startRecording(error)) return false;
+    if (kFiles && !options_.record.empty() && !startRecording(error)) return false;
     if (options_.seed) world_.setEntropy(std::make_unique<engine::SystemEntropySource>(*options_.seed));
     if (options_.autoplay) startAutoplay();
 
@@ -109,6 +110,7 @@ bool GameApp::readScenes(std::string& error) {
         sceneFiles_.reset();
         return ownScenes_->read(files, error);
     }
+    if (!kFiles || options_.scenesDir.empty()) return ownScenes_->read(embeddedSceneFiles(), error);
     return ownScenes_->read(options_.scenesDir, error);
 }
 
@@ -123,7 +125,9 @@ void GameApp::prepareSounds() {
 
 void GameApp::startAutoplay() {
     autoplay_ = std::make_unique<Autoplay>(world_, options_.levels, platform_,
-                                           options_.autoplayGreedy ? Autoplay::Style::Greedy : Autoplay::Style::Plan);
+                                           options_.autoplayGreedy  ? Autoplay::Style::Greedy
+                                           : options_.autoplayHints ? Autoplay::Style::Hints
+                                                                    : Autoplay::Style::Plan);
     autoplay_->setMovesOnAfterLoss(options_.autoplayOnward);
     world_.input().setSource(autoplay_.get());
     autoplay_->setSummarySink([this](const Autoplay::LevelSummary& s) {
@@ -151,6 +155,7 @@ bool GameApp::startReplay(std::string& error) {
     options_.autoplay = replay_->autoplayLevels.has_value();
     options_.levels = replay_->autoplayLevels.value_or(1);
     options_.autoplayGreedy = replay_->autoplayGreedy;
+    options_.autoplayHints = replay_->autoplayHints;
     options_.autoplayOnward = replay_->autoplayOnward;
     options_.trace = replay_->trace;
     return true;
@@ -165,6 +170,7 @@ bool GameApp::startRecording(std::string& error) {
     header.stage = options_.stage;
     if (options_.autoplay) header.autoplayLevels = options_.levels;
     header.autoplayGreedy = options_.autoplayGreedy;
+    header.autoplayHints = options_.autoplayHints;
     header.autoplayOnward = options_.autoplayOnward;
     header.trace = options_.trace;
     if (!recorder_.open(options_.record, header, error)) return false;
@@ -190,18 +196,19 @@ void GameApp::feedReplay(std::int64_t frame) {
             case engine::InputEvent::Kind::Up: input.pushPointerUp(e.position); break;
             case engine::InputEvent::Kind::Text: input.pushText(e.text); break;
             case engine::InputEvent::Kind::Key: input.pushKey(e.key); break;
+            case engine::InputEvent::Kind::Wheel: input.pushWheel(e.wheel); break;
         }
     }
 }
 
 void GameApp::frame(float deltaSeconds) {
     const std::int64_t next = world_.input().frame() + 1;
-    if (replay_) {
+    if (kFiles && replay_) {
         feedReplay(next);
         deltaSeconds = replayDelta_;
     }
     deltaSeconds = std::min(deltaSeconds, kLongestFrame);
-    if (recorder_.isOpen()) {
+    if (kFiles && recorder_.isOpen()) {
         recorder_.step(next, deltaSeconds);
         recorder_.size(next, world_.input().screenSize());
     }
@@ -263,7 +270,7 @@ bool GameApp::finished() const {
     // should count as one second.
     if (refusal_) return true;
     if (autoplay_ && autoplay_->finished()) return true;
-    if (replay_) {
+    if (kFiles && replay_) {
         if (world_.frameCount() >= replay_->lastFrame()) return true;
     }
     return options_.seconds && world_.time() >= *options_.seconds - 1e-9;

@@ -1,6 +1,7 @@
 // GameApp.h: the game as every front end drives it: set up once, then one frame() at a time.
 #pragma once
 
+#include "app/common/AllComponents.h"
 #include "app/common/Autoplay.h"
 #include "app/common/Options.h"
 #include "app/common/RunRecord.h"
@@ -9,7 +10,6 @@
 #include "engine/core/World.h"
 #include "engine/scene/DataFile.h"
 #include "Scripts/Core/LevelInvariants.h"
-#include "Scripts/GameComponents.h"
 
 #include <memory>
 #include <optional>
@@ -126,9 +126,6 @@ private:
     std::uint64_t restingHierarchy_ = 0;
     std::optional<std::string> refusal_;
 };
-
-// Every component type that scene data may name: the engine's and the game's.
-void registerAllComponents(engine::ComponentRegistry& registry, ReadFor use = ReadFor::Playing);
 
 // The built-in copy of Scenes/, as the scene library reads it.
 std::vector<engine::DataFile> embeddedSceneFiles();

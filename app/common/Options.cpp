@@ -123,8 +123,9 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     auto* autoplayOption =
         app.add_flag("--autoplay{plan}", autoplay,
                      "Let a built-in player tap through the levels (with a summary line per level): by the level "
-                     "checker's winning plan, or --autoplay=greedy for the player that sees only what a player sees")
-            ->check(CLI::IsMember({"plan", "greedy"}));
+                     "checker's winning plan, --autoplay=greedy for the player that sees only what a player sees, or "
+                     "--autoplay=hints for the player that presses the hint button and taps what it shows")
+            ->check(CLI::IsMember({"plan", "greedy", "hints"}));
     app.add_option("--levels", options.levels, "With --autoplay: go on for K levels (Next after a win, Retry after a loss)")
         ->check(kLevelCount);
     std::string seed;
@@ -176,6 +177,7 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     if (autoplayOption->count()) {
         options.autoplay = true;
         options.autoplayGreedy = autoplay == "greedy";
+        options.autoplayHints = autoplay == "hints";
     }
     if (traceOption->count()) options.trace = trace == "debug" ? engine::TraceLevel::Debug : engine::TraceLevel::Events;
     return {};

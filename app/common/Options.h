@@ -21,6 +21,7 @@ struct Options {
     bool dev = false;                 // show the developer menu
     bool autoplay = false;            // a built-in player taps through the levels
     bool autoplayGreedy = false;      // ... the one that sees only what a player sees, not the planner
+    bool autoplayHints = false;       // ... or the one that taps only what the hint button shows
     std::string stage;                // play this stress stage instead of the stored level, which stays
     int levels = 1;                   // with autoplay: how many level results before stopping
     bool autoplayOnward = false;      // ... and a loss moves on to the next level instead of replaying it (long runs)

@@ -72,9 +72,10 @@ std::vector<std::string> parseQueryOptions(std::string_view query, Options& opti
             } else {
                 refuse("levels=K, a whole number from 1");
             }
-        } else if (key == "autoplay" && (value == "greedy" || value == "plan")) {
+        } else if (key == "autoplay" && (value == "greedy" || value == "plan" || value == "hints")) {
             options.autoplay = true;
             options.autoplayGreedy = value == "greedy";
+            options.autoplayHints = value == "hints";
         } else if (key == "autoplay" || key == "dev") {
             bool on = true;
             if (value == "0" || value == "false") {

@@ -120,7 +120,7 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
         in.next(word);
         std::int64_t frame = 0;
         const bool framed = word == "dt" || word == "size" || word == "down" || word == "up" || word == "move" ||
-                            word == "text" || word == "key";
+                            word == "text" || word == "key" || word == "wheel";
         if (framed) {
             if (!readNumber(in, frame) || frame < 1 || frame > kMostFrames || frame < lastFrame) {
                 return fail("expected " + word + " and " + frames + ", in order");
@@ -140,12 +140,14 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             form = "level N";
             if (!readNumber(in, record.level)) return fail("expected " + form);
         } else if (word == "autoplay") {
-            form = "autoplay K, then greedy or onward or both";
+            form = "autoplay K, then greedy or hints, or onward, or both";
             int levels = 0;
             if (!readNumber(in, levels) || levels < 1) return fail("expected " + form);
             record.autoplayLevels = levels;
             for (std::string option; in.next(option);) {
-                if (option == "greedy" && !record.autoplayGreedy) record.autoplayGreedy = true;
+                const bool style = record.autoplayGreedy || record.autoplayHints;
+                if (option == "greedy" && !style) record.autoplayGreedy = true;
+                else if (option == "hints" && !style) record.autoplayHints = true;
                 else if (option == "onward" && !record.autoplayOnward) record.autoplayOnward = true;
                 else return fail("expected " + form);
             }
@@ -192,6 +194,11 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             else if (name == "Escape") e.key = engine::Key::Escape;
             else return fail("expected " + form);
             record.events.push_back({frame, e});
+        } else if (word == "wheel") {
+            form = "wheel FRAME NOTCHES";
+            engine::InputEvent e{engine::InputEvent::Kind::Wheel, {0.0f, 0.0f}, {}, engine::Key::Enter};
+            if (!readNumber(in, e.wheel)) return fail("expected " + form);
+            record.events.push_back({frame, e});
         } else if (word == "end") {
             form = "end FRAME";
             std::int64_t end = 0;
@@ -200,7 +207,7 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             }
             record.endFrame = end;
         } else {
-            return fail("expected seed, level, stage, autoplay, trace, dt, size, down, up, move, text, key or end, not \"" + word + "\"");
+            return fail("expected seed, level, stage, autoplay, trace, dt, size, down, up, move, text, key, wheel or end, not \"" + word + "\"");
         }
         // A line says one thing: words after it are a damaged line, not a comment.
         if (std::string extra; in.next(extra)) return fail("expected " + form + " and nothing after it, not \"" + extra + "\"");
@@ -245,8 +252,8 @@ bool RunRecorder::open(const std::string& path, const RunRecord& header, std::st
     line("level " + std::to_string(header.level));
     if (!header.stage.empty()) line("stage " + header.stage);
     if (header.autoplayLevels) {
-        line("autoplay " + std::to_string(*header.autoplayLevels) + (header.autoplayGreedy ? " greedy" : "") +
-             (header.autoplayOnward ? " onward" : ""));
+        const char* style = header.autoplayGreedy ? " greedy" : header.autoplayHints ? " hints" : "";
+        line("autoplay " + std::to_string(*header.autoplayLevels) + style + (header.autoplayOnward ? " onward" : ""));
     }
     line(std::string("trace ") + traceName(header.trace));
     return true;
@@ -272,6 +279,7 @@ void RunRecorder::event(std::int64_t frame, const engine::InputEvent& e) {
         case engine::InputEvent::Kind::Move: line("move " + at + number(e.position.x) + " " + number(e.position.y)); break;
         case engine::InputEvent::Kind::Text: line("text " + at + nlohmann::json(e.text).dump()); break;
         case engine::InputEvent::Kind::Key: line("key " + at + keyName(e.key)); break;
+        case engine::InputEvent::Kind::Wheel: line("wheel " + at + number(e.wheel)); break;
     }
 }
 

@@ -20,13 +20,14 @@ namespace raftline {
 //   seed 1234                  the queue shuffle's seed
 //   level 7                    the level stored when the run began
 //   stage stress-100           (when a stress stage was played instead)
-//   autoplay 3                 (when the built-in player played, for how many levels; "autoplay 3 greedy" for that
-//                              one, "autoplay 3 onward" when a loss moves on to the next level)
+//   autoplay 3                 (when the built-in player played, for how many levels; "autoplay 3 greedy" or
+//                              "autoplay 3 hints" for those, "autoplay 3 onward" when a loss moves on to the next level)
 //   trace events               (off, events or debug)
 //   dt 1 0.0166666675          from this frame on, each frame is this long
 //   size 1 540 960             from this frame on, the screen is this big
 //   down 120 270.5 480.25      a pointer event (down, up, move) the front end pushed for this frame
 //   text 300 "7"               typed text, as a JSON string; key 301 Enter
+//   wheel 310 -1.5             the mouse wheel turned, in notches (positive away from the player)
 //   end 5400                   the last frame the run made (missing if it crashed)
 //
 // The game is deterministic given these, so a replay makes the same trace,
@@ -50,6 +51,7 @@ struct RunRecord {
     std::string stage;  // the stress stage played instead of the stored level, if any
     std::optional<int> autoplayLevels;
     bool autoplayGreedy = false;
+    bool autoplayHints = false;
     bool autoplayOnward = false;
     engine::TraceLevel trace = engine::TraceLevel::Off;
     std::vector<Step> steps;

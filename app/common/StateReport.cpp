@@ -7,9 +7,13 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
-#include "Scripts/Core/TapReach.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/PlayerSettings.h"
+#include "Scripts/UI/Hint.h"
+#include "Scripts/UI/LevelButton.h"
+#include "Scripts/UI/LevelMap.h"
+#include "Scripts/UI/UnwinnableNotice.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -35,7 +39,7 @@ nlohmann::json raftEntry(engine::World& world, const Raft& raft, const char* sta
     if (inCluster) {
         // Where the raft lies for a finger, whatever panel is open: whether the
         // interface takes the tap there is the game's to say, and the tests'.
-        if (auto point = TapPointOn(world, raft, OtherRafts::InTheWay, TheInterface::LeftOut)) {
+        if (auto point = tapPointOn(world, raft, OtherRafts::InTheWay, TheInterface::LeftOut)) {
             entry["screen"] = {point->x, point->y};
             if (toPage) {
                 const engine::Vec2 page = toPage(*point);
@@ -75,6 +79,36 @@ nlohmann::json reportState(engine::World& world, const std::function<engine::Vec
     state["rafts"] = nlohmann::json::array();
     state["docks"] = nlohmann::json::array();
     state["queue"] = nlohmann::json::array();
+    nlohmann::json& buttons = state["buttons"] = nlohmann::json::object();
+    if (toPage && world.activeScene()) {
+        for (int i = 0; i < world.activeScene()->rootCount(); ++i) collectButtons(*world.activeScene()->root(i), buttons, toPage);
+    }
+    nlohmann::json& options = state["settings"];
+    options["paused"] = world.paused();
+    for (const PlayerSetting* setting : settings::kAll) options[setting->key] = settings::isOn(world, *setting);
+
+    if (const LevelMap* map = world.findFirstActiveInScene<LevelMap>()) {
+        state["result"] = "map";
+        nlohmann::json& entry = state["map"];
+        entry["highest"] = map->highest();
+        entry["current"] = map->current();
+        entry["levels"] = nlohmann::json::array();
+        for (const LevelButton* button : map->buttons()) {
+            if (!button->gameObject().activeInHierarchy()) continue;
+            nlohmann::json level{{"level", button->level()},
+                                 {"won", button->wonMark && button->wonMark->activeSelf()},
+                                 {"current", button->currentMark && button->currentMark->activeSelf()},
+                                 {"page", nullptr}};
+            if (toPage) {
+                if (const auto* rect = button->gameObject().getComponent<engine::RectTransform>()) {
+                    const engine::Vec2 page = toPage(engine::Vec2(rect->worldPointAt({0.5f, 0.5f})));
+                    level["page"] = {page.x, page.y};
+                }
+            }
+            entry["levels"].push_back(level);
+        }
+        return state;
+    }
     engine::GameObject* camera = world.mainCameraObject();
     GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
     DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
@@ -110,13 +144,18 @@ nlohmann::json reportState(engine::World& world, const std::function<engine::Vec
     }
     state["departed"] = departed;
 
-    nlohmann::json& buttons = state["buttons"] = nlohmann::json::object();
-    if (toPage && world.activeScene()) {
-        for (int i = 0; i < world.activeScene()->rootCount(); ++i) collectButtons(*world.activeScene()->root(i), buttons, toPage);
+    if (const Hint* hint = world.findFirstActiveInScene<Hint>()) {
+        nlohmann::json& entry = state["hint"];
+        entry["waiting"] = hint->waiting();
+        entry["raft"] = hint->pointedAt() ? nlohmann::json(hint->pointedAt()->name()) : nlohmann::json();
+        entry["hand"] = nullptr;
+        if (hint->pointedAt() && hint->hand && toPage) {
+            const engine::Vec3 at = hint->hand->transform().position();
+            const engine::Vec2 page = toPage({at.x, at.y});
+            entry["hand"] = {page.x, page.y};
+        }
     }
-    nlohmann::json& options = state["settings"];
-    options["paused"] = world.paused();
-    for (const PlayerSetting* setting : settings::kAll) options[setting->key] = settings::isOn(world, *setting);
+    if (const auto* notice = camera->getComponent<UnwinnableNotice>()) state["notice"] = notice->shown();
 
     if (engine::GameObject* queue = docks->customerParentObject) {
         for (int i = 0; i < queue->childCount(); ++i) {

@@ -20,7 +20,12 @@ namespace raftline {
 //  "queue": [{"colour": key or null while hidden, "hidden"}],
 //  "departed", "inFlight", "boarding",
 //  "buttons": {name of a pressable button's object: its middle [x, y] on the page},
-//  "settings": {"paused", "Sound", "Haptics", "Symbols"}}
+//  "settings": {"paused", "Sound", "Haptics", "Symbols", "Notice"},
+//  "hint": {"waiting", "raft": the raft the hand points at or null, "hand": its fingertip [x, y] on the page or null},
+//  "notice": whether "No way to win from here" shows}
+// On the level map, "result" is "map" and, beside "scene", "time", "buttons"
+// and "settings", "map": {"highest", "current", "levels": [{"level", "won",
+// "current", "page": its button's middle [x, y]}]} lists the buttons in view.
 // Colours are colourKey()s. "screen" is a point a finger could tap, in the
 // game's pixels (origin bottom left); "page" is the same point mapped by
 // `toPage`, when given (the browser passes page coordinates; without it no

@@ -1,5 +1,6 @@
 // FrontEnd.cpp: SDL events to the screen pointer and the input, and drawing a frame.
 #include "app/desktop/FrontEnd.h"
+#include "app/desktop/SdlLibrary.h"
 
 namespace raftline::desktop {
 
@@ -52,6 +53,12 @@ void FrontEnd::handle(const SDL_Event& event) {
         case SDL_FINGERDOWN: pointer_.touchDown(event.tfinger.fingerId, fingerInWindow(event.tfinger)); break;
         case SDL_FINGERMOTION: pointer_.touchMove(event.tfinger.fingerId, fingerInWindow(event.tfinger)); break;
         case SDL_FINGERUP: pointer_.touchUp(event.tfinger.fingerId, fingerInWindow(event.tfinger)); break;
+        case SDL_MOUSEWHEEL: {
+            // A touchpad turns it by fractions; a flipped wheel reports the other way round.
+            const float notches = event.wheel.preciseY * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+            if (notches != 0.0f) input.pushWheel(notches);
+            break;
+        }
         case SDL_TEXTINPUT: input.pushText(event.text.text); break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_BACKSPACE) input.pushKey(engine::Key::Backspace);
@@ -64,7 +71,7 @@ void FrontEnd::handle(const SDL_Event& event) {
 
 bool FrontEnd::frame(float deltaSeconds) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (sdl().SDL_PollEvent(&event)) handle(event);
     if (closed_) return false;
     if (!window_.visible()) {
         // The game goes on; drawing what nobody sees would only heat the machine.

@@ -1,5 +1,6 @@
 // Screenshot.cpp: the offscreen run, stepped on the fixed clock.
 #include "app/desktop/Screenshot.h"
+#include "app/desktop/SdlLibrary.h"
 
 #include "app/common/GameApp.h"
 #include "app/common/ScreenPointer.h"
@@ -24,20 +25,22 @@ int fail(const std::string& message) {
 }  // namespace
 
 int runScreenshot(const Options& options, engine::Platform& platform) {
+    std::string unavailable;
+    if (!sdlAvailable(unavailable)) return fail(unavailable);
     useOffscreenVideo();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(std::string("no offscreen video: ") + SDL_GetError());
+    if (sdl().SDL_Init(SDL_INIT_VIDEO) != 0) return fail(std::string("no offscreen video: ") + sdl().SDL_GetError());
     std::string error;
     int status = 0;
     {
         std::unique_ptr<GlWindow> window = GlWindow::open({options.width, options.height, false, "Raftline"}, error);
         if (!window) {
-            SDL_Quit();
+            sdl().SDL_Quit();
             return fail(error);
         }
         render::GlesRenderer renderer;
         if (!renderer.init(error)) {
             window.reset();
-            SDL_Quit();
+            sdl().SDL_Quit();
             return fail(error);
         }
         GameApp app(options, platform);
@@ -68,7 +71,7 @@ int runScreenshot(const Options& options, engine::Platform& platform) {
             }
         }
     }
-    SDL_Quit();
+    sdl().SDL_Quit();
     return status;
 }
 

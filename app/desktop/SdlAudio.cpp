@@ -1,5 +1,6 @@
 // SdlAudio.cpp: synthesis and the device on the opening thread; the callback's mix.
 #include "app/desktop/SdlAudio.h"
+#include "app/desktop/SdlLibrary.h"
 
 #include "engine/audio/Synth.h"
 
@@ -16,7 +17,7 @@ constexpr Uint16 kCallbackFrames = 512;
 }  // namespace
 
 SdlAudio::SdlAudio(engine::SoundBank bank, Report noDevice) : bank_(std::move(bank)), noDevice_(std::move(noDevice)) {
-    opener_ = SDL_CreateThread(&SdlAudio::runOpener, "raftline audio", this);
+    opener_ = sdl().SDL_CreateThread(&SdlAudio::runOpener, "raftline audio", this);
     // Without a thread to spare, open here: the game waits a few milliseconds once.
     if (!opener_) openDevice(std::move(bank_), std::move(noDevice_));
 }
@@ -29,13 +30,13 @@ int SdlAudio::runOpener(void* self) {
 
 SdlAudio::~SdlAudio() {
     waitUntilSettled();
-    if (device_) SDL_CloseAudioDevice(device_);
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device_) sdl().SDL_CloseAudioDevice(device_);
+    if (subsystem_) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::waitUntilSettled() {
     if (!opener_) return;
-    SDL_WaitThread(opener_, nullptr);
+    sdl().SDL_WaitThread(opener_, nullptr);
     opener_ = nullptr;
 }
 
@@ -43,8 +44,8 @@ void SdlAudio::openDevice(engine::SoundBank bank, Report noDevice) {
     samples_.reserve(bank.sounds.size());
     for (const engine::SoundRecipe& recipe : bank.sounds) samples_.push_back(engine::synthesise(recipe, bank.sampleRate));
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        noDevice(std::string("no audio (") + SDL_GetError() + "); playing on without sound");
+    if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        noDevice(std::string("no audio (") + sdl().SDL_GetError() + "); playing on without sound");
         return;
     }
     subsystem_ = true;
@@ -56,17 +57,17 @@ void SdlAudio::openDevice(engine::SoundBank bank, Report noDevice) {
     wanted.callback = &SdlAudio::fill;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+    device_ = sdl().SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (!device_) {
-        noDevice(std::string("no audio device (") + SDL_GetError() + "); playing on without sound");
+        noDevice(std::string("no audio device (") + sdl().SDL_GetError() + "); playing on without sound");
         return;
     }
     std::vector<engine::Mixer::Clip> clips;
     for (const std::vector<float>& s : samples_) clips.push_back({s.data(), s.size(), bank.sampleRate});
     mixer_.setOutput(obtained.freq, obtained.channels);
     mixer_.setClips(std::move(clips));
-    SDL_PauseAudioDevice(device_, 0);
+    sdl().SDL_PauseAudioDevice(device_, 0);
     playing_ = true;
 }
 

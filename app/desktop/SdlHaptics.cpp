@@ -1,5 +1,6 @@
 // SdlHaptics.cpp: finding a rumble device and the strength of each preset.
 #include "app/desktop/SdlHaptics.h"
+#include "app/desktop/SdlLibrary.h"
 
 namespace raftline::desktop {
 
@@ -12,42 +13,42 @@ constexpr Uint32 kSoftMilliseconds = 25;
 }  // namespace
 
 SdlHaptics::SdlHaptics() {
-    subsystems_ = SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) == 0;
+    subsystems_ = sdl().SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) == 0;
     if (!subsystems_) return;
-    for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
-        SDL_Haptic* h = SDL_HapticOpen(i);
+    for (int i = 0; i < sdl().SDL_NumHaptics() && !haptic_; ++i) {
+        SDL_Haptic* h = sdl().SDL_HapticOpen(i);
         if (!h) continue;
-        if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
+        if (sdl().SDL_HapticRumbleSupported(h) == SDL_TRUE && sdl().SDL_HapticRumbleInit(h) == 0) {
             haptic_ = h;
         } else {
-            SDL_HapticClose(h);
+            sdl().SDL_HapticClose(h);
         }
     }
-    for (int i = 0; i < SDL_NumJoysticks() && !haptic_ && !controller_; ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        SDL_GameController* c = SDL_GameControllerOpen(i);
+    for (int i = 0; i < sdl().SDL_NumJoysticks() && !haptic_ && !controller_; ++i) {
+        if (!sdl().SDL_IsGameController(i)) continue;
+        SDL_GameController* c = sdl().SDL_GameControllerOpen(i);
         if (!c) continue;
-        if (SDL_GameControllerHasRumble(c) == SDL_TRUE) {
+        if (sdl().SDL_GameControllerHasRumble(c) == SDL_TRUE) {
             controller_ = c;
         } else {
-            SDL_GameControllerClose(c);
+            sdl().SDL_GameControllerClose(c);
         }
     }
 }
 
 SdlHaptics::~SdlHaptics() {
-    if (haptic_) SDL_HapticClose(haptic_);
-    if (controller_) SDL_GameControllerClose(controller_);
-    if (subsystems_) SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
+    if (haptic_) sdl().SDL_HapticClose(haptic_);
+    if (controller_) sdl().SDL_GameControllerClose(controller_);
+    if (subsystems_) sdl().SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
 }
 
 void SdlHaptics::play(engine::HapticPreset preset) {
     if (preset != engine::HapticPreset::SoftImpact) return;
     if (haptic_) {
-        SDL_HapticRumblePlay(haptic_, kSoftStrength, kSoftMilliseconds);
+        sdl().SDL_HapticRumblePlay(haptic_, kSoftStrength, kSoftMilliseconds);
     } else if (controller_) {
         const auto strength = static_cast<Uint16>(kSoftStrength * 0xFFFF);
-        SDL_GameControllerRumble(controller_, strength, strength, kSoftMilliseconds);
+        sdl().SDL_GameControllerRumble(controller_, strength, strength, kSoftMilliseconds);
     }
 }
 

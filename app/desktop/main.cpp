@@ -8,36 +8,45 @@
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/HeapReuse.h"
 #include "app/desktop/Screenshot.h"
+#include "app/desktop/SdlLibrary.h"
 #include "engine/core/Trace.h"
 #include "render/gles/GlesRenderer.h"
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 
+using raftline::desktop::sdl;
+
 namespace {
 
 // Without a display the game plays itself for this many levels unless told otherwise.
 constexpr int kUnattendedLevels = 3;
 
+// The player's preference folder, which SDL knows; none without SDL (the game
+// then keeps nothing, and says so when it would have saved).
 std::string defaultDataDir() {
-    char* path = SDL_GetPrefPath("Raftline", "Raftline");
+    std::string unavailable;
+    if (!raftline::desktop::sdlAvailable(unavailable)) return {};
+    char* path = sdl().SDL_GetPrefPath("Raftline", "Raftline");
     if (!path) return {};
     std::string dir = path;
-    SDL_free(path);
+    sdl().SDL_free(path);
     return dir;
 }
 
 // SDL falls back to its offscreen driver when there is no display; a window
 // there is seen by nobody, unless someone asked for that driver by name.
 bool showsOnADisplay() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = sdl().SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && *asked) return true;
     return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
@@ -47,7 +56,7 @@ bool showsOnADisplay() {
 bool displayAnnounced() {
 #ifdef __linux__
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = SDL_getenv(name);
+        const char* value = std::getenv(name);
         if (value && *value) return true;
     }
     return false;
@@ -101,16 +110,17 @@ void waitUntil(engine::Platform& clock, double deadline, bool spinLastMillisecon
         const double left = deadline - clock.monotonicSeconds();
         if (left <= 0.0) return;
         if (!spinLastMillisecond) {
-            SDL_Delay(static_cast<Uint32>(std::ceil(left * 1000.0)));
+            sdl().SDL_Delay(static_cast<Uint32>(std::ceil(left * 1000.0)));
             return;
         }
-        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+        if (left > 0.002) sdl().SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
     }
 }
 
 // The frame's time is the platform clock's; GameApp::frame caps a stalled one.
 int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& platform,
-                raftline::desktop::GlWindow& window, render::GlesRenderer& renderer, Uint64 startedAt) {
+                raftline::desktop::GlWindow& window, render::GlesRenderer& renderer,
+                std::chrono::steady_clock::time_point startedAt) {
     raftline::desktop::FrontEnd frontEnd(app, window, renderer);
     platform.openRumble();
     platform.openAudio();
@@ -122,8 +132,7 @@ int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& plat
         last = frameStart;
         if (frontEnd.framesPresented() == 1) {
             // From the very start of main, before the platform existed.
-            const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-            const double ms = static_cast<double>(SDL_GetPerformanceCounter() - startedAt) / frequency * 1000.0;
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count();
             app.world().trace().emit("first_frame", {{"ms", std::round(ms * 10.0) / 10.0}});
         }
         const int perSecond = raftline::desktop::framesPerSecond(app.world().targetFrameRate(), window.refreshRate());
@@ -137,7 +146,7 @@ int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& plat
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Uint64 startedAt = SDL_GetPerformanceCounter();
+    const auto startedAt = std::chrono::steady_clock::now();
     raftline::Options options;
     const raftline::ParseResult parsed = raftline::parseOptions(argc, argv, options);
     if (!parsed.proceed) {
@@ -181,8 +190,10 @@ int main(int argc, char** argv) {
             error = "no DISPLAY or WAYLAND_DISPLAY";
         } else {
             loader.emplace(options.scenesDir);
-            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-                error = SDL_GetError();
+            if (!raftline::desktop::sdlAvailable(error)) {
+                // error says why
+            } else if (sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
+                error = sdl().SDL_GetError();
             } else if (!showsOnADisplay()) {
                 error = "only an offscreen video driver";
             } else {
@@ -235,6 +246,6 @@ int main(int argc, char** argv) {
     loader.reset();
     renderer.reset();
     window.reset();
-    SDL_Quit();
+    if (raftline::desktop::sdlOpened()) sdl().SDL_Quit();
     return status;
 }

@@ -70,6 +70,18 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
     return EM_TRUE;
 }
 
+// A wheel notch scrolls a browser by about 100 pixels (deltaMode 0) or 3 lines
+// (1); its deltaY is positive towards the player, the other way from a notch
+// turned away. Taking it keeps the page itself from scrolling.
+EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void* user) {
+    static_cast<WebFrontEnd*>(user)->noteInput();
+    engine::Input& input = static_cast<WebFrontEnd*>(user)->app().world().input();
+    const double perNotch = event->deltaMode == DOM_DELTA_PIXEL ? 100.0 : event->deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
+    const float notches = static_cast<float>(-event->deltaY / perNotch);
+    if (notches != 0.0f) input.pushWheel(notches);
+    return EM_TRUE;
+}
+
 // Typing reaches the developer menu's level field.
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* user) {
     static_cast<WebFrontEnd*>(user)->noteInput();
@@ -124,6 +136,7 @@ WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::stri
     emscripten_set_touchmove_callback(canvas, this, EM_TRUE, onTouch);
     emscripten_set_touchend_callback(canvas, this, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, onTouch);
+    emscripten_set_wheel_callback(canvas, this, EM_TRUE, onWheel);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
     emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, onContextLost);
@@ -167,7 +180,7 @@ void WebFrontEnd::contextRestored() {
 void WebFrontEnd::fitCanvas() {
     double cssWidth = 0.0, cssHeight = 0.0;
     emscripten_get_element_css_size(canvas_.c_str(), &cssWidth, &cssHeight);
-    const double density = emscripten_get_device_pixel_ratio();
+    const double density = render::backingPixelRatio(emscripten_get_device_pixel_ratio());
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * density)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * density)));
     const engine::Vec2 window(static_cast<float>(cssWidth), static_cast<float>(cssHeight));
@@ -205,6 +218,7 @@ void WebFrontEnd::frame(double nowMilliseconds) {
     }
     const engine::Vec2& framebuffer = pointer_.framebufferSize();
     renderer_.render(app_.world(), pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+    ++framesDrawn_;
     if (!firstFrameShown_ && renderer_.stats().drewScene) {
         firstFrameShown_ = true;
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });

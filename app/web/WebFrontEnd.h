@@ -49,6 +49,9 @@ public:
     // Hidden, or without a picture: the level stands still and takes no taps.
     bool standingStill() const { return hidden_ || contextLost_; }
     GameApp& app() { return app_; }
+    // Frames drawn so far (at rest most animation frames draw nothing): what
+    // the page's cost per drawn frame is measured against.
+    long framesDrawn() const { return framesDrawn_; }
 
 private:
     void fitCanvas();
@@ -64,6 +67,7 @@ private:
     bool hidden_ = false;
     bool contextLost_ = false;
     bool firstFrameShown_ = false;
+    long framesDrawn_ = 0;
 };
 
 }  // namespace raftline::web

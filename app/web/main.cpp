@@ -3,6 +3,7 @@
 #include "app/common/QueryOptions.h"
 #include "app/web/WebFrontEnd.h"
 #include "app/web/WebPlatform.h"
+#include "render/ScreenFit.h"
 #include "render/gles/GlesRenderer.h"
 
 #include <emscripten.h>
@@ -46,6 +47,9 @@ EM_BOOL animationFrame(double now, void*) {
 
 }  // namespace
 
+// How many frames the game has drawn: raftline.framesDrawn() on the page.
+extern "C" EMSCRIPTEN_KEEPALIVE long raftline_frames_drawn() { return frontEnd ? frontEnd->framesDrawn() : 0; }
+
 // The read-only hook behind raftline.state() on the page.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* raftline_state() {
     lastState = frontEnd ? frontEnd->stateJson() : std::string(R"({"scene":"","result":"loading"})");
@@ -68,7 +72,8 @@ int main() {
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
     attributes.stencil = EM_TRUE;  // the interface's masks need it
-    attributes.antialias = EM_TRUE;
+    // Decided once: a context keeps the attributes it was made with.
+    attributes.antialias = render::wantsMultisampling(emscripten_get_device_pixel_ratio()) ? EM_TRUE : EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
     // page.js has made the context already, with these same attributes, while the module downloaded.
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);

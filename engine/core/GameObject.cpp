@@ -12,6 +12,9 @@ namespace engine {
 GameObject::GameObject(World& world, Scene& scene, std::string name)
     : scene_(&scene), name_(world.intern(name)), tag_(world.untagged_), transform_(*this) {
     scene.world_ = &world;
+    // A stamp of its own from the start, so that a stamp always tells one state
+    // of one transform (World::placementInverse keeps answers by it).
+    transform_.markDirty();
 }
 
 void GameObject::setName(std::string name) { name_ = world().intern(name); }

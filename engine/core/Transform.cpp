@@ -25,13 +25,23 @@ void Transform::markDirty() {
 
 void Transform::refresh() const {
     if (!dirty()) return;
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    // The local placement T * R * S written out: the rotation's columns scaled,
+    // the position last. It is the product of the three 4x4 matrices term for
+    // term, less the terms that multiply by the zeros and ones of T and S and
+    // the row 0 0 0 1 (which add only zeros); then the parent's three rows
+    // times it, the same way.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const glm::mat4x3 local(r[0] * localScale_.x, r[1] * localScale_.y, r[2] * localScale_.z, localPosition_);
     if (const Transform* p = parent()) {
-        localToWorld_ = glm::mat4x3(p->localToWorldMatrix() * local);
-        worldRotation_ = p->rotation() * localRotation_;
+        p->refresh();
+        const glm::mat4x3& above = p->localToWorld_;
+        for (int c = 0; c < 3; ++c) {
+            localToWorld_[c] = above[0] * local[c].x + above[1] * local[c].y + above[2] * local[c].z;
+        }
+        localToWorld_[3] = above[0] * local[3].x + above[1] * local[3].y + above[2] * local[3].z + above[3];
+        worldRotation_ = p->worldRotation_ * localRotation_;
     } else {
-        localToWorld_ = glm::mat4x3(local);
+        localToWorld_ = local;
         worldRotation_ = localRotation_;
     }
     setClean();
@@ -77,9 +87,9 @@ void Transform::setPosition(const Vec3& position) {
     if (const Transform* p = parent()) {
         // Under a parent scaled to nothing there is no local position that reaches
         // the target; keep the current one rather than store NaNs.
-        const Mat4 parentMatrix = p->localToWorldMatrix();
-        if (std::fabs(glm::determinant(parentMatrix)) < 1e-12f) return;
-        localPosition_ = Vec3(glm::inverse(parentMatrix) * Vec4(position, 1.0f));
+        const World::PlacementInverse& parentInverse = owner_.world().placementInverse(*p);
+        if (!parentInverse.invertible) return;
+        localPosition_ = Vec3(parentInverse.matrix * Vec4(position, 1.0f));
     } else {
         localPosition_ = position;
     }

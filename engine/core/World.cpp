@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -30,6 +31,19 @@ void World::runPendingStarts() {
     startBatch_.insert(startBatch_.end(), pendingStart_.begin(), pendingStart_.end());
     pendingStart_.swap(startBatch_);
     startBatch_.clear();
+}
+
+const World::PlacementInverse& World::placementInverse(const Transform& transform) {
+    const std::uint64_t stamp = transform.changeStamp();
+    // A stamp belongs to one state of one transform of this world: every
+    // transform takes a fresh one when it is made and whenever it moves.
+    if (&transform == invertedTransform_ && stamp == invertedStamp_) return inverted_;
+    const Mat4 placement = transform.localToWorldMatrix();
+    inverted_.invertible = std::fabs(glm::determinant(placement)) >= 1e-12f;
+    inverted_.matrix = inverted_.invertible ? glm::inverse(placement) : Mat4(1.0f);
+    invertedTransform_ = &transform;
+    invertedStamp_ = stamp;
+    return inverted_;
 }
 
 void World::collectUpdaters(GameObject& object) {
@@ -84,7 +98,8 @@ void World::runUpdates() {
         if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) updateOrder_.push_back(c);
     }
     for (Component* c : updateOrder_) {
-        if (c->isActiveAndEnabled()) c->update();
+        // isActiveAndEnabled(), read in place: it is asked of every updater every frame.
+        if (c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_) c->update();
     }
 }
 

@@ -180,6 +180,16 @@ public:
     // for themselves, so no two transforms of one world ever share a stamp.
     std::uint64_t nextPlacementStamp() { return ++placementStamps_; }
 
+    // The inverse of a transform's world placement, and whether it has one (a
+    // placement scaled to nothing has none). The last one asked for is kept
+    // until that transform moves: siblings placed one after another (the
+    // customers of a queue under their parent) share their parent's.
+    struct PlacementInverse {
+        Mat4 matrix{1.0f};
+        bool invertible = true;
+    };
+    const PlacementInverse& placementInverse(const Transform& transform);
+
     // --- used by the scene builder ---
     // While suspended, adding components and activating objects runs no lifecycle
     // calls; resumeLifecycle() runs them for a finished subtree in one pass.
@@ -266,6 +276,9 @@ private:
     std::unordered_set<const std::type_info*> classesWithoutUpdate_;
     std::uint64_t hierarchyVersion_ = 0;
     std::uint64_t placementStamps_ = 0;
+    const Transform* invertedTransform_ = nullptr;
+    std::uint64_t invertedStamp_ = 0;
+    PlacementInverse inverted_;
     std::unordered_map<const std::type_info*, Component*> published_;
     std::uint64_t landmarkVersion_ = 0;
     // The landmark lookups' answers (nullptr included) as of landmarkVersion_.

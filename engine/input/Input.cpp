@@ -15,6 +15,7 @@ void Input::pushPointerDown(const Vec2& position) { push({Event::Kind::Down, pos
 void Input::pushPointerUp(const Vec2& position) { push({Event::Kind::Up, position, {}, {}}); }
 void Input::pushText(std::string_view utf8) { push({Event::Kind::Text, {}, std::string(utf8), {}}); }
 void Input::pushKey(Key key) { push({Event::Kind::Key, {}, {}, key}); }
+void Input::pushWheel(float notches) { push({Event::Kind::Wheel, {}, {}, {}, notches}); }
 
 bool Input::keyWentDown(Key key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
 
@@ -24,6 +25,7 @@ void Input::beginFrame() {
     wentUp_ = false;
     typedText_.clear();
     keys_.clear();
+    wheel_ = 0.0f;
     if (source_) {
         feeding_ = true;
         source_->feed(frame_, *this);
@@ -38,6 +40,7 @@ void Input::beginFrame() {
         if (!pointer) {
             if (e.kind == Event::Kind::Text) typedText_ += e.text;
             if (e.kind == Event::Kind::Key) keys_.push_back(e.key);
+            if (e.kind == Event::Kind::Wheel) wheel_ += e.wheel;
             continue;
         }
         // A second change of the button, and every pointer event after it, waits
@@ -68,6 +71,9 @@ void ScriptedInput::type(std::int64_t frame, std::string text) {
     steps_.insert({frame, {Step::Kind::Text, {}, std::move(text), {}}});
 }
 void ScriptedInput::key(std::int64_t frame, Key key) { steps_.insert({frame, {Step::Kind::Key, {}, {}, key}}); }
+void ScriptedInput::wheel(std::int64_t frame, float notches) {
+    steps_.insert({frame, {Step::Kind::Wheel, {}, {}, {}, notches}});
+}
 
 void ScriptedInput::feed(std::int64_t frame, Input& input) {
     auto [first, last] = steps_.equal_range(frame);
@@ -79,6 +85,7 @@ void ScriptedInput::feed(std::int64_t frame, Input& input) {
             case Step::Kind::Up: input.pushPointerUp(s.point); break;
             case Step::Kind::Text: input.pushText(s.text); break;
             case Step::Kind::Key: input.pushKey(s.key); break;
+            case Step::Kind::Wheel: input.pushWheel(s.notches); break;
         }
     }
 }

@@ -18,10 +18,11 @@ class Input;
 
 // One event as a front end (or a source) pushes it.
 struct InputEvent {
-    enum class Kind { Move, Down, Up, Text, Key } kind;
+    enum class Kind { Move, Down, Up, Text, Key, Wheel } kind;
     Vec2 position{0.0f};
     std::string text;
     Key key = Key::Enter;
+    float wheel = 0.0f;  // notches turned, for a Wheel event
 };
 
 // Something that feeds events into the input at the start of each frame, after
@@ -57,6 +58,9 @@ public:
     void pushPointerUp(const Vec2& position);
     void pushText(std::string_view utf8);
     void pushKey(Key key);
+    // A mouse wheel turned by this many notches (fractions from a touchpad):
+    // positive away from the player, which scrolls a list back towards its top.
+    void pushWheel(float notches);
     // Not owned; nullptr removes it.
     void setSource(InputSource* source) { source_ = source; }
     // Told of every event the front end pushes (not those the source feeds),
@@ -79,6 +83,8 @@ public:
     // Text typed during this frame (UTF-8), and keys pressed in it.
     const std::string& typedText() const { return typedText_; }
     bool keyWentDown(Key key) const;
+    // Notches the wheel turned during this frame (pushWheel's sign).
+    float wheelNotches() const { return wheel_; }
 
 private:
     using Event = InputEvent;
@@ -96,6 +102,7 @@ private:
     bool wentUp_ = false;
     std::string typedText_;
     std::vector<Key> keys_;
+    float wheel_ = 0.0f;
 };
 
 // Input written ahead of time, by frame: a tap presses in its frame and
@@ -108,6 +115,7 @@ public:
     void release(std::int64_t frame, const Vec2& point);
     void type(std::int64_t frame, std::string text);
     void key(std::int64_t frame, Key key);
+    void wheel(std::int64_t frame, float notches);
 
     void feed(std::int64_t frame, Input& input) override;
     // True once no scripted event lies after this frame.
@@ -115,10 +123,11 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Move, Down, Up, Text, Key } kind;
+        enum class Kind { Move, Down, Up, Text, Key, Wheel } kind;
         Vec2 point{0.0f};
         std::string text;
         Key key = Key::Enter;
+        float notches = 0.0f;
     };
     std::multimap<std::int64_t, Step> steps_;  // by frame; same-frame steps keep their order
 };

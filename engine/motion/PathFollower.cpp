@@ -26,7 +26,7 @@ void PathFollower::bind() {
     if (path) {
         path->followers_.push_back(this);
         bound_ = path;
-        placedPathStamp_ = 0;
+        placed_ = false;
     }
 }
 
@@ -51,9 +51,20 @@ void PathFollower::setPercent(double value) {
 
 void PathFollower::place() {
     if (!bound_ || isRemoved() || !isActiveAndEnabled()) return;
-    gameObject().transform().setPosition(bound_->pointAt(percent_));
-    // Read after pointAt, which brought the path's transform and table up to date.
+    bound_->rebuildIfChanged();
+    Transform& own = gameObject().transform();
+    // The same percentage of the same curve in the same place, and nothing moved
+    // this object since: setting the position again would give the very same one.
+    if (placed_ && placedPercent_ == percent_ && placedPointsVersion_ == bound_->pointsVersion_ &&
+        placedPathStamp_ == bound_->transform().changeStamp() && placedOwnStamp_ == own.changeStamp()) {
+        return;
+    }
+    own.setPosition(bound_->builtWorldPointAt(percent_));
+    placed_ = true;
+    placedPercent_ = percent_;
+    placedPointsVersion_ = bound_->pointsVersion_;
     placedPathStamp_ = bound_->transform().changeStamp();
+    placedOwnStamp_ = own.changeStamp();
 }
 
 void PathFollower::awake() {
@@ -64,14 +75,6 @@ void PathFollower::awake() {
 void PathFollower::onEnable() {
     bind();
     place();
-}
-
-void PathFollower::update() {
-    bind();
-    if (!bound_) return;
-    const bool pathMoved = bound_->transform().changeStamp() != placedPathStamp_;
-    const bool pointsChanged = bound_->builtFrom_ != bound_->points;
-    if (pathMoved || pointsChanged) place();
 }
 
 void PathFollower::onDestroy() { unbind(); }

@@ -14,7 +14,10 @@ class SplinePath;
 // component is disabled, or its object inactive, it records the percentage but
 // moves nothing; when it is enabled again it goes to the recorded percentage.
 // While enabled it also follows the path when the path's object moves or its
-// points change. If the path goes away first, the follower is left unbound.
+// points change: the path looks once a frame and places every follower bound
+// to it (a queue of thousands would otherwise look thousands of times). If the
+// path goes away first, the follower is left unbound. `path` set directly
+// (scene data does) binds at the next awake, enable, setPath or setPercent.
 class PathFollower : public Component {
 public:
     PathFollower() = default;
@@ -32,7 +35,6 @@ public:
 protected:
     void awake() override;
     void onEnable() override;
-    void update() override;
     void onDestroy() override;
 
 private:
@@ -44,7 +46,14 @@ private:
 
     SplinePath* bound_ = nullptr;
     double percent_ = 0.0;
+    // What the object was last placed from: a place that would put it exactly
+    // where it stands (a glide of a customer far back in the queue, whose
+    // percentage stays clamped at 0) is skipped.
+    bool placed_ = false;
+    double placedPercent_ = 0.0;
     std::uint64_t placedPathStamp_ = 0;
+    std::uint64_t placedPointsVersion_ = 0;
+    std::uint64_t placedOwnStamp_ = 0;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -33,10 +34,25 @@ void SplinePath::forgetFollowers() {
     followers_.clear();
 }
 
+void SplinePath::update() {
+    rebuildIfChanged();
+    const std::uint64_t stamp = transform().changeStamp();
+    if (stamp == followedStamp_ && pointsVersion_ == followedVersion_) return;
+    followedStamp_ = stamp;
+    followedVersion_ = pointsVersion_;
+    // By index: placing moves objects, never binds or unbinds a follower.
+    for (std::size_t i = 0; i < followers_.size(); ++i) followers_[i]->place();
+}
+
 void SplinePath::rebuildIfChanged() const {
-    // Compared by value: scene data and game code may write `points` directly.
-    if (built_ && builtFrom_ == points) return;
+    // Compared by contents, as bytes: scene data and game code may write
+    // `points` directly, and followers ask for every glide's every step.
+    if (built_ && builtFrom_.size() == points.size() &&
+        std::memcmp(builtFrom_.data(), points.data(), points.size() * sizeof(Vec3)) == 0) {
+        return;
+    }
     built_ = true;
+    ++pointsVersion_;
     builtFrom_ = points;
     distinct_.clear();
     for (const Vec3& p : points) {
@@ -87,6 +103,13 @@ void SplinePath::rebuildIfChanged() const {
             previous = p;
         }
     }
+    index_.assign(kIndexStretches + 1, static_cast<std::uint32_t>(table_.size()));
+    std::size_t at = 1;
+    for (int k = 0; k <= kIndexStretches; ++k) {
+        const float from = length * static_cast<float>(k) / static_cast<float>(kIndexStretches);
+        while (at < table_.size() && table_[at].length < from) ++at;
+        index_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(at);
+    }
 }
 
 float SplinePath::localLength() const {
@@ -96,14 +119,24 @@ float SplinePath::localLength() const {
 
 Vec3 SplinePath::localPointAt(double percent) const {
     rebuildIfChanged();
+    return builtPointAt(percent);
+}
+
+Vec3 SplinePath::builtPointAt(double percent) const {
     if (distinct_.empty()) return Vec3(0.0f);
     if (segments_.empty()) return distinct_.front();
-    const float distance = static_cast<float>(clampPercent(percent)) * table_.back().length;
+    const float total = table_.back().length;
+    const float distance = static_cast<float>(clampPercent(percent)) * total;
     // The first sample at or beyond the distance; between it and the one before,
-    // the parameter is taken as linear in length.
-    auto it = std::lower_bound(table_.begin() + 1, table_.end(), distance,
-                               [](const Sample& sample, float d) { return sample.length < d; });
-    if (it == table_.end()) return segments_.back().at(1.0f);
+    // the parameter is taken as linear in length. The index gives a sample near
+    // it; the steps either way make it exactly the first, whatever the rounding.
+    const float share = total > 0.0f ? distance / total : 0.0f;
+    const auto stretch = static_cast<std::size_t>(std::min(std::max(share, 0.0f), 1.0f) * kIndexStretches);
+    std::size_t at = index_[std::min<std::size_t>(stretch, kIndexStretches)];
+    while (at > 1 && table_[at - 1].length >= distance) --at;
+    while (at < table_.size() && table_[at].length < distance) ++at;
+    if (at == table_.size()) return segments_.back().at(1.0f);
+    const auto it = table_.begin() + static_cast<std::ptrdiff_t>(at);
     const Sample& after = *it;
     const Sample& before = *(it - 1);
     const float span = after.length - before.length;
@@ -114,5 +147,7 @@ Vec3 SplinePath::localPointAt(double percent) const {
 }
 
 Vec3 SplinePath::pointAt(double percent) const { return transform().transformPoint(localPointAt(percent)); }
+
+Vec3 SplinePath::builtWorldPointAt(double percent) const { return transform().transformPoint(builtPointAt(percent)); }
 
 }  // namespace engine

@@ -15,9 +15,12 @@ class PathFollower;
 // passes through every point, never loops or cusps between close points, and
 // its ends continue straight. Positions are asked for by percentage of the
 // curve's length (0 the first point, 1 the last), through a table of the arc
-// length built on first use and rebuilt whenever the points change.
+// length built on first use and rebuilt whenever the points change; an index
+// over the length finds the table's entry in a step or two.
 // Consecutive points that coincide count once; one point is a curve of length
 // zero; no point at all places everything at the object's origin.
+// Once a frame the path looks whether its object moved or its points changed,
+// and if so places every follower bound to it again.
 class SplinePath : public Component {
 public:
     SplinePath() = default;
@@ -33,6 +36,7 @@ public:
     float localLength() const;
 
 protected:
+    void update() override;
     void onDestroy() override;
 
 private:
@@ -53,15 +57,27 @@ private:
         float s;
     };
 
+    // Per stretch of length (the curve cut into kTableSamples equal ones), the
+    // first sample at or beyond its start.
+    static constexpr int kIndexStretches = kTableSamples;
+
     void rebuildIfChanged() const;
+    // localPointAt and pointAt once rebuildIfChanged has run.
+    Vec3 builtPointAt(double percent) const;
+    Vec3 builtWorldPointAt(double percent) const;
     void forgetFollowers();
 
     mutable std::vector<Vec3> builtFrom_;
     mutable bool built_ = false;
+    mutable std::uint64_t pointsVersion_ = 0;  // counts the rebuilds, so followers tell a changed curve
     mutable std::vector<Vec3> distinct_;
     mutable std::vector<Segment> segments_;
     mutable std::vector<Sample> table_;
+    mutable std::vector<std::uint32_t> index_;
     std::vector<PathFollower*> followers_;   // bound followers, told when this path goes
+    // What the followers were last placed along.
+    std::uint64_t followedStamp_ = 0;
+    std::uint64_t followedVersion_ = 0;
 };
 
 }  // namespace engine

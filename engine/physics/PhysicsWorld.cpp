@@ -23,6 +23,8 @@ void PhysicsWorld::add(Collider& collider) {
     body = Body{};
     body.collider = &collider;
     body.transform = &collider.transform();
+    // Told apart once: a collider is a box or a mesh for its whole life.
+    body.isMesh = dynamic_cast<MeshCollider*>(&collider) != nullptr;
     place(body);
     body.proxy = tree_.insert(body.bounds, index);
     body.gridProxy = grid_.insert(body.bounds, index);
@@ -50,8 +52,8 @@ void PhysicsWorld::repose(Collider& collider) {
 // Copies the collider's current placement into the query world.
 void PhysicsWorld::place(Body& body) {
     body.stamp = body.transform->changeStamp();
-    if (auto* box = dynamic_cast<BoxCollider*>(body.collider)) {
-        body.isMesh = false;
+    if (!body.isMesh) {
+        const auto* box = static_cast<const BoxCollider*>(body.collider);
         body.box = box->placedBox();
         body.axes = boxAxes(body.box);
         body.bounds = body.box.bounds();
@@ -59,7 +61,6 @@ void PhysicsWorld::place(Body& body) {
     }
     auto* mesh = static_cast<MeshCollider*>(body.collider);
     mesh->shape_.place(body.transform->localToWorldMatrix());
-    body.isMesh = true;
     body.mesh = &mesh->shape_;
     body.bounds = mesh->shape_.bounds();
 }

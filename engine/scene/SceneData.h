@@ -46,6 +46,7 @@ struct ObjectDesc {
 // A reusable object tree. Ids inside a template are its own: instances get a
 // fresh tree whose references point inside that tree.
 class SceneLibrary;
+class CompiledScenes;
 
 class Template {
 public:
@@ -58,6 +59,7 @@ public:
 
 private:
     friend class SceneLibrary;
+    friend class CompiledScenes;
     const SceneLibrary* library_ = nullptr;
     std::string name_;
     std::string file_;

@@ -78,6 +78,7 @@ public:
     const ComponentRegistry& registry() const { return registry_; }
 
 private:
+    friend class CompiledScenes;  // writes and reads the descriptions below as bytes
     const ComponentRegistry& registry_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;

@@ -33,6 +33,14 @@ void Analytics::reportLevelFinish(bool levelComplete, float score, const std::st
     write(std::move(report));
 }
 
+void Analytics::reportEvent(const std::string& kind, const std::string& levelName, const Properties& fields) {
+    Properties report = Properties::object();
+    report["kind"] = kind;
+    report["level"] = levelName;
+    for (auto it = fields.begin(); it != fields.end(); ++it) report[it.key()] = it.value();
+    write(std::move(report));
+}
+
 void Analytics::write(Properties report) {
     ++reports_;
     trace_.emit("analytics", report);

@@ -35,6 +35,10 @@ public:
     void reportLevelFinish(bool levelComplete, float score, const std::string& levelName,
                            const Properties& eventProperties);
 
+    // Anything else the game reports about a level: {"kind": kind, "level":
+    // levelName, ...fields}, the fields in their order.
+    void reportEvent(const std::string& kind, const std::string& levelName, const Properties& fields);
+
     int reportCount() const { return reports_; }
 
 private:

@@ -35,6 +35,10 @@ public:
     // Every element under a screen point, topmost first.
     std::vector<Graphic*> elementsAt(const Vec2& screenPoint) const;
 
+    // The press under way clicks nothing when it is released: it became a
+    // drag (a list scrolled under the finger), not a tap.
+    void cancelPress() { setPressed(nullptr); }
+
     TextField* focused() const { return focused_; }
     void setFocus(TextField* field);
 

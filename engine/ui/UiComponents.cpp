@@ -7,6 +7,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollArea.h"
 
 namespace engine {
 
@@ -44,6 +45,7 @@ void registerUiComponents(ComponentRegistry& registry) {
         .field("textComponent", &TextField::textComponent_)
         .field<bool>("interactable", &Selectable::interactable_);
     registry.add<EventSystem>("EventSystem");
+    registry.add<ScrollArea>("ScrollArea").field("wheelStep", &ScrollArea::wheelStep_);
 }
 
 }  // namespace engine

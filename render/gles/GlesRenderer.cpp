@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace render {
@@ -55,6 +56,12 @@ GLenum stencilOp(std::int32_t op) {
 }
 
 engine::Vec3 lightDirection() { return glm::normalize(engine::Vec3(-0.35f, 1.0f, -0.45f)); }
+
+// The stencil bit the scene keeps for itself while it draws: set where an
+// opaque mesh shows, cleared where the water covers it. The interface's masks
+// keep to the bits below it.
+constexpr GLuint kSceneStencilBit = 0x80;
+constexpr GLuint kInterfaceStencilBits = 0x7F;
 
 }  // namespace
 
@@ -287,18 +294,43 @@ void GlesRenderer::uploadInstances() {
     instanceStaging_.clear();
     opaqueBatches_.clear();
     transparentBatches_.clear();
-    auto gather = [&](const std::vector<std::vector<MeshInstance>>& lists, std::vector<Batch>& batches) {
+    // Depth along the view of each instance's origin: opaque meshes go nearest
+    // first, so that the depth test turns away the hidden parts of those behind
+    // before they are shaded.
+    const engine::Mat4& view = frame_.camera.view;
+    const engine::Vec3 along(view[0][2], view[1][2], view[2][2]);
+    auto depthOf = [&](const MeshInstance& i) {
+        return -(along.x * i.model[12] + along.y * i.model[13] + along.z * i.model[14] + view[3][2]);
+    };
+    auto gather = [&](const std::vector<std::vector<MeshInstance>>& lists, std::vector<Batch>& batches, bool sorted) {
         for (std::size_t id = 0; id < lists.size(); ++id) {
             const auto& list = lists[id];
             if (list.empty()) continue;
-            Batch b{static_cast<int>(id), static_cast<int>(instanceStaging_.size()), static_cast<int>(list.size()), false};
-            for (const MeshInstance& i : list) b.hasOutline = b.hasOutline || i.params[0] > 0.0f;
-            instanceStaging_.insert(instanceStaging_.end(), list.begin(), list.end());
+            Batch b{static_cast<int>(id), static_cast<int>(instanceStaging_.size()), static_cast<int>(list.size()), 0, 0.0f};
+            if (!sorted) {
+                instanceStaging_.insert(instanceStaging_.end(), list.begin(), list.end());
+                batches.push_back(b);
+                continue;
+            }
+            instanceOrder_.clear();
+            for (const MeshInstance& i : list) instanceOrder_.push_back({i.params[0] > 0.0f, depthOf(i), &i});
+            std::stable_sort(instanceOrder_.begin(), instanceOrder_.end(), [](const SortedInstance& a, const SortedInstance& c) {
+                return a.outlined != c.outlined ? a.outlined : a.depth < c.depth;
+            });
+            b.nearest = instanceOrder_.front().depth;
+            for (const SortedInstance& s : instanceOrder_) {
+                b.outlined += s.outlined ? 1 : 0;
+                b.nearest = std::min(b.nearest, s.depth);
+                instanceStaging_.push_back(*s.instance);
+            }
             batches.push_back(b);
         }
     };
-    gather(frame_.opaque, opaqueBatches_);
-    gather(frame_.transparent, transparentBatches_);
+    gather(frame_.opaque, opaqueBatches_, true);
+    // See-through meshes keep the order they were collected in: they blend.
+    gather(frame_.transparent, transparentBatches_, false);
+    std::stable_sort(opaqueBatches_.begin(), opaqueBatches_.end(),
+                     [](const Batch& a, const Batch& c) { return a.nearest < c.nearest; });
     stats_.meshInstances = static_cast<int>(instanceStaging_.size());
     if (instanceStaging_.empty()) return;
     instanceStream_.upload(instanceStaging_.data(), instanceStaging_.size() * sizeof(MeshInstance));
@@ -309,7 +341,8 @@ void GlesRenderer::drawMeshBatches(const std::vector<Batch>& batches, bool outli
     const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
     glBindBuffer(GL_ARRAY_BUFFER, instanceStream_.current());
     for (const Batch& b : batches) {
-        if (outline && !b.hasOutline) continue;
+        const int count = outline ? b.outlined : b.count;
+        if (count == 0) continue;
         const GpuMesh& mesh = gpuMeshes_[static_cast<std::size_t>(b.mesh)];
         glBindVertexArray(mesh.vao);
         // No base instance in GL ES 3.0: point the per-instance attributes at the batch instead.
@@ -321,7 +354,7 @@ void GlesRenderer::drawMeshBatches(const std::vector<Batch>& batches, bool outli
         glVertexAttribPointer(kMeshColor, 4, GL_FLOAT, GL_FALSE, stride, byteOffset(base + offsetof(MeshInstance, color)));
         glVertexAttribPointer(kMeshParams, 4, GL_FLOAT, GL_FALSE, stride,
                               byteOffset(base + offsetof(MeshInstance, params)));
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, byteOffset(0), b.count);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, byteOffset(0), count);
         countDraw();
     }
 }
@@ -391,9 +424,9 @@ void GlesRenderer::applyStencil(const StencilState& s) {
         glDisable(GL_STENCIL_TEST);
     } else {
         glEnable(GL_STENCIL_TEST);
-        glStencilFunc(stencilCompare(s.compare), s.reference, static_cast<GLuint>(s.readMask));
+        glStencilFunc(stencilCompare(s.compare), s.reference, static_cast<GLuint>(s.readMask) & kInterfaceStencilBits);
         glStencilOp(GL_KEEP, GL_KEEP, stencilOp(s.passOp));
-        glStencilMask(static_cast<GLuint>(s.writeMask));
+        glStencilMask(static_cast<GLuint>(s.writeMask) & kInterfaceStencilBits);
     }
     const GLboolean c = s.writeColor ? GL_TRUE : GL_FALSE;
     glColorMask(c, c, c, GL_TRUE);
@@ -464,18 +497,16 @@ void GlesRenderer::render(engine::World& world, const Viewport& viewport, int fr
     if (frame_.camera.valid) {
         stats_.drewScene = true;
         const engine::Mat4 viewProj = frame_.camera.projection * frame_.camera.view;
+        glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        drawWater(viewProj);
 
-        // Shadows lie on the water: blended over it, never hiding anything.
-        glEnable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        drawParticles(viewProj, 0, static_cast<int>(frame_.shadows.size()));
-
+        // Opaque meshes first, nearest first, marking the stencil where they show.
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(kSceneStencilBit);
+        glStencilFunc(GL_ALWAYS, static_cast<GLint>(kSceneStencilBit), kSceneStencilBit);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glUseProgram(meshProgram_.id());
         glUniformMatrix4fv(meshU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform2f(meshU_.viewport, static_cast<float>(viewport.width), static_cast<float>(viewport.height));
@@ -483,8 +514,6 @@ void GlesRenderer::render(engine::World& world, const Viewport& viewport, int fr
         const engine::Vec3 light = lightDirection();
         glUniform3fv(meshU_.lightDir, 1, glm::value_ptr(light));
         glUniform3fv(meshU_.cameraPos, 1, glm::value_ptr(frame_.camera.position));
-        glDisable(GL_BLEND);
-        glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         drawMeshBatches(opaqueBatches_, false);
@@ -492,7 +521,28 @@ void GlesRenderer::render(engine::World& world, const Viewport& viewport, int fr
         glCullFace(GL_FRONT);
         drawMeshBatches(opaqueBatches_, true);
         glCullFace(GL_BACK);
+        glDisable(GL_CULL_FACE);
 
+        // Then the water, only where nothing nearer shows (an equal depth goes
+        // to the water, as when it was drawn first); where it shows, the mark goes.
+        glDepthFunc(GL_LEQUAL);
+        glStencilFunc(GL_ALWAYS, 0, kSceneStencilBit);
+        drawWater(viewProj);
+        glDepthFunc(GL_LESS);
+
+        // Shadows lie on the water: blended over it wherever it shows (and
+        // wherever nothing at all is drawn), never over a mesh.
+        glEnable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glStencilFunc(GL_EQUAL, 0, kSceneStencilBit);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        drawParticles(viewProj, 0, static_cast<int>(frame_.shadows.size()));
+        glDisable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glEnable(GL_DEPTH_TEST);
+
+        glUseProgram(meshProgram_.id());
+        glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         drawMeshBatches(transparentBatches_, false);

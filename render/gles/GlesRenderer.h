@@ -76,11 +76,19 @@ private:
         GLuint indices = 0;
         GLsizei indexCount = 0;
     };
+    // One mesh's instances, in one run of the instance buffer: those with an
+    // outline first (the outline pass draws only them), each part nearest first.
     struct Batch {
         int mesh = 0;
         int first = 0;
         int count = 0;
-        bool hasOutline = false;
+        int outlined = 0;
+        float nearest = 0.0f;  // depth along the view of its nearest instance
+    };
+    struct SortedInstance {
+        bool outlined;
+        float depth;
+        const MeshInstance* instance;
     };
 
     void uploadNewMeshes();
@@ -126,6 +134,7 @@ private:
     std::vector<GpuMesh> gpuMeshes_;
     StreamBuffer instanceStream_;
     std::vector<MeshInstance> instanceStaging_;
+    std::vector<SortedInstance> instanceOrder_;
     std::vector<Batch> opaqueBatches_;
     std::vector<Batch> transparentBatches_;
 

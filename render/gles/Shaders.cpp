@@ -94,6 +94,12 @@ void main() {
 }
 )";
 
+// The water: what changes slowly over the sheet (the swells' colour, the sky
+// they mirror, the sun's glint on them and the wander of the ripples' lines)
+// is worked out at the grid's vertices and carried across each cell; only the
+// thin ripple lines are worked out at each pixel. (Seen from the game's camera
+// the glint never comes near the eye: it adds nothing to any pixel, at the
+// vertices or at the pixels, so it costs the pixels nothing.)
 const char* const kWaterVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 
@@ -101,10 +107,17 @@ uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform float uTime;
 uniform float uWaveHeight;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uCameraPos;
 
-out vec3 vWorld;
-out vec3 vNormal;
-out float vCrest;
+out vec2 vRipple;  // where the pixel lies in the ripples' pattern
+out vec2 vWander;  // the phase of each family of ripple lines, less its straight part
+out vec3 vColor;   // the swell's colour with the sky mirrored and the glint added
+
+// Whole powers by repeated squaring: the same curves as pow().
+float pow4(float x) { float x2 = x * x; return x2 * x2; }
+float pow90(float x) { float x2 = x * x; float x4 = x2 * x2; float x8 = x4 * x4; float x16 = x8 * x8; float x64 = (x16 * x16) * (x16 * x16); return x64 * x16 * x8 * x2; }
 
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
@@ -115,9 +128,15 @@ void main() {
     float h = 0.5 * sin(a1) + 0.3 * sin(a2) + 0.2 * sin(a3);
     vec2 slope = 0.5 * cos(a1) * k1 + 0.3 * cos(a2) * k2 + 0.2 * cos(a3) * k3;
     world.y += uWaveHeight * h;
-    vWorld = world.xyz;
-    vNormal = normalize(vec3(-uWaveHeight * slope.x, 1.0, -uWaveHeight * slope.y));
-    vCrest = h;
+    vec3 n = normalize(vec3(-uWaveHeight * slope.x, 1.0, -uWaveHeight * slope.y));
+    vec3 v = normalize(uCameraPos - world.xyz);
+    vec3 base = uColor.rgb * (0.96 + 0.06 * h);
+    float fresnel = pow4(1.0 - max(dot(n, v), 0.0));
+    vColor = mix(base, vec3(0.78, 0.93, 1.0), fresnel * 0.55);
+    vColor += pow90(max(dot(reflect(-uLightDir, n), v), 0.0)) * 0.35;
+    vec2 q = world.xz * 0.55;
+    vRipple = q * vec2(1.7, 1.9);
+    vWander = vec2(sin(q.y * 1.3 + uTime * 0.7) * 1.6 + uTime * 0.5, sin(q.x * 1.1 - uTime * 0.6) * 1.6 - uTime * 0.4);
     gl_Position = uViewProj * world;
 }
 )";
@@ -125,41 +144,15 @@ void main() {
 const char* const kWaterFragment = R"(#version 300 es
 precision highp float;
 
-uniform vec4 uColor;
-uniform vec3 uLightDir;
-uniform vec3 uCameraPos;
-uniform float uTime;
-
-in vec3 vWorld;
-in vec3 vNormal;
-in float vCrest;
+in vec2 vRipple;
+in vec2 vWander;
+in vec3 vColor;
 out vec4 fragColor;
 
-// Whole powers by repeated squaring: the same curve as pow(), which costs a
-// software rasteriser a logarithm and an exponential at every pixel.
-float pow4(float x) { float x2 = x * x; return x2 * x2; }
-float pow90(float x) { float x2 = x * x; float x8 = pow4(x2); float x16 = x8 * x8; float x64 = (x16 * x16) * (x16 * x16); return x64 * x16 * x8 * x2; }
-
-// Bright, thin, wandering lines, like sunlight caught in ripples.
-float ripples(vec2 p, float t) {
-    vec2 q = p * 0.55;
-    float a = sin(q.x * 1.7 + sin(q.y * 1.3 + t * 0.7) * 1.6 + t * 0.5);
-    float b = sin(q.y * 1.9 + sin(q.x * 1.1 - t * 0.6) * 1.6 - t * 0.4);
-    float lines = 1.0 - abs(a * b);
-    return smoothstep(0.9, 1.0, lines);
-}
-
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uCameraPos - vWorld);
-    vec3 base = uColor.rgb * (0.96 + 0.06 * vCrest);
-    float fresnel = pow4(1.0 - max(dot(n, v), 0.0));
-    vec3 sky = vec3(0.78, 0.93, 1.0);
-    vec3 color = mix(base, sky, fresnel * 0.55);
-    color += ripples(vWorld.xz, uTime) * 0.06;
-    vec3 r = reflect(-uLightDir, n);
-    color += pow90(max(dot(r, v), 0.0)) * 0.35;
-    fragColor = vec4(min(color, vec3(1.0)), 1.0);
+    // Bright, thin, wandering lines, like sunlight caught in ripples.
+    float lines = 1.0 - abs(sin(vRipple.x + vWander.x) * sin(vRipple.y + vWander.y));
+    fragColor = vec4(min(vColor + smoothstep(0.9, 1.0, lines) * 0.06, vec3(1.0)), 1.0);
 }
 )";
 

@@ -1,8 +1,8 @@
 // CheckersPlanTest.cpp: the level checker's plan tapped through the real game over levels 1 to 200, the game's cover judgements against the checker's model, and the built-in player's word when it leaves its plan.
-#include "app/common/Autoplay.h"
-#include "app/common/LevelReader.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Player.h"
+#include "Scripts/Core/Solver/LevelReader.h"
+#include "app/common/Autoplay.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>

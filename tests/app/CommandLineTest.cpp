@@ -147,20 +147,22 @@ TEST(Options, StageNamesAStressStageAndRefusesAnyOther) {
     }
 }
 
-TEST(Options, AutoplayPlansUnlessAskedForTheGreedyPlayer) {
+TEST(Options, AutoplayPlansUnlessAskedForTheGreedyPlayerOrTheHints) {
     struct Case {
         std::vector<const char*> args;
-        bool autoplay, greedy;
+        bool autoplay, greedy, hints;
     };
-    const Case cases[] = {{{}, false, false},
-                          {{"--autoplay"}, true, false},
-                          {{"--autoplay=plan"}, true, false},
-                          {{"--autoplay=greedy"}, true, true}};
+    const Case cases[] = {{{}, false, false, false},
+                          {{"--autoplay"}, true, false, false},
+                          {{"--autoplay=plan"}, true, false, false},
+                          {{"--autoplay=greedy"}, true, true, false},
+                          {{"--autoplay=hints"}, true, false, true}};
     for (const Case& c : cases) {
         raftline::Options o;
         ASSERT_TRUE(parse(c.args, o).proceed);
         EXPECT_EQ(o.autoplay, c.autoplay);
         EXPECT_EQ(o.autoplayGreedy, c.greedy);
+        EXPECT_EQ(o.autoplayHints, c.hints);
     }
     raftline::Options o;
     EXPECT_EQ(parse({"--autoplay=clever"}, o).exitCode, 2);
@@ -179,6 +181,18 @@ TEST(GameBinary, HeadlessRunPrintsTheSceneLoads) {
     const RunResult r = runGame("--headless --seconds 1 --trace --data-dir " + data.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find(R"({"t":0.0,"event":"scene_loaded","index":0,"name":"Startup"})"), std::string::npos) << r.output;
+}
+
+// SDL, and the fifty libraries it brings, are opened only for a window, a
+// screenshot, sound, rumble or the preference folder: the dynamic loader's own
+// account of a headless run (a data folder given) names none of SDL.
+TEST(GameBinary, AHeadlessRunLoadsNoSdl) {
+    const testing_support::TempFolder data("cli-no-sdl");
+    const RunResult r = testing_support::runShell("LD_DEBUG=libs " + std::string(RAFTLINE_BINARY) +
+                                                  " --headless --seconds 1 --data-dir " + data.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("libstdc++"), std::string::npos) << "the loader's account was not read: " << r.output;
+    EXPECT_EQ(r.output.find("libSDL2"), std::string::npos) << r.output;
 }
 
 TEST(GameBinary, BadOptionExitsWithCodeTwo) {

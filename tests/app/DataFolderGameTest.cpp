@@ -1,6 +1,7 @@
 // DataFolderGameTest.cpp: whole games on a data folder, as the desktop keeps one: what the
 // game stores reaches the folder's settings file, and what the file holds reaches the game.
 #include "Scripts/Managers/GameManager.h"
+#include "Scripts/Managers/LevelProgress.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
@@ -43,7 +44,8 @@ TEST(GameFlow, AStrayLineInTheSettingsFileKeepsTheStoredLevelThroughAWin) {
         run.gameManager().GameFinished(true);
     }
     std::ifstream in(folder / "settings.txt", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Level=13\n");
+    // The stray line is gone; the win keeps the level and, beside it, the best level won.
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Best=12\nLevel=13\n");
 }
 
 class SettingsFolder : public ::testing::Test {
@@ -86,6 +88,23 @@ TEST_F(SettingsFolder, AFileWrittenBeforeTheOptionsReadsAsTheDefaultsAndKeepsIts
     EXPECT_EQ(textShownBy(run.world(), "SoundToggle"), "On");
     EXPECT_EQ(textShownBy(run.world(), "HapticsToggle"), "On");
     EXPECT_EQ(textShownBy(run.world(), "SymbolsToggle"), "Off");
+}
+
+// A file from before the best level was kept: its level plays, the map
+// counts every level below it won, and a win writes the best beside the level,
+// keeping the options the file held.
+TEST_F(SettingsFolder, AnOlderFileWithoutTheBestKeepsItsLevelAndReadsTheLevelsBelowItAsWon) {
+    std::ofstream(folder_ / "settings.txt") << "Level=7\nSound=0\n";
+    {
+        GameRun run = gameOnFolder();
+        run.untilPlayable();
+        EXPECT_EQ(run.gameManager().GetCurrentLevel(), 7);
+        EXPECT_EQ(raftline::LevelProgress::BestLevel(run.world()), 6);
+        EXPECT_EQ(raftline::LevelProgress::HighestReached(run.world()), 7);
+        run.gameManager().GameFinished(true);
+    }
+    std::ifstream in(folder_ / "settings.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Best=7\nLevel=8\nSound=0\n");
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ TEST(QueryOptions, ReadsWhatTheBrowserTestsAndDesignersPass) {
     EXPECT_TRUE(raftline::parseQueryOptions("autoplay=greedy", greedy).empty());
     EXPECT_TRUE(greedy.autoplay);
     EXPECT_TRUE(greedy.autoplayGreedy);
+    raftline::Options hints;
+    EXPECT_TRUE(raftline::parseQueryOptions("autoplay=hints", hints).empty());
+    EXPECT_TRUE(hints.autoplay);
+    EXPECT_TRUE(hints.autoplayHints);
+    EXPECT_FALSE(hints.autoplayGreedy);
 
     raftline::Options plain;
     EXPECT_TRUE(raftline::parseQueryOptions("", plain).empty());

@@ -1,11 +1,12 @@
 // RecordReplayTest.cpp: a recorded run played back gives the same trace, line for line.
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
-#include "Scripts/Core/TapReach.h"
+#include "Scripts/Core/TapPoint.h"
 #include "app/common/Autoplay.h"
 #include "app/common/RunRecord.h"
 #include "engine/core/PrintableText.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/LevelScreen.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ bool tapARaft(GameRun& run) {
     for (int i = 0; docks->raftParentObject && i < docks->raftParentObject->childCount(); ++i) {
         const auto* raft = docks->raftParentObject->child(i)->getComponent<raftline::Raft>();
         if (!raft || !raft->isEnabledToBeSelected()) continue;
-        if (auto point = raftline::TapPointOn(run.world(), *raft)) {
+        if (auto point = raftline::tapPointOn(run.world(), *raft)) {
             run.world().input().pushPointerMove(*point);
             run.world().input().pushPointerDown(*point);
             run.world().input().pushPointerUp(*point);  // the same frame: the input spreads it over two
@@ -100,8 +101,10 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
         {"raftline-run 1\nseed 4\ndt 3 nan\n", "line 3: expected dt FRAME SECONDS"},
         {"raftline-run 1\nseed 4\ntext 3 unquoted\n", "line 3: expected text FRAME"},
         {"raftline-run 1\nseed 4\nfly 3\n", "line 3: expected seed, level"},
-        {"raftline-run 1\nseed 4\nautoplay 2 sideways\n", "line 3: expected autoplay K, then greedy or onward"},
-        {"raftline-run 1\nseed 4\nautoplay 2 onward onward\n", "line 3: expected autoplay K, then greedy or onward"},
+        {"raftline-run 1\nseed 4\nautoplay 2 sideways\n", "line 3: expected autoplay K, then greedy or hints"},
+        {"raftline-run 1\nseed 4\nautoplay 2 onward onward\n", "line 3: expected autoplay K, then greedy or hints"},
+        {"raftline-run 1\nseed 4\nautoplay 2 greedy hints\n", "line 3: expected autoplay K, then greedy or hints"},
+        {"raftline-run 1\nseed 4\nwheel 3 far\n", "line 3: expected wheel FRAME NOTCHES"},
         // Frames past a day of play at a thousand a second: an end that would
         // replay until killed, an event whose frame overflows the end a record
         // without one is given.
@@ -126,7 +129,8 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
         {"raftline-run 1\nseed 5\ntext 3 \"7\" \"8\"\n", "line 3: expected text FRAME \"...\", one JSON string"},
         // Whatever the line holds, the message is one line of text.
         {"raftline-run 1\nseed 5\nfly\x1B[2J\xFF\r3\n", "line 3: expected seed, level, stage, autoplay, trace, dt, size, down, up, move, "
-                                                       "text, key or end, not \"fly\\x1B[2J\\xFF\""},
+                                                       "text, key, wheel or end, not \"fly\\x1B[2J\\xFF\""},
+        {"raftline-run 1\nseed 5\nwheel 3 1 2\n", "line 3: expected wheel FRAME NOTCHES and nothing after it, not \"2\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -138,7 +142,7 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
     std::string error;
     const auto record = raftline::RunRecord::parse(
         "raftline-run 1\nseed 18446744073709551615\nlevel 7\nautoplay 2 onward greedy\ntrace debug\ndt 1 0.0166666675\n"
-        "size 1 540 960\ndown 5 1.5 2.25\ntext 6 \"7\\n\"\nkey 7 Enter\nend 9\n",
+        "size 1 540 960\ndown 5 1.5 2.25\ntext 6 \"7\\n\"\nkey 7 Enter\nwheel 8 -1.5\nend 9\n",
         error);
     ASSERT_TRUE(record) << error;
     EXPECT_EQ(record->seed, 18446744073709551615u);
@@ -147,9 +151,51 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
     EXPECT_TRUE(record->autoplayGreedy);
     EXPECT_TRUE(record->autoplayOnward);
     EXPECT_EQ(record->trace, engine::TraceLevel::Debug);
-    ASSERT_EQ(record->events.size(), 3u);
+    ASSERT_EQ(record->events.size(), 4u);
     EXPECT_EQ(record->events[1].event.text, "7\n");
+    EXPECT_EQ(record->events[3].event.kind, engine::InputEvent::Kind::Wheel);
+    EXPECT_EQ(record->events[3].event.wheel, -1.5f);
     EXPECT_EQ(record->endFrame, 9);
+    const auto hinted = raftline::RunRecord::parse("raftline-run 1\nseed 4\nautoplay 3 hints onward\n", error);
+    ASSERT_TRUE(hinted) << error;
+    EXPECT_TRUE(hinted->autoplayHints);
+    EXPECT_FALSE(hinted->autoplayGreedy);
+}
+
+// A run that opens the level map, turns the wheel over it and plays a level
+// from it replays to the same trace: the wheel's notches are in the record.
+TEST(RecordReplay, ARunThroughTheLevelMapWithTheWheelReplaysToTheSameTrace) {
+    const auto path = recordPath("map");
+    std::vector<std::string> original;
+    {
+        raftline::Options options;
+        options.record = path.string();
+        options.seed = 4;
+        GameRun run(80, options);
+        run.untilPlayable();
+        testing_support::tapNamed(run, "LevelsButton");
+        run.runFor(0.5);
+        for (int turn = 0; turn < 6; ++turn) {
+            run.world().input().pushPointerMove({270.0f, 480.0f});
+            run.world().input().pushWheel(-1.0f);
+            run.step(3);
+        }
+        run.tapAt({270.0f, 480.0f});  // the level under the middle of the screen, whichever the wheel brought there
+        run.runFor(3.0);
+        original = lines(run);
+        ASSERT_EQ(run.events("level_chosen").size(), 1u);
+        EXPECT_NE(run.events("level_chosen").front()["level"], 80) << "the wheel scrolled the map away from the current row";
+    }
+    std::ifstream in(path);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("\nwheel "), std::string::npos);
+
+    raftline::Options options;
+    options.replay = path.string();
+    GameRun replay(std::nullopt, options);
+    while (!replay.app().finished()) replay.app().frame(raftline::GameApp::kFixedStep);
+    EXPECT_EQ(lines(replay), original);
+    std::filesystem::remove(path);
 }
 
 // Only a regular file of at most RunRecord::kMaxBytes is read: a device never

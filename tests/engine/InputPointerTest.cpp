@@ -89,6 +89,20 @@ TEST(InputPointer, TypedTextAndKeysLastOneFrame) {
     EXPECT_FALSE(world.input().keyWentDown(engine::Key::Enter));
 }
 
+TEST(InputPointer, WheelNotchesOfAFrameAddUpAndLastThatFrame) {
+    engine::World world;
+    engine::ScriptedInput script;
+    script.wheel(2, -1.0f);
+    script.wheel(2, -0.5f);
+    world.input().setSource(&script);
+    world.frame(engine::kFixedStep);
+    EXPECT_EQ(world.input().wheelNotches(), 0.0f);
+    world.frame(engine::kFixedStep);
+    EXPECT_EQ(world.input().wheelNotches(), -1.5f);
+    world.frame(engine::kFixedStep);
+    EXPECT_EQ(world.input().wheelNotches(), 0.0f);
+}
+
 TEST(InputPointer, ScreenIsAPortraitPhoneUntilTheFrontEndSaysOtherwise) {
     engine::World world;
     EXPECT_EQ(world.input().screenSize(), engine::Vec2(540.0f, 960.0f));

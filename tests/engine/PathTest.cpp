@@ -120,6 +120,25 @@ TEST_F(PathFollowing, FollowsThePathWhenThePathMoves) {
     expectNear(customer.transform().position(), before + Vec3(0, 0, 3));
 }
 
+// Points written directly (scene data and game code may) are followed by the
+// next frame, by every follower, whether or not anything asked the path in between.
+TEST_F(PathFollowing, FollowsThePathWhenItsPointsChange) {
+    engine::GameObject& second = world.createObject("Second");
+    PathFollower& other = second.addComponent<PathFollower>();
+    other.setPath(&path);
+    follower.setPercent(0.5);
+    other.setPercent(0.25);
+    for (const bool askedBetween : {false, true}) {
+        SCOPED_TRACE(askedBetween);
+        for (Vec3& p : path.points) p += Vec3(0, 2, 0);
+        if (askedBetween) (void)path.pointAt(0.1);
+        world.frame(engine::kFixedStep);
+        expectNear(customer.transform().position(), path.pointAt(0.5));
+        expectNear(second.transform().position(), path.pointAt(0.25));
+    }
+    EXPECT_NEAR(customer.transform().position().y, 4.0f, 1e-4f);
+}
+
 TEST_F(PathFollowing, DisabledFollowerRecordsThePercentButLeavesItsObjectAlone) {
     follower.setPercent(0.2);
     follower.setEnabled(false);

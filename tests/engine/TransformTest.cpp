@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <random>
 
 using testing_support::expectNear;
 
@@ -154,4 +157,52 @@ TEST(TransformChangeStamp, MovesWithEveryChangeAndOnlyWithItsOwnWorlds) {
     here.transform().setPosition(Vec3(2.0f, 0.0f, 0.0f));
     EXPECT_EQ(here.transform().changeStamp(), moved + 1)
         << "the other world's hundred moves did not count in this one";
+}
+
+// The world placement is the product of the 4x4 matrices of each level's
+// position, rotation and scale (the parent's placement times the local one),
+// whatever shortcut computes it:
+// equal in every entry (the row 0 0 0 1 below), through chains of rotated,
+// unevenly and negatively scaled and zero-scaled parents, axis-aligned and
+// random turns, zeros of either sign.
+TEST(TransformCache, TheWorldPlacementIsTheProductOfEachLevelsMatrices) {
+    std::mt19937 rng(20261224u);
+    std::uniform_real_distribution<float> any(-5.0f, 5.0f), angle(0.0f, 360.0f);
+    std::uniform_int_distribution<int> kind(0, 5);
+    auto pick = [&](float random) {
+        switch (kind(rng)) {
+            case 0: return 0.0f;
+            case 1: return -0.0f;
+            case 2: return 1.0f;
+            default: return random;
+        }
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        engine::World world;
+        engine::GameObject* parent = nullptr;
+        engine::Mat4 expected(1.0f);
+        engine::Quat expectedRotation(1.0f, 0.0f, 0.0f, 0.0f);
+        for (int depth = 0; depth < 4; ++depth) {
+            engine::GameObject& o = world.createObject("Level", parent);
+            const Vec3 position{pick(any(rng)), pick(any(rng)), pick(any(rng))};
+            const Vec3 euler = kind(rng) < 2 ? Vec3(90.0f * static_cast<float>(kind(rng)), 0.0f, 180.0f)
+                                             : Vec3(angle(rng), angle(rng), angle(rng));
+            const Vec3 scale{pick(any(rng)), pick(any(rng)), pick(any(rng))};
+            o.transform().setLocalPosition(position);
+            o.transform().setLocalEulerAngles(euler);
+            o.transform().setLocalScale(scale);
+            const engine::Quat q = o.transform().localRotation();
+            const engine::Mat4 local =
+                glm::translate(engine::Mat4(1.0f), position) * glm::mat4_cast(q) * glm::scale(engine::Mat4(1.0f), scale);
+            expected = expected * local;
+            expectedRotation = expectedRotation * q;
+            const engine::Mat4 placed = o.transform().localToWorldMatrix();
+            for (int c = 0; c < 4; ++c) {
+                for (int r = 0; r < 4; ++r) ASSERT_EQ(placed[c][r], expected[c][r]) << "trial " << trial << " depth " << depth;
+            }
+            const engine::Quat rotation = o.transform().rotation();
+            for (int i = 0; i < 4; ++i) ASSERT_EQ(rotation[i], expectedRotation[i]);
+            parent = &o;
+        }
+    }
 }

@@ -8,7 +8,7 @@
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
-#include "Scripts/Core/TapReach.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/Autoplay.h"
 #include "app/common/GameApp.h"
@@ -93,7 +93,7 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
         if (const auto* raft = o->getComponent<raftline::Raft>(); raft && raft->isActiveAndEnabled()) {
             if (!raft->isEnabledToBeSelected()) {
                 ++covered;
-            } else if (raftline::TapPointOn(world, *raft)) {
+            } else if (raftline::tapPointOn(world, *raft)) {
                 ++selectable;
             } else {
                 ++unreachable;

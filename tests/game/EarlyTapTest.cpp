@@ -4,8 +4,8 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
-#include "Scripts/Core/TapReach.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ std::optional<std::pair<raftline::Raft*, engine::Vec2>> reachableRaft(GameRun& r
     for (int i = 0; i < rafts.childCount(); ++i) {
         raftline::Raft* raft = rafts.child(i)->getComponent<raftline::Raft>();
         if (!raft || !raft->isEnabledToBeSelected()) continue;
-        if (auto point = raftline::TapPointOn(run.world(), *raft)) return std::make_pair(raft, *point);
+        if (auto point = raftline::tapPointOn(run.world(), *raft)) return std::make_pair(raft, *point);
     }
     return std::nullopt;
 }

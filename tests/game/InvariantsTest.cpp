@@ -1,7 +1,7 @@
 // InvariantsTest.cpp: the level's invariant checker catches each kind of break.
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/LevelInvariants.h"
-#include "app/common/Autoplay.h"
+#include "Scripts/Core/Solver/LevelReader.h"
 #include "engine/core/Log.h"
 #include "tests/support/GameRun.h"
 
@@ -89,7 +89,8 @@ TEST(LevelInvariants, AnOptimisedGameEndsALevelThatBreaksARuleWithOneLine) {
     raftline::Customer* customer = run.world().findFirstActiveInScene<raftline::Customer>();
     ASSERT_NE(customer, nullptr);
     customer->gameObject().setParent(nullptr);
-    run.step();
+    // The queue closes up behind the lost customer; once it rests, the rules are walked.
+    EXPECT_TRUE(run.runUntil([&] { return !run.events("lost").empty(); }, 3.0));
     EXPECT_EQ(log.count(), 1) << log.text();
     EXPECT_NE(log.text().find("level invariant broken at t="), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("is neither queued nor seated; the level ends as lost"), std::string::npos) << log.text();

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -42,6 +43,13 @@ std::vector<engine::DataFile> shippedWith(const Edits& edits, const std::vector<
 }
 
 json& camera(json& level) { return level["objects"][0]; }
+// The camera's component of a type, wherever the scene lists it.
+json& cameraComponent(json& level, const std::string& type) {
+    for (json& component : camera(level)["components"]) {
+        if (component["type"] == type) return component;
+    }
+    throw std::runtime_error("the camera carries no " + type);
+}
 json& dockManager(json& level) { return camera(level)["components"][2]; }
 json& randomSpawner(json& level) { return level["objects"][3]["components"][0]; }
 // The first stress stage's description (stress-100).
@@ -193,7 +201,7 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          "Templates/Rafts/Raft2.template.json: root.children[0]: expected a raft's collider on a layer the taps see (Player's "
          "playerLayer), but \"Body\" of the raft \"Raft 1\" is on layer 0"},
         {"taps that see another layer than the rafts'",
-         {{"Level.scene.json", [](json& l) { camera(l)["components"][3]["playerLayer"] = {9}; }}},
+         {{"Level.scene.json", [](json& l) { cameraComponent(l, "Player")["playerLayer"] = {9}; }}},
          {},
          "expected a raft's collider on a layer the taps see (Player's playerLayer), but \"Body\" of the raft"},
         // A fixed queue short of a colour leaves a raft that never sails; over, it wins with customers still waiting.
@@ -233,21 +241,26 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          "Boot.scene.json: objects[1]: expected rafts, customers and the tag \"Player\" only in the level scene (an object kept from an "
          "earlier scene would count as one in play), but \"Raft2\" of the scene \"Boot\" has a Raft"},
         {"a level scene whose main camera takes no taps",
-         {{"Level.scene.json", [](json& l) { camera(l)["components"].erase(3); }}},
+         {{"Level.scene.json", [](json& l) { {
+                 json& list = camera(l)["components"];
+                 for (std::size_t i = 0; i < list.size(); ++i) {
+                     if (list[i]["type"] == "Player") list.erase(i);
+                 }
+             } }}},
          {},
          "Level.scene.json: objects[0]: expected the level scene's main camera to carry GameManager, DockManager, Player and "
          "CustomerSpawner (the level cannot be played without each), but \"Main Camera\" has no Player"},
         {"a win screen that is not one",
-         {{"Level.scene.json", [](json& l) { camera(l)["components"][1]["ResultWonUI"] = "#levelLabel"; }}},
+         {{"Level.scene.json", [](json& l) { cameraComponent(l, "GameManager")["ResultWonUI"] = "#levelLabel"; }}},
          {},
          "Level.scene.json: objects[0].components[1].ResultWonUI: expected a result screen holding a button that calls "
          "GameManager.ReplayScene (a level that has ended moves on only through it), but \"LevelLabel\" holds no such button"},
         {"no loss screen",
-         {{"Level.scene.json", [](json& l) { camera(l)["components"][1].erase("ResultLostUI"); }}},
+         {{"Level.scene.json", [](json& l) { cameraComponent(l, "GameManager").erase("ResultLostUI"); }}},
          {},
          "Level.scene.json: objects[0].components[1].ResultLostUI: expected a result screen holding a button that calls "
          "GameManager.ReplayScene (a level that has ended moves on only through it), but there is none"},
-        {"the win screen and the loss screen one", {{"Level.scene.json", [](json& l) { camera(l)["components"][1]["ResultWonUI"] = "#lost"; }}}, {}, ""},
+        {"the win screen and the loss screen one", {{"Level.scene.json", [](json& l) { cameraComponent(l, "GameManager")["ResultWonUI"] = "#lost"; }}}, {}, ""},
         {"a raft scaled to nothing",
          {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["children"][2]["scale"] = 0; }}},
          {},
@@ -276,12 +289,12 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {},
          "Level.scene.json: objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and 180 degrees"},
         {"a camera whose near plane lies beyond its far one",
-         {{"Level.scene.json", [](json& l) { camera(l)["components"][0]["nearClipPlane"] = 150; }}},
+         {{"Level.scene.json", [](json& l) { cameraComponent(l, "Camera")["nearClipPlane"] = 150; }}},
          {},
          "Level.scene.json: objects[0].components[0].nearClipPlane: expected a near clip plane nearer than the far one (nothing lies "
          "between them, so the camera sees nothing), but the near one is at 150 and the far one at 100"},
         {"a camera whose near plane is at the eye",
-         {{"Level.scene.json", [](json& l) { camera(l)["components"][0]["nearClipPlane"] = 0; }}},
+         {{"Level.scene.json", [](json& l) { cameraComponent(l, "Camera")["nearClipPlane"] = 0; }}},
          {},
          "Level.scene.json: objects[0].components[0].nearClipPlane: expected a perspective camera's near clip plane in front of it (above 0), not 0"},
         {"a random stage with no raft templates",

@@ -66,7 +66,8 @@ TEST(SettingsPanel, EachToggleFlipsItsOwnKeyAndShowsTheStoredState) {
         const char* key;
         int initial;
     };
-    const Case cases[] = {{"SoundToggle", "Sound", 1}, {"HapticsToggle", "Haptics", 1}, {"SymbolsToggle", "Symbols", 0}};
+    const Case cases[] = {
+        {"SoundToggle", "Sound", 1}, {"HapticsToggle", "Haptics", 1}, {"SymbolsToggle", "Symbols", 0}, {"NoticeToggle", "Notice", 1}};
     GameRun run(kLevel);
     run.untilPlayable();
     tapNamed(run, "SettingsButton");

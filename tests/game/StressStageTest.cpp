@@ -135,3 +135,40 @@ TEST(StressStage, ALevelForcedByHandEndsTheStressStage) {
     EXPECT_EQ(run.events("level_start")[1].value("level", 0), 3);
     EXPECT_NE(run.events("level_start")[1].value("stage", ""), "stress-100");
 }
+
+// A tap tests again only the rafts its raft lay over (in the stress layout a
+// raft's box lies over at most four cells of each layer below it, so over at
+// most eight rafts), not the whole cluster; and that is all
+// a test of every raft left would change: after each tap, testing them all
+// uncovers nothing more. Played to the win by the autoplayer.
+TEST(StressStage, ATapTestsAgainOnlyTheRaftsItLayOverAndAFullTestWouldUncoverNothingMore) {
+    GameRun run(kStoredLevel, stressOptions(true));
+    run.untilLevelLoaded();
+    raftline::DockManager& docks = *run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+    ASSERT_TRUE(run.runUntil([&] { return docks.raftParentObject && docks.raftParentObject->childCount() == 100; }, 5.0));
+    engine::GameObject& cluster = *docks.raftParentObject;
+    int taps = 0, retests = 0;
+    for (int frame = 0; frame < 60 * 300 && cluster.childCount() > 0; ++frame) {
+        const int before = cluster.childCount();
+        run.step();
+        if (cluster.childCount() == before) continue;
+        ASSERT_EQ(cluster.childCount(), before - 1) << "one raft a frame";
+        ++taps;
+        retests += docks.coverRetestsLastTap();
+        ASSERT_LE(docks.coverRetestsLastTap(), 8) << "tap " << taps;
+        std::vector<bool> selectable;
+        for (int i = 0; i < cluster.childCount(); ++i) {
+            selectable.push_back(cluster.child(i)->getComponent<raftline::Raft>()->isEnabledToBeSelected());
+        }
+        for (int i = 0; i < cluster.childCount(); ++i) cluster.child(i)->getComponent<raftline::Raft>()->CheckIfBlocked();
+        for (int i = 0; i < cluster.childCount(); ++i) {
+            ASSERT_EQ(cluster.child(i)->getComponent<raftline::Raft>()->isEnabledToBeSelected(),
+                      selectable[static_cast<std::size_t>(i)])
+                << "tap " << taps << " left " << cluster.child(i)->name() << " covered where a full test uncovers it";
+        }
+    }
+    EXPECT_EQ(taps, 100);
+    // Every raft under another was tested again when the last above it left, at least.
+    EXPECT_GT(retests, 0);
+    ASSERT_TRUE(run.runUntil([&] { return !run.events("won").empty(); }, 300.0));
+}

@@ -1,6 +1,6 @@
 // TapInputTest.cpp: taps through the real input path: what docks a raft and what does not.
 #include "Scripts/Core/Player.h"
-#include "Scripts/Core/TapReach.h"
+#include "Scripts/Core/TapPoint.h"
 #include "engine/core/FrameStep.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -120,7 +120,7 @@ TEST(TapInput, APlayerOfCodeTapsOnlyPointsOnTheScreen) {
     for (float x = 0.0f; x < 30.0f; x += 0.25f) {
         raft.transform().setPosition({x, 0, 9});
         h.world.physics().syncTransforms();
-        const std::optional<engine::Vec2> point = raftline::TapPointOn(h.world, raft);
+        const std::optional<engine::Vec2> point = raftline::tapPointOn(h.world, raft);
         const engine::Vec2 middle = screenPointOf(h, raft);
         if (!point) {
             ++off;

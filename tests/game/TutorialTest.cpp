@@ -2,8 +2,8 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
-#include "Scripts/Core/TapReach.h"
 #include "Scripts/UI/CutoutMaskUI.h"
 #include "Scripts/UI/Hand.h"
 #include "app/common/Autoplay.h"
@@ -301,7 +301,7 @@ TEST(TutorialOverlay, EachTutorialCutsItsHoleOverWhatToLookAtAndTakesNoPointerEv
             ASSERT_NE(events, nullptr);
             int inHole = 0;
             for (raftline::Raft* raft : selectableRafts(run)) {
-                const auto point = raftline::TapPointOn(run.world(), *raft);
+                const auto point = raftline::tapPointOn(run.world(), *raft);
                 if (!point) continue;
                 EXPECT_TRUE(events->elementsAt(*point).empty()) << raft->gameObject().name();
                 inHole += hole->containsScreenPoint(*point) ? 1 : 0;
@@ -339,7 +339,7 @@ TEST(TutorialOverlay, LevelOneIsWonByRealTapsWithTheTutorialShowingAndTheHandOnE
             if (!run.events("won").empty()) return true;
             const std::vector<raftline::Raft*> rafts = selectableRafts(run);
             for (raftline::Raft* raft : rafts) {
-                const auto point = raftline::TapPointOn(run.world(), *raft);
+                const auto point = raftline::tapPointOn(run.world(), *raft);
                 if (!point) continue;
                 run.world().input().pushPointerDown(*point);
                 run.step();

@@ -2,6 +2,7 @@
 //   raftline_reliability soak  --levels N [--rss-from K] [--first L] [--seed S] [--record FILE]
 //   raftline_reliability chaos --levels N [--first L] [--seed S] [--record FILE]
 //   raftline_reliability never-ending --folders N [--seed S]
+//   raftline_reliability hints --states N [--first L] [--seed S]
 //
 // soak: the built-in planner plays N levels in one process, moving on after a
 // loss, on a real data folder (settings and analytics files, as on the desktop);
@@ -19,16 +20,21 @@
 // accepts played by the greedy player until its first level ends, within the
 // level's time: a level that does not, or stands still, is never-ending; each
 // such folder is kept (and named) for the scene fuzzer to replay.
+// hints: a random tapper plays levels from L on (1 to 200, round again), a
+// new tapper seed each time round, until N settled states have been met; in
+// each the "no way to win" notice must show exactly where the solver finds no
+// way, and from each it calls winnable the hints alone must win the level.
 #include "app/common/GameApp.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "Scripts/Core/LevelInvariants.h"
-#include "tests/support/ChaosReferee.h"
-#include "tests/support/ChaosTapper.h"
 #include "tests/fuzz/HeadlessLevelCheck.h"
 #include "tests/fuzz/SceneFolderInput.h"
 #include "tests/fuzz/SceneFolderMutator.h"
+#include "tests/support/ChaosReferee.h"
+#include "tests/support/ChaosTapper.h"
+#include "tests/support/HintStates.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -321,6 +327,42 @@ int neverEnding(int folders, std::uint64_t seed) {
     return never > 0 || breaks > 0 ? 1 : 0;
 }
 
+int hints(const RunSettings& run, int wanted) {
+    constexpr std::int32_t kLastLevel = 200;
+    int states = 0, unwinnable = 0, losses = 0, mismatches = 0;
+    for (std::int32_t round = 0, level = run.first; states < wanted; ++level) {
+        if (level > kLastLevel) {
+            level = 1;
+            ++round;
+        }
+        const auto tapperSeed = static_cast<std::int32_t>(run.seed * 100003 + static_cast<std::uint64_t>(round) * 1009 + static_cast<std::uint64_t>(level));
+        for (const testing_support::TappedState& s : testing_support::statesOfRandomPlay(level, tapperSeed, run.seed)) {
+            if (s.lost || states >= wanted) continue;
+            ++states;
+            if (!s.known || s.noticeShown == s.winnable) {
+                ++mismatches;
+                std::cerr << "level " << level << ", tapper seed " << tapperSeed << ", after " << s.taps << " taps: the solver says "
+                          << (!s.known ? "nothing" : s.winnable ? "winnable" : "unwinnable") << ", the notice "
+                          << (s.noticeShown ? "shows" : "does not show") << "\n";
+            }
+            if (!s.winnable) {
+                ++unwinnable;
+                continue;
+            }
+            std::string why;
+            if (!testing_support::hintsAloneWinFrom(level, tapperSeed, run.seed, s.taps, why)) {
+                ++losses;
+                std::cerr << why << "\n";
+            }
+        }
+    }
+    figure("hint_states", states);
+    figure("hint_unwinnable_states", unwinnable);
+    figure("hint_follow_losses", losses);
+    figure("notice_mismatches", mismatches);
+    return losses == 0 && mismatches == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,7 +385,13 @@ int main(int argc, char** argv) {
     int folders = 100;
     neverEndingCommand->add_option("--folders", folders, "How many mutated folders")->check(CLI::PositiveNumber);
     neverEndingCommand->add_option("--seed", run.seed, "The mutations' seed");
+    CLI::App* hintsCommand = cli.add_subcommand("hints", "Random tappers' states: the notice, and the hints alone followed");
+    int states = 100;
+    hintsCommand->add_option("--states", states, "How many settled states")->check(CLI::PositiveNumber);
+    hintsCommand->add_option("--first", run.first, "The level to begin with")->check(CLI::Range(1, 200));
+    hintsCommand->add_option("--seed", run.seed, "The shuffle's seed, and the start of the tappers'");
     CLI11_PARSE(cli, argc, argv);
     if (neverEndingCommand->parsed()) return neverEnding(folders, run.seed);
+    if (hintsCommand->parsed()) return hints(run, states);
     return soakCommand->parsed() ? soak(run) : chaos(run);
 }

@@ -75,6 +75,26 @@ TEST(ScreenFit, WindowPointsMapToViewportPixelsFromTheBottomLeftAndBack) {
 
 // --- text layout ---
 
+// The canvas of a high-density screen: its own pixels up to DPR 2, twice the
+// page's units past that; multisampling only below DPR 2.
+TEST(ScreenFit, TheCanvasHoldsAtMostTwoPixelsAPageUnitAndMultisamplesOnlyBelowTwo) {
+    struct Case {
+        double devicePixelRatio;
+        double backing;
+        bool multisampled;
+    };
+    const Case cases[] = {{1.0, 1.0, true},    {1.5, 1.5, true},  {1.99, 1.99, true}, {2.0, 2.0, false},
+                          {2.625, 2.0, false}, {3.0, 2.0, false}, {4.0, 2.0, false},  {0.0, 1.0, true},
+                          {-1.0, 1.0, true},   {std::nan(""), 1.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.devicePixelRatio);
+        EXPECT_EQ(render::backingPixelRatio(c.devicePixelRatio), c.backing);
+        EXPECT_EQ(render::wantsMultisampling(c.devicePixelRatio), c.multisampled);
+    }
+    // A 390 x 844 phone at DPR 3 is drawn on 780 x 1688 pixels, not 1170 x 2532.
+    EXPECT_EQ(390.0 * render::backingPixelRatio(3.0), 780.0);
+}
+
 TEST(TextLayout, LongLinesWrapAtSpacesWithinTheBoxAndNewlinesAlwaysBreak) {
     struct Case {
         const char* text;

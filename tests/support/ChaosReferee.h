@@ -12,7 +12,8 @@ namespace testing_support {
 
 // No tap is acted on twice (a raft never docks without a tap, and no more
 // jumps are in flight than there are docks), and every level ends in a win or
-// a loss, or is replayed, within 150 s. Each break goes to `onBreak` once.
+// a loss, or is replayed or left for the level map, within 150 s. Each break
+// goes to `onBreak` once.
 class ChaosReferee {
 public:
     using BreakSink = std::function<void(double now, const std::string& what)>;
@@ -29,6 +30,11 @@ public:
             ++endings_;
             ended_ = true;
         });
+        // Leaving for the level map gives the level up: its jumps in flight end with its scene.
+        subscriptions_.add<raftline::LevelMapShown>([this](const raftline::LevelMapShown&) {
+            taps_ = docked_ = 0;
+            ended_ = true;
+        });
         subscriptions_.add<raftline::RaftTapped>([this](const raftline::RaftTapped&) { ++taps_; });
         subscriptions_.add<raftline::RaftDocked>([this](const raftline::RaftDocked&) {
             ++docked_;
@@ -39,7 +45,9 @@ public:
     // After each frame.
     void afterFrame(engine::World& world) {
         const double now = world.time();
-        if (taps_ - docked_ > static_cast<int>(dockCount(world))) onBreak_(now, "more jumps in flight than docks");
+        // Outside a level (the map) no jump is in flight, whatever was tapped before it.
+        const std::size_t docks = dockCount(world);
+        if (docks > 0 && taps_ - docked_ > static_cast<int>(docks)) onBreak_(now, "more jumps in flight than docks");
         if (!ended_ && starts_ > 0 && now - began_ > kLongestLevel) {
             onBreak_(now, "a level that neither ends nor is replayed");
             began_ = now;  // once per level, not once per frame

@@ -157,6 +157,7 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
             {{{"type", "Camera"}, {"fieldOfView", 50}},
              {{"type", "GameManager"}, {"ResultWonUI", "#won"}, {"ResultLostUI", "#lost"}},
              {{"type", "DockManager"}, {"Docks", dockRefs}, {"custoemrsLeftText", "#left"}, {"raftParentObject", "#rafts"}},
+             {{"type", "LevelOutlook"}},
              {{"type", "Player"}, {"enabled", false}, {"playerLayer", {8}}},
              {{"type", "RaftNudge"}},
              {{"type", "CustomerSpawner"}, {"CustomerParent", "#customers"}, {"CxPrefab", "Customer"}}}}},

@@ -112,7 +112,8 @@ struct RaftPlacement {
 
 // A level scene built from the game's real templates with N docks in a row,
 // the rafts under a stage that fixes its queue (so tests know the order), a
-// customer parent, a path, a camera and an event system. The level is stored
+// customer parent, a path, a camera (with the level's outlook beside the dock
+// manager) and an event system. The level is stored
 // before the scene loads.
 class Harbour : public TracedRun {
 public:

@@ -3,13 +3,14 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Rules.h"
-#include "Scripts/Core/TapReach.h"
+#include "Scripts/Core/Solver/LevelReader.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 #include "engine/core/Random.h"
 #include "tests/support/GameRun.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelLoader.h"
-#include "app/common/LevelSolver.h"
 #include "Scripts/Managers/GameManager.h"
 #include "tools/levels/SceneValidator.h"
 
@@ -88,7 +89,7 @@ bool playOrder(GameRun& run, const std::vector<std::string>& order) {
             if (cluster.child(i)->name() == name) raft = cluster.child(i)->getComponent<raftline::Raft>();
         }
         if (!raft || !raft->isEnabledToBeSelected()) break;  // this order cannot go on: a covered raft
-        const auto point = raftline::TapPointOn(run.world(), *raft);
+        const auto point = raftline::tapPointOn(run.world(), *raft);
         EXPECT_TRUE(point) << "no screen point reaches " << name;
         if (!point) return false;
         run.world().input().pushPointerDown(*point);

@@ -12,12 +12,14 @@ test('a phone plays level 1 by touch to the win, and a reload finds level 2', as
   const first = await untilPlayable(page);
   assert.equal(first.level, 1);
   assert.equal(first.rafts.length, 3);
-  // The backing store follows the device pixel ratio.
+  // The backing store follows the device pixel ratio up to 2: a DPR 3 phone's
+  // canvas holds twice its page size, and its context draws without multisampling.
   const canvas = await page.evaluate(() => {
     const c = document.getElementById('canvas');
-    return { width: c.width, height: c.height };
+    const gl = c.getContext('webgl2');
+    return { width: c.width, height: c.height, antialias: gl.getContextAttributes().antialias };
   });
-  assert.deepEqual(canvas, { width: 390 * 3, height: 844 * 3 });
+  assert.deepEqual(canvas, { width: 390 * 2, height: 844 * 2, antialias: false });
   await page.screenshot({ path: path.join(shots, 'phone-level1.png'), scale: 'css' });
 
   const sent = await tapARaft(page, 'touch');

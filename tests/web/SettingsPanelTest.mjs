@@ -14,7 +14,7 @@ test('the gear opens the settings panel over a level held still, and its toggles
     assert.ok(report.buttons[name], `no ${name} to press: ` + JSON.stringify(report.buttons));
     return report.buttons[name];
   };
-  assert.deepEqual(s.settings, { paused: false, Sound: true, Haptics: true, Symbols: false });
+  assert.deepEqual(s.settings, { paused: false, Sound: true, Haptics: true, Symbols: false, Notice: true });
 
   await page.touchscreen.tap(...button(s, 'SettingsButton'));
   await page.waitForFunction(() => window.raftline.state().settings.paused, null, { timeout: 5000, polling: 20 });

@@ -8,7 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/SceneLibrary.h"
 #include "tools/levels/LevelLoader.h"
-#include "app/common/LevelSolver.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 
 #include <nlohmann/json.hpp>
 

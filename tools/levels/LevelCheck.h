@@ -1,7 +1,7 @@
 // LevelCheck.h: every level of a range loaded once, every shuffle solved, the built-in player beside it, on worker threads.
 #pragma once
 
-#include "app/common/LevelModel.h"
+#include "Scripts/Core/Solver/LevelModel.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,7 +1,7 @@
 // LevelLoader.cpp: storing a level, replaying the level scene, and reading the live rafts, casts and customers.
 #include "tools/levels/LevelLoader.h"
 
-#include "app/common/LevelReader.h"
+#include "Scripts/Core/Solver/LevelReader.h"
 #include "engine/services/Analytics.h"
 
 #include "Scripts/ColorChanger.h"
@@ -10,10 +10,9 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
-#include "Scripts/Core/TapReach.h"
+#include "Scripts/Core/TapPoint.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
-#include "engine/services/Analytics.h"
 
 #include <algorithm>
 #include <map>

@@ -3,7 +3,7 @@
 
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
-#include "app/common/LevelModel.h"
+#include "Scripts/Core/Solver/LevelModel.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // main.cpp: raftline-levels, the level checker's command line: check, solve and validate.
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelLoader.h"
-#include "app/common/LevelSolver.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 #include "tools/levels/SceneValidator.h"
 #include "tools/levels/ShareChart.h"
 

@@ -34,9 +34,10 @@
   // The WebGL2 context is made now, while the module downloads, since setting
   // it up takes tens of milliseconds that need not wait; main.cpp asks for it
   // with these same attributes and is given this one. Without WebGL2 this is
-  // null, and the game says so once it runs.
+  // null, and the game says so once it runs. Multisampling only below two
+  // pixels to a page unit (render/ScreenFit.h, wantsMultisampling).
   canvas.getContext('webgl2', {
-    alpha: false, depth: true, stencil: true, antialias: true, powerPreference: 'low-power',
+    alpha: false, depth: true, stencil: true, antialias: !(window.devicePixelRatio >= 2), powerPreference: 'low-power',
     premultipliedAlpha: true, preserveDrawingBuffer: false,
   });
 
@@ -113,6 +114,8 @@
       if (!Module.calledRun || !Module._raftline_state) return { scene: '', result: 'loading' };
       return JSON.parse(Module.UTF8ToString(Module._raftline_state()));
     },
+    // How many frames the game has drawn (at rest it draws a few a second).
+    framesDrawn: function () { return Module.calledRun && Module._raftline_frames_drawn ? Module._raftline_frames_drawn() : 0; },
     // How many sounds the game has asked for, whether the page's audio runs, and
     // whether what it plays passes through the limiter.
     sound: function () {

@@ -19,11 +19,21 @@ struct RaftModel {
     std::uint64_t coveredBy = 0;
 };
 
+// A dock in play and what lies in it.
+struct DockModel {
+    int raft = -1;  // an index into LevelModel::rafts, or -1 for a free dock
+    int load = 0;   // the customers seated on it
+};
+
 struct LevelModel {
     std::int32_t level = 0;
     std::string stage;  // as the level start reports it: "hand-built i" or "random"
     int docks = 0;      // in play, after the level's trim
     std::vector<RaftModel> rafts;  // in the raft parent's sibling order
+    // The docks in fill order, for a level read as it stands in play: the rafts
+    // in them follow the cluster's in `rafts`. Empty for a level read as it
+    // starts, when every dock is free.
+    std::vector<DockModel> docked;
     // A stage that fixes its queue: the customers' colours, head first.
     bool fixedQueue = false;
     std::vector<engine::Color> queue;

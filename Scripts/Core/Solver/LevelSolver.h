@@ -1,7 +1,7 @@
 // LevelSolver.h: an exhaustive search for a winning order of taps under settled play.
 #pragma once
 
-#include "app/common/LevelModel.h"
+#include "Scripts/Core/Solver/LevelModel.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,9 @@ public:
         std::vector<int> seats;
         std::vector<std::uint64_t> coveredBy;
         std::vector<std::uint32_t> customerMatches;  // bit c: this customer may board a raft of colour c
+        // Where play stands, when it has begun: each dock's raft and load (none:
+        // every raft in the cluster, every dock free). A docked raft is out of the cluster.
+        std::vector<DockModel> docked;
     };
 
     struct Result {
@@ -38,6 +41,8 @@ public:
         std::string unsupported;     // set when the level is beyond the solver's limits
     };
 
+    // The queue from its head as it stands; with a model read in play, the
+    // customers already seated are not in it.
     static Puzzle puzzleFor(const LevelModel& model, const std::vector<engine::Color>& queue);
     static Result solve(const Puzzle& puzzle);
 

@@ -1,7 +1,7 @@
 // LevelReader.h: a level as the checker and the planning player see it, read from the live game once taps open.
 #pragma once
 
-#include "app/common/LevelModel.h"
+#include "Scripts/Core/Solver/LevelModel.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -18,6 +18,12 @@ namespace raftline {
 
 class DockManager;
 class Raft;
+
+// Nothing moves and nothing waits: taps open, the queue there, no boarding run,
+// nothing in flight, and no full raft still waiting to leave its dock. The
+// moment at which settled play (the level checker's, the planning player's and
+// the hint's) taps.
+bool levelSettled(engine::World& world);
 
 namespace levels {
 
@@ -39,6 +45,21 @@ std::map<const Raft*, engine::Quat> placedRotations(engine::World& world);
 // with the rafts' own state.
 bool readLevelModel(engine::World& world, std::int32_t level, const std::string& stage,
                     const std::map<const Raft*, engine::Quat>& placed, LevelModel& model, std::string& error);
+
+// The level as it stands at a settled moment (levelSettled): the rafts still in
+// the cluster and which of them wait for which, then the rafts in the docks
+// with their loads (`model.docked`), and the queue from its head, hidden
+// colours included. `rafts` names the object of each of the model's rafts. A
+// raft the game shows selectable waits for none; one it shows covered waits
+// for the rafts over it that its first cover test met and that are still in
+// the cluster, as the game's own test reads them. False with `error` when the
+// level is beyond what the model holds.
+struct LiveLevel {
+    LevelModel model;
+    std::vector<engine::Color> queue;
+    std::vector<const engine::GameObject*> rafts;
+};
+bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error);
 
 }  // namespace levels
 }  // namespace raftline

@@ -1,5 +1,5 @@
-// TapReach.cpp: the points over a raft's top, each tried as a tap: on the screen, clear of the interface, first met by the ray.
-#include "Scripts/Core/TapReach.h"
+// TapPoint.cpp: the points over a raft's top, each tried as a tap: on the screen, clear of the interface, first met by the ray.
+#include "Scripts/Core/TapPoint.h"
 
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Player.h"
@@ -89,7 +89,7 @@ std::optional<engine::Bounds> topOf(const Raft& raft) {
 
 }  // namespace
 
-std::optional<engine::Vec2> TapPointOn(engine::World& world, const Raft& raft, OtherRafts others, TheInterface interface) {
+std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft, OtherRafts others, TheInterface interface) {
     const engine::Camera* camera = engine::Camera::main(world);
     engine::GameObject* cameraObject = world.mainCameraObject();
     const Player* player = cameraObject ? cameraObject->getComponent<Player>() : nullptr;

@@ -1,5 +1,5 @@
 // LevelSolver.cpp: settling after a tap, the table of losing states, the count bound and the order of trying rafts.
-#include "app/common/LevelSolver.h"
+#include "Scripts/Core/Solver/LevelSolver.h"
 
 #include "Scripts/Core/Rules.h"
 
@@ -69,10 +69,18 @@ public:
         LevelSolver::Result result;
         State start;
         for (std::size_t r = 0; r < p_.seats.size(); ++r) start.cluster |= std::uint64_t{1} << r;
+        for (std::size_t d = 0; d < p_.docked.size() && d < static_cast<std::size_t>(p_.docks); ++d) {
+            const DockModel& dock = p_.docked[d];
+            if (dock.raft < 0) continue;
+            start.cluster &= ~(std::uint64_t{1} << dock.raft);
+            start.raft[d] = static_cast<std::int8_t>(dock.raft);
+            start.load[d] = static_cast<std::int8_t>(dock.load);
+        }
+        settle(start);
         // A raft with no seats never leaves, and a level with no raft never sees
         // the departure that reports a win.
         const bool seatless = std::any_of(p_.seats.begin(), p_.seats.end(), [](int s) { return s <= 0; });
-        if (!p_.seats.empty() && !seatless && p_.docks > 0) result.winnable = search(start);
+        if (!p_.seats.empty() && !seatless && p_.docks > 0 && !hopeless(start)) result.winnable = search(start);
         result.plan.assign(plan_.rbegin(), plan_.rend());
         result.states = visited_;
         return result;
@@ -220,6 +228,7 @@ LevelSolver::Puzzle LevelSolver::puzzleFor(const LevelModel& model, const std::v
         puzzle.seats.push_back(raft.seats);
         puzzle.coveredBy.push_back(raft.coveredBy);
     }
+    puzzle.docked = model.docked;
     for (const engine::Color& customer : queue) {
         std::uint32_t matches = 0;
         for (std::size_t c = 0; c < colours.size() && c < kMaxColours; ++c) {
@@ -235,6 +244,14 @@ LevelSolver::Result LevelSolver::solve(const Puzzle& puzzle) {
     int colours = 0;
     for (int c : puzzle.raftColour) colours = std::max(colours, c + 1);
     const bool seatsFit = std::all_of(puzzle.seats.begin(), puzzle.seats.end(), [](int s) { return s <= kMaxSeats; });
+    const int rafts = static_cast<int>(puzzle.seats.size());
+    const bool dockedFits = std::all_of(puzzle.docked.begin(), puzzle.docked.end(), [&](const DockModel& d) {
+        return d.raft < rafts && (d.raft < 0 || (d.load >= 0 && d.load < puzzle.seats[static_cast<std::size_t>(d.raft)]));
+    });
+    if (!dockedFits) {
+        result.unsupported = "a dock holds a raft the level does not list, or a load that is not below its seats";
+        return result;
+    }
     if (puzzle.seats.size() > static_cast<std::size_t>(kMaxRafts) || puzzle.docks > kMaxDocks || !seatsFit || colours > kMaxColours) {
         result.unsupported = "the level has more rafts, docks, seats per raft or raft colours than the checker packs (" +
                              std::to_string(kMaxRafts) + ", " + std::to_string(kMaxDocks) + ", " + std::to_string(kMaxSeats) +

@@ -1,0 +1,270 @@
+// LevelReader.cpp: reading the live rafts, their casts, the docks and the customers into a level model.
+#include "Scripts/Core/Solver/LevelReader.h"
+
+#include "Scripts/ColorChanger.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Player.h"
+#include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
+#include "Scripts/Core/Spawner/CustomerSpawner.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <vector>
+
+namespace raftline {
+
+bool levelSettled(engine::World& world) {
+    engine::GameObject* camera = world.mainCameraObject();
+    const DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    const Player* player = camera ? camera->getComponent<Player>() : nullptr;
+    // The dock manager stops at a loss.
+    if (!docks || !docks->isActiveAndEnabled() || !player || !player->isActiveAndEnabled() || !docks->customerParentObject) {
+        return false;
+    }
+    if (!docks->customerHandled() || docks->animationsInFlight() != 0) return false;
+    for (engine::GameObject* dock : docks->Docks) {
+        Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
+        if (raft && !raft->isSpaceAvilable()) return false;
+    }
+    return true;
+}
+
+namespace levels {
+
+namespace {
+
+void collectRafts(engine::GameObject& object, std::vector<Raft*>& out) {
+    // A stage still unbuilt is not in play, and its rafts would be placed as the
+    // data says whenever it is built: nothing to take, and no reason to build it.
+    if (object.isBuildDeferred()) return;
+    if (Raft* raft = object.getComponent<Raft>()) out.push_back(raft);
+    for (int i = 0; i < object.childCount(); ++i) collectRafts(*object.child(i), out);
+}
+
+int enabledColliders(engine::GameObject& object) {
+    int count = 0;
+    if (const engine::Collider* c = object.getComponent<engine::Collider>(); c && c->enabled()) ++count;
+    for (int i = 0; i < object.childCount(); ++i) {
+        if (object.child(i)->activeSelf()) count += enabledColliders(*object.child(i));
+    }
+    return count;
+}
+
+RaftModel modelOf(const Raft& raft) {
+    RaftModel entry;
+    entry.name = raft.gameObject().name();
+    if (const ColorChanger* colour = raft.gameObject().getComponent<ColorChanger>()) entry.colour = colour->color;
+    entry.seats = raft.ReferenceCxPositionParent ? raft.ReferenceCxPositionParent->childCount() : 0;
+    return entry;
+}
+
+// The cluster's rafts (the raft parent's children, in sibling order) into the model.
+bool readCluster(engine::GameObject& cluster, const std::string& where, LevelModel& model, std::vector<Raft*>& rafts,
+                 std::map<const Raft*, int>& indexOf, std::string& error) {
+    for (int i = 0; i < cluster.childCount(); ++i) {
+        engine::GameObject& child = *cluster.child(i);
+        Raft* raft = child.getComponent<Raft>();
+        if (!raft) {
+            error = where + "\"" + child.name() + "\" lies under the raft parent but is no raft";
+            return false;
+        }
+        if (enabledColliders(child) != 1) {
+            error = where + "raft \"" + child.name() + "\" has " + std::to_string(enabledColliders(child)) +
+                    " colliders; docking switches off only the first, so the checker takes rafts with exactly one";
+            return false;
+        }
+        indexOf[raft] = static_cast<int>(rafts.size());
+        rafts.push_back(raft);
+        model.rafts.push_back(modelOf(*raft));
+    }
+    if (rafts.size() > 63) {
+        error = where + "more than 63 rafts";
+        return false;
+    }
+    return true;
+}
+
+// Every raft at the rotation it was placed at while this lives, then the sway back.
+class PlacedPose {
+public:
+    PlacedPose(engine::World& world, const std::vector<Raft*>& rafts, const std::map<const Raft*, engine::Quat>& placed)
+        : world_(world) {
+        for (Raft* raft : rafts) {
+            const auto it = placed.find(raft);
+            if (it == placed.end()) continue;
+            swayed_.push_back({&raft->transform(), raft->transform().localRotation()});
+            raft->transform().setLocalRotation(it->second);
+        }
+        world_.physics().syncTransforms();
+    }
+    ~PlacedPose() { swayBack(); }
+    PlacedPose(const PlacedPose&) = delete;
+    PlacedPose& operator=(const PlacedPose&) = delete;
+
+    void swayBack() {
+        if (swayed_.empty()) return;
+        for (auto& [transform, rotation] : swayed_) transform->setLocalRotation(rotation);
+        swayed_.clear();
+        world_.physics().syncTransforms();
+    }
+
+private:
+    engine::World& world_;
+    std::vector<std::pair<engine::Transform*, engine::Quat>> swayed_;
+};
+
+// The game re-runs each covered raft's upward cast whenever a raft leaves,
+// with the leaver's collider off. Casting again with each raft met switched
+// off in turn lists every raft the cast can meet, nearest first, up to the
+// first thing that is no raft: the raft is selectable once none of them is
+// left in the cluster, whatever order they leave in. False, naming what was
+// met, when the cast meets anything but a raft of the cluster.
+bool castCovers(Raft& raft, const std::map<const Raft*, int>& indexOf, std::uint64_t& coveredBy, std::string& stranger) {
+    std::vector<engine::Collider*> switchedOff;
+    coveredBy = 0;
+    bool ok = true;
+    while (const Raft* above = raft.CoveringRaft(false)) {
+        const auto found = indexOf.find(above);
+        engine::Collider* collider = above->gameObject().findInSelfOrActiveDescendants<engine::Collider>();
+        if (found == indexOf.end() || !collider || !collider->enabled()) {
+            stranger = above->gameObject().name();
+            ok = false;
+            break;
+        }
+        coveredBy |= std::uint64_t{1} << found->second;
+        collider->setEnabled(false);
+        switchedOff.push_back(collider);
+    }
+    for (engine::Collider* c : switchedOff) c->setEnabled(true);
+    return ok;
+}
+
+}  // namespace
+
+DockManager* dockManagerOf(engine::World& world) {
+    engine::GameObject* camera = world.mainCameraObject();
+    return camera ? camera->getComponent<DockManager>() : nullptr;
+}
+
+std::vector<engine::Color> coloursUnder(const engine::GameObject* parent) {
+    std::vector<engine::Color> colours;
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        const ColorChanger* colour = parent->child(i)->getComponent<ColorChanger>();
+        colours.push_back(colour ? colour->color : engine::Color{});
+    }
+    return colours;
+}
+
+std::map<const Raft*, engine::Quat> placedRotations(engine::World& world) {
+    std::map<const Raft*, engine::Quat> placed;
+    if (engine::Scene* scene = world.activeScene()) {
+        std::vector<Raft*> all;
+        for (int i = 0; i < scene->rootCount(); ++i) collectRafts(*scene->root(i), all);
+        for (const Raft* raft : all) placed[raft] = raft->transform().localRotation();
+    }
+    return placed;
+}
+
+bool readLevelModel(engine::World& world, std::int32_t level, const std::string& stage,
+                    const std::map<const Raft*, engine::Quat>& placed, LevelModel& model, std::string& error) {
+    const std::string where = "level " + std::to_string(level) + ": ";
+    DockManager* docks = dockManagerOf(world);
+    if (!docks || !docks->raftParentObject) {
+        error = where + "the dock manager knows no raft parent";
+        return false;
+    }
+    engine::GameObject& cluster = *docks->raftParentObject;
+    model = {};
+    model.level = level;
+    model.stage = stage;
+    model.docks = static_cast<int>(docks->Docks.size());
+
+    std::vector<Raft*> rafts;
+    std::map<const Raft*, int> indexOf;
+    if (!readCluster(cluster, where, model, rafts, indexOf, error)) return false;
+
+    // Cast with every raft at its placed rotation and (the intro over) its full
+    // size, as the game's first cover test did.
+    PlacedPose pose(world, rafts, placed);
+    for (std::size_t a = 0; a < rafts.size(); ++a) {
+        std::uint64_t coveredBy = 0;
+        std::string stranger;
+        if (!castCovers(*rafts[a], indexOf, coveredBy, stranger)) {
+            error = where + "raft \"" + model.rafts[a].name + "\" is covered by \"" + stranger +
+                    "\", which is not a raft of the cluster";
+            return false;
+        }
+        model.rafts[a].coveredBy = coveredBy;
+        if (rafts[a]->isEnabledToBeSelected() != (coveredBy == 0)) {
+            error = where + "raft \"" + model.rafts[a].name + "\": the game's cover test found it " +
+                    (rafts[a]->isEnabledToBeSelected() ? "selectable" : "covered") + ", the checker's casts " +
+                    (coveredBy == 0 ? "uncovered" : "covered");
+            return false;
+        }
+    }
+    pose.swayBack();
+
+    std::vector<engine::GameObject*> children;
+    for (Raft* raft : rafts) children.push_back(&raft->gameObject());
+    model.fixedQueue = cluster.findInSelfOrAncestors<CustomerPredefinedSpawner>() != nullptr;
+    if (model.fixedQueue) {
+        model.queue = coloursUnder(docks->customerParentObject);
+    } else {
+        model.builderInput = CustomerSpawner::SeatsOf(children);
+        model.groupSize = CustomerSpawner::GroupSizeFor(level);
+    }
+    return true;
+}
+
+bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error) {
+    DockManager* docks = dockManagerOf(world);
+    if (!docks || !docks->raftParentObject) {
+        error = "the dock manager knows no raft parent";
+        return false;
+    }
+    live = {};
+    LevelModel& model = live.model;
+    model.docks = static_cast<int>(docks->Docks.size());
+
+    std::vector<Raft*> rafts;
+    std::map<const Raft*, int> indexOf;
+    if (!readCluster(*docks->raftParentObject, "", model, rafts, indexOf, error)) return false;
+    // A covered raft waits for the rafts its first cover test met that are
+    // still in the cluster: the game's own rule, so no cast is made again.
+    for (std::size_t r = 0; r < rafts.size(); ++r) {
+        if (rafts[r]->isEnabledToBeSelected()) continue;
+        // Each entry is the object of the collider met, on the raft or below its root.
+        for (const engine::GameObject* above : rafts[r]->RaftsAbove()) {
+            const auto found = indexOf.find(above->findInSelfOrAncestors<Raft>());
+            if (found != indexOf.end()) model.rafts[r].coveredBy |= std::uint64_t{1} << found->second;
+        }
+        if (model.rafts[r].coveredBy == 0) {
+            error = "raft \"" + model.rafts[r].name + "\" shows covered, but no raft over it is left in the cluster";
+            return false;
+        }
+    }
+
+    for (engine::GameObject* dock : docks->Docks) {
+        DockModel entry;
+        if (Raft* raft = dock->findInSelfOrActiveDescendants<Raft>()) {
+            entry.raft = static_cast<int>(model.rafts.size());
+            entry.load = raft->CxPositionParent ? raft->CxPositionParent->childCount() : 0;
+            model.rafts.push_back(modelOf(*raft));
+            rafts.push_back(raft);
+        }
+        model.docked.push_back(entry);
+    }
+    if (rafts.size() > 63) {
+        error = "more than 63 rafts";
+        return false;
+    }
+    for (const Raft* raft : rafts) live.rafts.push_back(&raft->gameObject());
+    live.queue = coloursUnder(docks->customerParentObject);
+    return true;
+}
+
+}  // namespace levels
+}  // namespace raftline
