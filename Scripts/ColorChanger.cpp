@@ -1,10 +1,12 @@
 // ColorChanger.cpp: applying, fading, dimming and greying a piece's colour.
 #include "Scripts/ColorChanger.h"
 
-#include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/ColorSymbols.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/Random.h"
+#include "engine/core/GameObject.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SymbolMark.h"
@@ -66,7 +68,7 @@ void ColorChanger::ChangeColor(bool withAnimation) {
     } else {
         showAtOnce(color);
     }
-    showsAColour = true;
+    showsAColor = true;
     RefreshSymbol();
 }
 
@@ -85,20 +87,20 @@ engine::Color ColorChanger::GetChoseColor() {
 
 void ColorChanger::MakeItDullForDisabled() {
     showAtOnce({color.r * kDimFactor, color.g * kDimFactor, color.b * kDimFactor, color.a});
-    showsAColour = true;
+    showsAColor = true;
     RefreshSymbol();
 }
 
 void ColorChanger::ForceColorToDisabled() {
     showAtOnce({kDisabledGrey, kDisabledGrey, kDisabledGrey, 1.0f});
-    showsAColour = false;
+    showsAColor = false;
     RefreshSymbol();
 }
 
 void ColorChanger::RefreshSymbol() {
     if (!symbol) return;
     symbol->setShape(SymbolShapeFor(color));
-    symbol->setVisible(showsAColour && settings::isOn(world(), settings::kSymbols));
+    symbol->setVisible(showsAColor && settings::isOn(world(), settings::kSymbols));
 }
 
 }  // namespace raftline

@@ -65,7 +65,7 @@ private:
     // The one fixed palette, not a copy: every raft and customer carries a ColorChanger.
     const std::array<engine::Color, kPaletteSize>& possibleColorList;
     engine::SymbolMark* symbol = nullptr;
-    bool showsAColour = false;
+    bool showsAColor = false;
 };
 
 }  // namespace raftline

@@ -6,9 +6,9 @@
 namespace raftline {
 
 struct EmbeddedFile {
-    const char* path;  // relative to Scenes/, with forward slashes; nullptr ends the table
+    const char* path = nullptr;  // relative to Scenes/, with forward slashes; nullptr ends the table
     const unsigned char* data;
-    std::size_t size;
+    std::size_t size = 0;
 };
 
 extern const EmbeddedFile kEmbeddedScenes[];

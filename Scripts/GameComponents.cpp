@@ -150,7 +150,7 @@ void registerGameComponents(engine::ComponentRegistry& registry, ReadFor use) {
         .field("rafts", &StressStage::rafts)
         .field("columns", &StressStage::columns)
         .field("layers", &StressStage::layers)
-        .field("colours", &StressStage::colours)
+        .field("colors", &StressStage::colors)
         .field("cellWidth", &StressStage::cellWidth)
         .field("cellDepth", &StressStage::cellDepth)
         .field("layerHeight", &StressStage::layerHeight)

@@ -1,7 +1,7 @@
 // CoreBench.cpp: the engine core's hot paths: lookups, deep transforms, building a scene from data.
 #include "app/common/GameApp.h"
 #include "bench/Headline.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneData.h"
 #include "engine/scene/SceneLibrary.h"
@@ -35,14 +35,14 @@ engine::GameObject& buildTree(engine::World& world) {
 }
 
 void lookupInThousandObjectTree(benchmark::State& state) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& root = buildTree(world);
     for (auto _ : state) benchmark::DoNotOptimize(root.findInSelfOrActiveDescendants<Needle>());
 }
 BENCHMARK(lookupInThousandObjectTree)->Name("core/lookup_descendants_1000");
 
 void setWorldPositionDeeplyNested(benchmark::State& state) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject* node = &world.createObject("0");
     for (int i = 1; i < 32; ++i) {
         node = &world.createObject("n", node);
@@ -70,7 +70,7 @@ void buildLevelSceneFromData(benchmark::State& state) {
     const engine::SceneDesc* level = library.findScene("Level");
     std::size_t objects = 0;
     for (auto _ : state) {
-        engine::World world;
+        engine::RunningWorld world;
         engine::Scene scene("Level", 2);
         world.suspendLifecycle();
         library.buildScene(*level, world, scene, error);

@@ -1,5 +1,6 @@
 // GameBench.cpp: the whole game headless, as the checker, the soak and the autoplayer run it.
 #include "bench/Headline.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "bench/Measure.h"
 #include "bench/Process.h"
 
@@ -119,8 +120,7 @@ double tapsOpenAt() {
     if (!app.init(error)) return -1.0;
     for (int frame = 0; frame < 60 * 60; ++frame) {
         app.frame(raftline::GameApp::kFixedStep);
-        engine::GameObject* camera = app.world().mainCameraObject();
-        const raftline::Player* player = camera ? camera->getComponent<raftline::Player>() : nullptr;
+        const raftline::Player* player = raftline::levelComponent<raftline::Player>(app.world());
         if (player && player->isActiveAndEnabled()) return app.world().time();
     }
     return -1.0;

@@ -3,8 +3,39 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include <stdlib.h>
 
 namespace bench {
+
+namespace {
+
+// Removed with everything in it when the process ends.
+struct OwnFolder {
+    std::filesystem::path path;
+    OwnFolder() = default;
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+    ~OwnFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+const std::filesystem::path& freshFolder(const std::string& label) {
+    static std::map<std::string, OwnFolder> folders;
+    OwnFolder& folder = folders[label];
+    if (folder.path.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / ("raftline-" + label + "-XXXXXX")).string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder for " + label);
+        folder.path = pattern;
+    }
+    return folder.path;
+}
 
 double percentile(std::vector<double> values, double share) {
     if (values.empty()) return 0.0;

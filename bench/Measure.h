@@ -3,6 +3,7 @@
 
 #include "app/common/Options.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ inline double median(std::vector<double> values) { return percentile(std::move(v
 
 // A kilobyte field of /proc/self/status ("VmRSS", "VmHWM"); 0 when it cannot be read.
 long processStatusKilobytes(const std::string& field);
+
+// A folder of its own under the system's temporary folder, made with a unique
+// name (mkdtemp) so that runs side by side on a shared machine never meet; the
+// process keeps it until it ends, when it removes it.
+const std::filesystem::path& freshFolder(const std::string& label);
 
 // The planning player through `levels` levels from level 1, headless, with the
 // queue shuffle fixed: the run every game benchmark repeats.

@@ -1,6 +1,8 @@
 // PhysicsBench.cpp: box casts and ray casts among a cluster of rafts (box colliders, and the game's own mesh colliders), ours beside Bullet's on the same colliders.
 #include "bench/Headline.h"
-#include "engine/core/World.h"
+#include "engine/core/FrameStep.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshFilter.h"
@@ -25,7 +27,7 @@ const Vec3 kRaftSize{2.0f, 0.3f, 2.0f};
 
 struct RaftPlacement {
     Vec3 position;
-    float yawDegrees;
+    float yawDegrees = 0.0f;
 };
 
 // A cluster as levels lay it out on the water: three layers of rafts, each a
@@ -51,7 +53,7 @@ std::vector<RaftPlacement> layCluster(int count) {
 
 struct BoxQuery {
     Vec3 center, halfExtents, direction;
-    int raft;
+    int raft = 0;
 };
 struct RayQuery {
     Vec3 origin, direction;
@@ -59,7 +61,7 @@ struct RayQuery {
 
 // The same colliders in both worlds, and the same queries for both.
 struct Scene {
-    engine::World world;
+    engine::RunningWorld world;
     std::vector<engine::BoxCollider*> colliders;
 
     btDefaultCollisionConfiguration configuration;
@@ -138,9 +140,9 @@ btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 // always closer than that.
 struct ClosestStartingOutside : btCollisionWorld::ConvexResultCallback {
     struct Met {
-        const btCollisionObject* object;
+        const btCollisionObject* object = nullptr;
         btScalar fraction;
-        bool startsIn;
+        bool startsIn = false;
     };
     // Hits within a millimetre of the start count as touching there: Bullet's
     // sweeps are iterative and carry a margin, ours count a touch within 1e-5.
@@ -361,7 +363,7 @@ engine::Quat swayed(float yawDegrees, double seconds) {
 // (a margin sweeps a sphere over the hull, so hull and margin are the rounded box
 // itself, where our mesh is a tessellation of it).
 struct MeshScene {
-    engine::World world;
+    engine::RunningWorld world;
     std::vector<engine::GameObject*> rafts;
     std::vector<float> yaws, phases;
     std::shared_ptr<const engine::Mesh> mesh;
@@ -545,7 +547,7 @@ void meshSwayFlush(benchmark::State& state) {
     MeshScene& s = meshScene();
     double seconds = 1.0;
     for (auto _ : state) {
-        seconds += 1.0 / 60.0;
+        seconds += engine::kFixedStep;
         for (std::size_t k = 0; k < s.rafts.size(); ++k) {
             s.rafts[k]->transform().setRotation(swayed(s.yaws[k], seconds + s.phases[k]));
         }

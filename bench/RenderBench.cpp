@@ -5,6 +5,7 @@
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/HeapReuse.h"
 #include "bench/Headline.h"
+#include "bench/Measure.h"
 #include "bench/Process.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/core/FrameStep.h"
@@ -31,11 +32,7 @@
 namespace {
 constexpr int kStartupRuns = 20;
 
-std::string dataDir() {
-    const auto dir = std::filesystem::temp_directory_path() / "raftline-render-bench";
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
+std::string dataDir() { return bench::freshFolder("render-bench").string(); }
 
 struct Child {
     pid_t pid = -1;

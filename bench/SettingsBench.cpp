@@ -1,6 +1,7 @@
 // SettingsBench.cpp: the frame that stores the level after a win, with the desktop's settings file on a real folder.
 #include "bench/Headline.h"
 #include "bench/Measure.h"
+#include "engine/core/Settings.h"
 
 #include "app/common/GameApp.h"
 #include "app/desktop/DesktopPlatform.h"
@@ -27,8 +28,7 @@ constexpr int kLevels = 12;
 // that wrote the settings file (a write, an fsync, a rename and the folder's
 // fsync when they are written at once), and are reported apart.
 void levelEndFrame(benchmark::State& state, DesktopPlatform::SettingsStoring storing) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("raftline-settings-bench-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = bench::freshFolder("settings-bench") / "data";
     std::vector<double> storeUs, otherUs;
     for (auto _ : state) {
         std::filesystem::remove_all(folder);
@@ -48,7 +48,6 @@ void levelEndFrame(benchmark::State& state, DesktopPlatform::SettingsStoring sto
             (app.world().settings().getInt("Level", 1) != before ? storeUs : otherUs).push_back(us);
         }
     }
-    std::filesystem::remove_all(folder);
     state.counters["store_frame_us_p50"] = bench::median(storeUs);
     state.counters["other_frame_us_p50"] = bench::median(otherUs);
     state.counters["store_frames"] = static_cast<double>(storeUs.size());

@@ -1,5 +1,6 @@
 // StressBench.cpp: the game headless on the stress stages of 100, 1,000 and 10,000 rafts: how a tap, a quiet frame, a boarding and memory grow with the cluster.
 #include "bench/Headline.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "bench/Measure.h"
 #include "bench/Process.h"
 
@@ -50,7 +51,7 @@ public:
     }
 
     const std::string& error() const { return error_; }
-    raftline::DockManager& docks() { return *app_->world().mainCameraObject()->getComponent<raftline::DockManager>(); }
+    raftline::DockManager& docks() { return *raftline::levelComponent<raftline::DockManager>(app_->world()); }
     engine::GameObject& cluster() { return *docks().raftParentObject; }
     int queueLength() { return docks().customerParentObject->childCount(); }
 
@@ -76,9 +77,8 @@ public:
 
 private:
     bool ready() {
-        engine::GameObject* camera = app_->world().mainCameraObject();
-        const raftline::Player* player = camera ? camera->getComponent<raftline::Player>() : nullptr;
-        const raftline::DockManager* docks = camera ? camera->getComponent<raftline::DockManager>() : nullptr;
+        const raftline::Player* player = raftline::levelComponent<raftline::Player>(app_->world());
+        const raftline::DockManager* docks = raftline::levelComponent<raftline::DockManager>(app_->world());
         return player && player->isActiveAndEnabled() && docks && docks->customerParentObject &&
                docks->customerParentObject->childCount() > 0;
     }

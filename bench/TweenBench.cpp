@@ -2,7 +2,7 @@
 #include "bench/Headline.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/TweenScheduler.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +28,7 @@ void makeValueTweens(engine::TweenScheduler& tweens, engine::GameObject& owner, 
 }
 
 void updateOurs(benchmark::State& state) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& owner = world.createObject("Owner");
     engine::TweenScheduler& tweens = world.tweens();
     std::vector<float> out(kTweens, 0.0f);
@@ -62,7 +62,7 @@ BENCHMARK(updateTweeny)->Name("tween/update_64k_tweeny")->Unit(benchmark::kMicro
 // Creation as the game meets it: the pool already grown to its peak (a level's
 // tweens come and go through it), so no tween allocates.
 void createOurs(benchmark::State& state) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& owner = world.createObject("Owner");
     engine::TweenScheduler& tweens = world.tweens();
     std::vector<float> out(kTweens, 0.0f);
@@ -83,7 +83,7 @@ void createOursCold(benchmark::State& state) {
     std::vector<float> out(kTweens, 0.0f);
     for (auto _ : state) {
         state.PauseTiming();
-        auto world = std::make_unique<engine::World>();
+        auto world = std::make_unique<engine::RunningWorld>();
         engine::GameObject& owner = world->createObject("Owner");
         state.ResumeTiming();
         makeValueTweens(world->tweens(), owner, out);
@@ -111,10 +111,10 @@ BENCHMARK(createTweeny)->Name("tween/create_64k_tweeny")->Unit(benchmark::kMicro
 // Each tween, when it ends, starts the next one on the same value: the churn
 // of game animations chained by completion callbacks.
 struct Chain {
-    engine::TweenScheduler* tweens;
-    engine::GameObject* owner;
+    engine::TweenScheduler* tweens = nullptr;
+    engine::GameObject* owner = nullptr;
     float* value;
-    float seconds;
+    float seconds = 0.0f;
 
     void start() const {
         const Chain next = *this;
@@ -124,7 +124,7 @@ struct Chain {
 };
 
 void steadyChurnOurs(benchmark::State& state) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& owner = world.createObject("Owner");
     engine::TweenScheduler& tweens = world.tweens();
     std::vector<float> out(kTweens, 0.0f);

@@ -7,16 +7,16 @@ namespace render::fontdata {
 // base size: (xoff, yoff) is the cell's top-left corner relative to the pen on
 // the baseline, y growing downward as in the font rasteriser.
 struct GlyphData {
-    int codepoint;
-    int x, y, width, height;
-    int xoff, yoff;
-    float advance;
+    int codepoint = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    int xoff = 0, yoff = 0;
+    float advance = 0.0f;
 };
 
 struct KerningPair {
-    int first;
-    int second;
-    float adjust;
+    int first = 0;
+    int second = 0;
+    float adjust = 0.0f;
 };
 
 extern const float kBasePixelHeight;  // ascent minus descent at the base size

@@ -19,7 +19,7 @@ struct MeshInstance {
 // One particle; its motion is worked out on the GPU from its age and seed.
 struct ParticleInstance {
     float origin[3];
-    float age;  // seconds since the particle was born (may be negative: not yet)
+    float age = 0.0f;  // seconds since the particle was born (may be negative: not yet)
     float color[4];
     // x: style (ParticleStyle), y: seed, z: lifetime in seconds, w: size in world units.
     float style[4];

@@ -10,9 +10,9 @@ namespace render {
 namespace {
 
 struct StyleInfo {
-    int count;
-    float size;     // world units
-    float stagger;  // the last particle is born this fraction of the duration after the first
+    int count = 0;
+    float size = 0.0f;     // world units
+    float stagger = 0.0f;  // the last particle is born this fraction of the duration after the first
 };
 
 StyleInfo info(ParticleStyle style) {

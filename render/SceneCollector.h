@@ -70,8 +70,8 @@ private:
         SymbolMark,
     };
     struct PendingCanvas {
-        engine::Canvas* canvas;
-        int order;
+        engine::Canvas* canvas = nullptr;
+        int order = 0;
     };
 
     Kind kindOf(engine::Component& component);

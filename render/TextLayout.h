@@ -36,9 +36,9 @@ struct TextBlock {
 
 // The font's metrics, in units of its size (the line's ascent to descent).
 struct FontMetrics {
-    float ascent;
-    float descent;
-    float lineHeight;
+    float ascent = 0.0f;
+    float descent = 0.0f;
+    float lineHeight = 0.0f;
 };
 FontMetrics fontMetrics();
 

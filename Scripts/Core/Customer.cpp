@@ -4,8 +4,11 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/EffectTint.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/motion/TweenScheduler.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/render/Animator.h"
 #include "engine/render/FigureParameters.h"
@@ -17,18 +20,19 @@ namespace raftline {
 
 namespace {
 
+// The head stands at 0.99 of the path, and each place behind it 0.03 further back.
+constexpr float kHeadPercent = 0.99f;
+constexpr float kPercentPerPlace = 0.03f;
 
 }  // namespace
 
 float Customer::PathPercentFor(std::int32_t index) {
-    const float step = 0.03f * static_cast<float>(index);  // rounded to single precision before the sum
-    return 0.99f - step;
+    const float step = kPercentPerPlace * static_cast<float>(index);  // rounded to single precision before the sum
+    return kHeadPercent - step;
 }
 
 void Customer::start() {
-    if (engine::GameObject* camera = world().mainCameraObject()) {
-        if (DockManager* docks = camera->getComponent<DockManager>()) docks->customerParentObject = gameObject().parent();
-    }
+    if (DockManager* docks = levelComponent<DockManager>(world())) docks->customerParentObject = gameObject().parent();
     animator = gameObject().findInSelfOrActiveDescendants<engine::Animator>();
     previousIndex = gameObject().siblingIndex();
 }
@@ -64,9 +68,9 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
     if (!isDisabled) return;
 
     isDisabled = false;
-    ColorChanger* colour = gameObject().getComponent<ColorChanger>();
-    const engine::Color shown = colour ? colour->color : engine::Color{};
-    if (colour) colour->ChangeColor(true);
+    ColorChanger* changer = gameObject().getComponent<ColorChanger>();
+    const engine::Color shown = changer ? changer->color : engine::Color{};
+    if (changer) changer->ChangeColor(true);
     if (QuestionMarkObject) QuestionMarkObject->setActive(false);
     if (ColorEnableVFX) {
         ColorEnableVFX->setActive(true);
@@ -78,7 +82,7 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
 
 void Customer::ForceDisabled() {
     isDisabled = true;
-    if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) colour->ForceColorToDisabled();
+    if (ColorChanger* changer = gameObject().getComponent<ColorChanger>()) changer->ForceColorToDisabled();
     if (QuestionMarkObject) QuestionMarkObject->setActive(true);
 }
 

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/motion/TweenScheduler.h"
+#include "engine/motion/TweenHandle.h"
 
 #include <cstdint>
 
 namespace engine {
 class Animator;
+class GameObject;
 class MeshRenderer;
 class SkinnedMeshRenderer;
 }  // namespace engine

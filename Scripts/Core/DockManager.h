@@ -2,23 +2,25 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/motion/RoutineScheduler.h"
-#include "Scripts/Core/Rules.h"
+#include "engine/core/MathTypes.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
+class GameObject;
+class Routine;
 class WorldText;
-}
+}  // namespace engine
 
 namespace raftline {
 
 class Raft;
+namespace rules {
+struct DockView;
+}
 
 // Work that spans time is a chain on the game thread: a docking jump ends in the
 // docking completion; one boarding run (a routine) moves matching customers onto
@@ -29,6 +31,9 @@ class Raft;
 // test; every increment has exactly one completion that takes it back.
 class DockManager final : public engine::Component {
 public:
+    DockManager();
+    ~DockManager() override;
+
     // The docks in the order in which they fill; trimmed at creation by level.
     std::vector<engine::GameObject*> Docks;
     // The queue's parent: its children, in sibling order, are the queue.
@@ -52,12 +57,11 @@ public:
     bool customerHandled() const { return isCustomerHandled; }
     std::int32_t animationsInFlight() const { return raftAboutToDoc; }
 
-    static constexpr float kColorBuffer = rules::kColourBuffer;
     static constexpr float kIntroGrowSeconds = 0.5f;
 
     // How many rafts the last raft sent to a dock had tested again for cover:
     // those it lay over that were still in the cluster.
-    int coverRetestsLastTap() const { return coverRetestsLastTap_; }
+    int coverRetestsLastTap() const { return lastTapCoverRetests; }
 
 protected:
     void awake() override;
@@ -71,13 +75,19 @@ private:
     std::int32_t checkIfCustomerEligiable();
     // The docks and the head as the rules read them. The views are kept between
     // frames: the loss test reads them every frame while a customer waits.
-    const std::vector<rules::DockView>& dockViews();
-    std::optional<engine::Color> headColour() const;
+    const std::vector<rules::DockView>& readDockViews();
+    std::optional<engine::Color> headColor() const;
     void InitiateCustomerCollection();
     engine::Routine BoardingRun();
-    void BoardingStep(const std::shared_ptr<BoardingRecord>& record, std::int32_t index);
-    void LandingStep(const std::shared_ptr<BoardingRecord>& record);
-    void DepartureStep(const std::shared_ptr<DepartureRecord>& departure);
+    // The records are shared by the callbacks that go on using them.
+    void BoardingStep(BoardingRecord& record, std::int32_t index);
+    void TakeHeadOffThePath(engine::GameObject& tempCx);
+    int SeatCustomer(engine::GameObject& tempCx, Raft& raft);
+    void JumpOntoSeat(BoardingRecord& record, int seat);
+    void ScheduleDeparture(BoardingRecord& record);
+    void MoveQueueForward();
+    void LandingStep(BoardingRecord& record);
+    void DepartureStep(DepartureRecord& departure);
     void DepartureCompletion(engine::GameObject& raftObject);
     void DockingCompletion(Raft& raft);
     void UpdateLabel(const std::string* text);
@@ -88,10 +98,9 @@ private:
 
     bool isCustomerHandled = true;
     std::int32_t raftAboutToDoc = 0;
-    std::int32_t CxAboutToDoc = 0;  // nothing reads or writes it
-    std::vector<rules::DockView> dockViews_;
-    std::vector<Raft*> coverRetests_;  // kept between taps, so that a tap allocates nothing
-    int coverRetestsLastTap_ = 0;
+    std::vector<rules::DockView> dockViews;
+    std::vector<Raft*> coverRetests;  // kept between taps, so that a tap allocates nothing
+    int lastTapCoverRetests = 0;
 };
 
 }  // namespace raftline

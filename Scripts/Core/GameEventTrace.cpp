@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/core/EventHub.h"
 
 #include <cmath>
 

@@ -20,7 +20,7 @@ namespace raftline {
 // A level's scene was built and its stage chosen. The stage is a stress
 // stage's name, "random" (with the bound of its layouts) or "hand-built N".
 struct LevelStarted {
-    std::int32_t level;
+    std::int32_t level = 0;
     const std::string& stage;
     std::optional<std::int32_t> maxInitialise;
 };
@@ -32,15 +32,15 @@ struct LevelLabelShown {
 
 // The tutorial of this index is showing.
 struct TutorialShown {
-    int index;
+    int index = 0;
 };
 
 // The queue stands: built from the rafts in play, or the stage's fixed one.
 struct QueueBuilt {
     enum class Source { Rafts, Stage };
-    std::size_t customers;
-    int seats;
-    Source source;
+    std::size_t customers = 0;
+    int seats = 0;
+    Source source = Source::Rafts;
 };
 
 // A stage's list of hidden customers holds a piece that is not a number; the stage gets no customer.
@@ -52,8 +52,8 @@ struct StageFault {
 // A raft became selectable or covered, and the look it took for that.
 struct RaftLookChanged {
     const engine::GameObject& raft;
-    bool selectable;
-    const char* look;  // "own", "grey" or "dimmed"
+    bool selectable = false;
+    const char* look = nullptr;  // "own", "grey" or "dimmed"
     engine::Color shown;
 };
 
@@ -65,32 +65,32 @@ struct RaftTapped {
 // ...unless every dock holds one.
 struct TapRefused {
     const engine::GameObject& raft;
-    const char* reason;
+    const char* reason = nullptr;
 };
 
 struct RaftDocked {
     const engine::GameObject& raft;
-    const engine::GameObject* dock;
+    const engine::GameObject* dock = nullptr;
 };
 
 // The head of the queue leaves it for a seat on a docked raft of its colour.
 struct CustomerBoarded {
     const engine::GameObject& customer;
     const engine::GameObject& raft;
-    int seat;
-    int dock;  // in the level's list of docks
+    int seat = 0;
+    int dock = 0;  // in the level's list of docks
 };
 
 struct CustomerLanded {
     const engine::GameObject& customer;
     const engine::GameObject& raft;
-    int seat;
+    int seat = 0;
 };
 
 // A full raft leaves its dock.
 struct RaftDeparted {
     const engine::GameObject& raft;
-    int dock;
+    int dock = 0;
 };
 
 // The count of customers still waiting, as the label shows it.
@@ -100,24 +100,24 @@ struct RemainingCountShown {
 
 // The dock manager's two counters that decide when the level may end (every change).
 struct DockCounters {
-    std::int32_t raftAboutToDoc;
-    bool isCustomerHandled;
+    std::int32_t raftAboutToDoc = 0;
+    bool isCustomerHandled = false;
 };
 
 struct LevelFinished {
-    bool won;
-    std::int32_t level;
+    bool won = false;
+    std::int32_t level = 0;
     std::optional<std::int32_t> next;  // the level stored to play next, after a win
-    const std::string* stressStage;    // when a stress stage was played, its name
+    const std::string* stressStage = nullptr;    // when a stress stage was played, its name
 };
 
 // The result screen ("won" or "lost") is showing.
 struct ResultScreenShown {
-    const char* screen;
+    const char* screen = nullptr;
 };
 
 struct SettingsPanelShown {
-    bool open;
+    bool open = false;
 };
 
 // The hint points at the raft a winning order of taps sends first (none: the
@@ -146,8 +146,8 @@ struct LevelChosen {
 
 // A sound cue played (none is announced while the sound is off).
 struct SoundPlayed {
-    const char* name;
-    float pitch;
+    const char* name = nullptr;
+    float pitch = 0.0f;
 };
 
 }  // namespace raftline

@@ -8,7 +8,7 @@
 #include "Scripts/Core/LevelDataRules.h"
 
 #include "Scripts/ColorChanger.h"
-#include "Scripts/Core/ColourTally.h"
+#include "Scripts/Core/ColorTally.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Customer.h"
@@ -97,15 +97,15 @@ std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
 // The palette class a raft's colour starts as; none for a selectedColor past the
 // palette, which its ColorChanger names in a warning of its own as it wakes.
-std::optional<int> startingColourClass(const engine::PlacedObject& raft) {
-    const std::optional<engine::PlacedComponent> colour = raft.component<ColorChanger>();
-    if (!colour) return rules::paletteClass(ColorChanger().color);
-    const nlohmann::json* selected = colour->field("selectedColor");
+std::optional<int> startingColorClass(const engine::PlacedObject& raft) {
+    const std::optional<engine::PlacedComponent> color = raft.component<ColorChanger>();
+    if (!color) return rules::paletteClass(ColorChanger().color);
+    const nlohmann::json* selected = color->field("selectedColor");
     const std::int32_t index = selected ? selected->get<std::int32_t>() : ColorChanger().selectedColor;
     if (index >= ColorChanger::kPaletteSize) return std::nullopt;
     if (index >= 0) return rules::paletteClass(ColorChanger::Palette()[static_cast<std::size_t>(index)]);
     engine::Color stored = ColorChanger().color;
-    if (const nlohmann::json* c = colour->field("color")) {
+    if (const nlohmann::json* c = color->field("color")) {
         stored = {(*c)[0].get<float>(), (*c)[1].get<float>(), (*c)[2].get<float>(), c->size() == 4 ? (*c)[3].get<float>() : 1.0f};
     }
     return rules::paletteClass(stored);
@@ -471,7 +471,7 @@ void LevelDataRules::RandomStageCanDraw(const engine::PlacedComponent& spawner, 
 }
 
 void LevelDataRules::FixedQueueFillsSeats(const engine::PlacedComponent& spawner, engine::SceneDataReport& report) {
-    ColourTally tally;
+    ColorTally tally;
     const nlohmann::json* text = spawner.field("customerSpawnerColorString");
     for (std::int32_t digit : CustomerPredefinedSpawner::ParseColorString(text ? text->get<std::string>() : std::string(), nullptr)) {
         tally.addCustomer(rules::paletteClass(ColorChanger::Palette()[static_cast<std::size_t>(digit)]));
@@ -480,7 +480,7 @@ void LevelDataRules::FixedQueueFillsSeats(const engine::PlacedComponent& spawner
     std::vector<engine::PlacedObject> rafts;
     collectRafts(spawner.owner(), std::numeric_limits<std::size_t>::max() - 1, rafts);
     for (const engine::PlacedObject& raft : rafts) {
-        if (const std::optional<int> colour = startingColourClass(raft)) tally.addSeats(*colour, seatsOf(raft));
+        if (const std::optional<int> color = startingColorClass(raft)) tally.addSeats(*color, seatsOf(raft));
     }
     if (tally.balanced()) return;
     // Short of a colour, a raft of it never fills and never sails; over, the
@@ -505,7 +505,7 @@ void LevelDataRules::StressStageCanBuild(const engine::PlacedComponent& stage, e
     if (!whole("rafts", 1, static_cast<long long>(kMostRaftsPerStage), "rafts (a stage without rafts can never be won)")) return;
     if (!whole("columns", 1, static_cast<long long>(kMostRaftsPerStage), "columns in the bottom layer")) return;
     if (!whole("layers", 1, static_cast<long long>(kMostRaftsPerStage), "layers")) return;
-    if (!whole("colours", 1, ColorChanger::kPaletteSize, "palette colours")) return;
+    if (!whole("colors", 1, ColorChanger::kPaletteSize, "palette colours")) return;
     const nlohmann::json* templates = stage.field("RaftTemplates");
     if (!templates || templates->empty()) {
         report.refuse(stage.fieldLocation("RaftTemplates"), "at least one raft template for the stress stage to draw");

@@ -4,11 +4,14 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/motion/TweenScheduler.h"
+#include "engine/motion/RoutineScheduler.h"
 
 #include <algorithm>
 
@@ -53,15 +56,14 @@ void collectAll(engine::World& world, std::vector<Raft*>& rafts, std::vector<Cus
 }  // namespace
 
 void EndLevelForBrokenRule(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
-    DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    GameManager* game = levelComponent<GameManager>(world);
+    DockManager* docks = levelComponent<DockManager>(world);
     if (!game || !docks) return;
     const bool ended = !docks->isActiveAndEnabled() || (game->ResultWonUI && game->ResultWonUI->activeInHierarchy()) ||
                        (game->ResultLostUI && game->ResultLostUI->activeInHierarchy());
     if (ended) return;
     game->GameFinished(false);
-    if (Player* player = camera->getComponent<Player>()) player->setEnabled(false);
+    if (Player* player = levelComponent<Player>(world)) player->setEnabled(false);
     docks->setEnabled(false);
 }
 
@@ -73,8 +75,7 @@ std::vector<std::string> FindLevelInvariantBreaks(engine::World& world) {
 const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
     std::vector<std::string>& breaks = breaks_;
     breaks.clear();
-    engine::GameObject* camera = world.mainCameraObject();
-    DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    DockManager* docks = levelComponent<DockManager>(world);
     if (!docks) return breaks;  // not a level scene
 
     const std::vector<Raft*>& rafts = rafts_;
@@ -92,17 +93,17 @@ const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
         if (!(queued || seated || justMade)) breaks.push_back("customer " + customer->gameObject().name() + " is neither queued nor seated");
     }
     for (const Raft* raft : rafts) {
-        const int capacity = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
-        const int load = raft->CxPositionParent ? raft->CxPositionParent->childCount() : 0;
+        const int capacity = raft->seatCount();
+        const int load = raft->load();
         if (load > capacity) {
             breaks.push_back("raft " + raft->gameObject().name() + " holds " + std::to_string(load) + " customers on " +
                              std::to_string(capacity) + " seats");
         }
-        const ColorChanger* raftColour = raft->gameObject().getComponent<ColorChanger>();
-        for (int i = 0; raftColour && raft->CxPositionParent && i < raft->CxPositionParent->childCount(); ++i) {
+        const ColorChanger* raftColor = raft->gameObject().getComponent<ColorChanger>();
+        for (int i = 0; raftColor && raft->CxPositionParent && i < raft->CxPositionParent->childCount(); ++i) {
             const engine::GameObject& seated = *raft->CxPositionParent->child(i);
-            const ColorChanger* colour = seated.getComponent<ColorChanger>();
-            if (colour && !rules::coloursMatch(colour->color, raftColour->color)) {
+            const ColorChanger* changer = seated.getComponent<ColorChanger>();
+            if (changer && !rules::colorsMatch(changer->color, raftColor->color)) {
                 breaks.push_back("customer " + seated.name() + " sits on raft " + raft->gameObject().name() +
                                  ", whose colour it does not match");
             }

@@ -6,6 +6,7 @@
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/SoundManager.h"
 #include "engine/core/World.h"
+#include "engine/core/EventHub.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"

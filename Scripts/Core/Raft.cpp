@@ -2,13 +2,17 @@
 #include "Scripts/Core/Raft.h"
 
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Play/LevelModel.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
+#include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/core/EventHub.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MaterialProperties.h"
@@ -19,20 +23,10 @@
 
 namespace raftline {
 
-namespace {
-
-template <class T>
-T* onMainCamera(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    return camera ? camera->getComponent<T>() : nullptr;
-}
-
-}  // namespace
-
 void Raft::awake() {
     // Every raft registers its parent; all rafts of a level share one. A raft made
     // at the scene root (the random stage makes them there) registers none.
-    DockManager* docks = onMainCamera<DockManager>(world());
+    DockManager* docks = levelComponent<DockManager>(world());
     if (docks) docks->raftParentObject = gameObject().parent();
     tempScale = transform().localScale();
     // A raft built with the level waits unseen until the intro grows it: the
@@ -117,18 +111,18 @@ void Raft::BecomeSelectable() {
 }
 
 void Raft::Initialise() {
-    GameManager* game = onMainCamera<GameManager>(world());
+    GameManager* game = levelComponent<GameManager>(world());
     const std::int32_t level = game ? game->GetCurrentLevel() : 1;
     isHiddenWhenDisabled = level > kGreyFromLevel - 1;
     // The dock manager's start runs this before any frame has swayed a raft:
     // every raft lies as placed. The nearest raft met is IsPartiallyHidden(false)'s.
     ReadRaftsAbove();
     if (!raftsAbove.empty()) {
-        if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) {
+        if (ColorChanger* changer = gameObject().getComponent<ColorChanger>()) {
             if (isHiddenWhenDisabled) {
-                colour->ForceColorToDisabled();
+                changer->ForceColorToDisabled();
             } else {
-                colour->MakeItDullForDisabled();
+                changer->MakeItDullForDisabled();
             }
         }
     } else {
@@ -142,26 +136,36 @@ void Raft::Initialise() {
 
 void Raft::CheckIfBlocked() {
     if (isEnabledFloater) return;
-    if (AnyRaftAboveStillInTheCluster()) return;
+    // Only the sent raft has left since the last test: the raft is in the cluster.
+    if (!rules::tappable(true, AnyRaftAboveStillInTheCluster())) return;
     BecomeSelectable();
-    if (ColorChanger* colour = gameObject().getComponent<ColorChanger>()) colour->ChangeColor(true);
+    if (ColorChanger* changer = gameObject().getComponent<ColorChanger>()) changer->ChangeColor(true);
 }
 
-bool Raft::isSpaceAvilable() {
-    const int capacity = ReferenceCxPositionParent ? ReferenceCxPositionParent->childCount() : 0;
-    const int load = CxPositionParent ? CxPositionParent->childCount() : 0;
-    return load < capacity && isDocked;
+int Raft::seatCount() const { return ReferenceCxPositionParent ? ReferenceCxPositionParent->childCount() : 0; }
+
+int Raft::load() const { return CxPositionParent ? CxPositionParent->childCount() : 0; }
+
+engine::GameObject* Raft::seatMarker(int seat) const {
+    return ReferenceCxPositionParent ? ReferenceCxPositionParent->child(seat) : nullptr;
 }
+
+void Raft::describe(levels::RaftModel& raft, const IndexOf&) const {
+    if (const ColorChanger* changer = gameObject().getComponent<ColorChanger>()) raft.color = changer->color;
+    raft.seats = seatCount();
+}
+
+bool Raft::isSpaceAvilable() { return rules::hasSpace(isDocked, load(), seatCount()); }
 
 void Raft::InitialiseCustomer() {
     if (gameObject().findInSelfOrAncestors<CustomerPredefinedSpawner>() ||
         gameObject().findInSelfOrAncestors<RaftSpawnerRandom>()) {
         return;
     }
-    CustomerSpawner* spawner = onMainCamera<CustomerSpawner>(world());
-    const ColorChanger* colour = gameObject().getComponent<ColorChanger>();
-    if (!spawner || !colour) return;
-    spawner->InitialiseCxForRaft(ReferenceCxPositionParent ? ReferenceCxPositionParent->childCount() : 0, colour->color);
+    CustomerSpawner* spawner = levelComponent<CustomerSpawner>(world());
+    const ColorChanger* changer = gameObject().getComponent<ColorChanger>();
+    if (!spawner || !changer) return;
+    spawner->InitialiseCxForRaft(seatCount(), changer->color);
 }
 
 }  // namespace raftline

@@ -1,6 +1,7 @@
 // Raft.h: one raft of the cluster: its seats, its covered or selectable state, and its effects.
 #pragma once
 
+#include "Scripts/Core/Play/RaftFacts.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -31,7 +32,7 @@ namespace raftline {
 // cover, the rafts a tap can uncover are those its raft lay over: each raft
 // keeps the rafts whose first test met it (raftsBelow), and only those are
 // tested again when it leaves, however large the cluster.
-class Raft final : public engine::Component {
+class Raft final : public engine::Component, public levels::RaftFacts {
 public:
     engine::GameObject* ReferenceCxPositionParent = nullptr;
     engine::GameObject* CxPositionParent = nullptr;
@@ -63,6 +64,14 @@ public:
     const std::vector<const engine::GameObject*>& RaftsAbove() const { return raftsAbove; }
     bool isSpaceAvilable();
     bool isEnabledToBeSelected() const { return isEnabledFloater; }
+    // The seats and the load, counted from the raft's seat objects every time:
+    // the only place either is derived.
+    int seatCount() const;
+    int load() const;
+    // Where the customer who takes seat `seat` lands (seats count from 0); none past the last.
+    engine::GameObject* seatMarker(int seat) const;
+    // For the model of settled play: the stored colour that boarding compares, and the seats.
+    void describe(levels::RaftModel& raft, const IndexOf& indexOf) const override;
     void InitialiseCustomer();
     // The rafts whose first cover test met this one above them, each once:
     // the only ones this raft's leaving can uncover.

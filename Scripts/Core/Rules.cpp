@@ -14,36 +14,35 @@ constexpr float kRandomStageBelow = 0.74f;
 constexpr int kFirstDrawnStage = 6;  // stages before it belong to the first levels only
 }  // namespace
 
-bool colourDifferenceWithinBuffer(const engine::Color& a, const engine::Color& b, float buffer) {
+bool colorDifferenceWithinBuffer(const engine::Color& a, const engine::Color& b, float buffer) {
     const float difference = (std::fabs(a.r - b.r) + std::fabs(a.g - b.g)) + std::fabs(a.b - b.b);
     return difference < buffer;
 }
 
-bool coloursMatch(const engine::Color& a, const engine::Color& b) { return colourDifferenceWithinBuffer(a, b, kColourBuffer); }
+bool colorsMatch(const engine::Color& a, const engine::Color& b) { return colorDifferenceWithinBuffer(a, b, kColorBuffer); }
 
 // Palette colours 4 and 7 match each other: one class, named by the first.
 constexpr int kFirstCyan = 4;
 constexpr int kSecondCyan = 7;
 
-int paletteClass(const engine::Color& colour) {
+int paletteClass(const engine::Color& color) {
     const auto& palette = ColorChanger::Palette();
     for (int i = 0; i < ColorChanger::kPaletteSize; ++i) {
-        if (coloursMatch(palette[static_cast<std::size_t>(i)], colour)) return i == kSecondCyan ? kFirstCyan : i;
+        if (colorsMatch(palette[static_cast<std::size_t>(i)], color)) return i == kSecondCyan ? kFirstCyan : i;
     }
     return -1;
 }
 
-std::int32_t eligibleDock(std::span<const DockView> docks, const std::optional<engine::Color>& head) {
+std::int32_t eligibleDock(std::span<const DockView> docks) {
     for (std::size_t i = 0; i < docks.size(); ++i) {
         const DockView& dock = docks[i];
-        if (!dock.hasColour || !dock.holdsRaft || !dock.raftHasSpace || !head) continue;
-        if (colourDifferenceWithinBuffer(*head, dock.colour, kColourBuffer)) return static_cast<std::int32_t>(i);
+        if (dock.holdsRaft && dock.raftHasSpace && dock.headBoards) return static_cast<std::int32_t>(i);
     }
     return -1;
 }
 
-bool isLost(std::span<const DockView> docks, const std::optional<engine::Color>& head, const LossView& loss) {
-    if (loss.boardingRunExists || eligibleDock(docks, head) >= 0) return false;
+bool isLost(std::span<const DockView> docks, const LossView& loss) {
+    if (loss.boardingRunExists || eligibleDock(docks) >= 0) return false;
     if (!loss.queueKnown || loss.animationsInFlight != 0) return false;
     return std::all_of(docks.begin(), docks.end(), [](const DockView& d) { return d.holdsRaft && d.raftHasSpace; });
 }

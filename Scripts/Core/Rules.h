@@ -1,4 +1,4 @@
-// Rules.h: the game's rules as functions over plain values, shared by the components, the autoplayer, the invariants and the level checker.
+// Rules.h: the game's rules as functions over plain values, shared by the pieces and by the model of settled play, which the solver, the hint, the players, the invariants and the level checker use.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -16,32 +16,50 @@ namespace raftline::rules {
 // --- colours ---
 
 // The game compares stored colours, never what renderers show.
-inline constexpr float kColourBuffer = 0.01f;
+inline constexpr float kColorBuffer = 0.01f;
 
 // |r1 - r2| + |g1 - g2| + |b1 - b2| < buffer, summed in that order in 32-bit
 // floats; alpha takes no part.
-bool colourDifferenceWithinBuffer(const engine::Color& a, const engine::Color& b, float buffer);
+bool colorDifferenceWithinBuffer(const engine::Color& a, const engine::Color& b, float buffer);
 // The colour-match rule of boarding: within kColourBuffer. Palette colours 4 and
 // 7 lie closer than that, so they match each other.
-bool coloursMatch(const engine::Color& a, const engine::Color& b);
+bool colorsMatch(const engine::Color& a, const engine::Color& b);
 // The first palette index whose colour matches, with 7 reported as 4 (they match
 // each other), or -1 for a colour off the palette.
-int paletteClass(const engine::Color& colour);
+int paletteClass(const engine::Color& color);
 
-// --- docking and the loss ---
+// --- rafts, docking, boarding and the loss ---
+// The pieces (Raft, DockManager) ask these of the live scene; the model of
+// settled play (Scripts/Core/Play) asks them of its own state, so each rule
+// is written once.
+
+// A raft has space while it has landed in its dock and its load is below its seats.
+constexpr bool hasSpace(bool docked, int load, int seats) { return docked && load < seats; }
+// A raft whose last seat is taken is full: it sails away and frees its dock.
+constexpr bool isFull(int load, int seats) { return load >= seats; }
+// A raft may be tapped while it floats in the cluster and no raft over it is left there.
+constexpr bool tappable(bool inCluster, bool anyRaftAboveInCluster) { return inCluster && !anyRaftAboveInCluster; }
+
+// The dock a tapped raft takes: the first, in fill order, that holds no raft
+// (one in the air counts as held); -1 when every dock is taken.
+template <class HoldsRaft>
+int firstFreeDock(int docks, HoldsRaft holdsRaft) {
+    for (int d = 0; d < docks; ++d) {
+        if (!holdsRaft(d)) return d;
+    }
+    return -1;
+}
 
 // What the rules read of one dock in play.
 struct DockView {
-    bool hasColour = false;     // a colour component lies on the dock or its active descendants
-    engine::Color colour{};     // the first one found: the raft's
     bool holdsRaft = false;     // a raft lies under the dock (docked or still in the air)
     bool raftHasSpace = false;  // that raft has landed and has a free seat
+    bool headBoards = false;    // there is a head customer and it matches that raft's colour
 };
 
-// The first dock, in fill order, with a colour, a landed raft with a free seat,
-// and a colour that the head customer matches; -1 when none qualifies or there is
-// no head.
-std::int32_t eligibleDock(std::span<const DockView> docks, const std::optional<engine::Color>& head);
+// The first dock, in fill order, whose raft has landed with a free seat and
+// matches the head customer; -1 when none qualifies or there is no head.
+std::int32_t eligibleDock(std::span<const DockView> docks);
 
 // What else the loss test waits for.
 struct LossView {
@@ -53,7 +71,7 @@ struct LossView {
 // Lost: no run, nobody eligible, a queue that exists, nothing in flight, and every
 // dock holding a landed raft with a free seat. Before the first customer nobody
 // waits in vain, so nothing is lost.
-bool isLost(std::span<const DockView> docks, const std::optional<engine::Color>& head, const LossView& loss);
+bool isLost(std::span<const DockView> docks, const LossView& loss);
 
 // --- level tiers ---
 

@@ -2,6 +2,7 @@
 #include "Scripts/Core/TapPoint.h"
 
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/World.h"
@@ -91,8 +92,7 @@ std::optional<engine::Bounds> topOf(const Raft& raft) {
 
 std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft, OtherRafts others, TheInterface interface) {
     const engine::Camera* camera = engine::Camera::main(world);
-    engine::GameObject* cameraObject = world.mainCameraObject();
-    const Player* player = cameraObject ? cameraObject->getComponent<Player>() : nullptr;
+    const Player* player = levelComponent<Player>(world);
     const std::optional<engine::Bounds> top = topOf(raft);
     if (!camera || !player || !top) return std::nullopt;
     return firstReaching(*top, *camera, [&](const engine::Vec3& point) {
@@ -101,10 +101,9 @@ std::optional<engine::Vec2> tapPointOn(engine::World& world, const Raft& raft, O
 }
 
 std::optional<std::string> FindRaftOutOfReach(engine::World& world) {
-    engine::GameObject* cameraObject = world.mainCameraObject();
     const engine::Camera* camera = engine::Camera::main(world);
-    const DockManager* docks = cameraObject ? cameraObject->getComponent<DockManager>() : nullptr;
-    const Player* player = cameraObject ? cameraObject->getComponent<Player>() : nullptr;
+    const DockManager* docks = levelComponent<DockManager>(world);
+    const Player* player = levelComponent<Player>(world);
     if (!docks || !docks->raftParentObject) return std::nullopt;  // not a level, or nothing to reach
     const std::string expected = "expected every raft within a tap's reach once the rafts above it have gone, but ";
     if (!camera || !player) return expected + "the main camera carries no " + (camera ? "Player" : "Camera");

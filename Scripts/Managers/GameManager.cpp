@@ -5,6 +5,7 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
+#include "Scripts/Core/Spawner/StageRequest.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameSetUpManager.h"
 #include "Scripts/Managers/LevelProgress.h"
@@ -12,6 +13,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Random.h"
+#include "engine/core/EventHub.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/ui/Graphic.h"
 

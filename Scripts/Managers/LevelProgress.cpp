@@ -1,4 +1,6 @@
 // LevelProgress.cpp: reading and raising the stored level and the best, and the map's choice kept across loads.
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Settings.h"
 #include "Scripts/Managers/LevelProgress.h"
 
 #include "engine/core/World.h"

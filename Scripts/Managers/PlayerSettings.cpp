@@ -2,6 +2,7 @@
 #include "Scripts/Managers/PlayerSettings.h"
 
 #include "engine/core/World.h"
+#include "engine/core/Settings.h"
 
 namespace raftline::settings {
 

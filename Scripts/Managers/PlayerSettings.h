@@ -14,8 +14,8 @@ namespace raftline {
 // value it has until the player changes it. A store written before the option
 // existed holds no such key, and so reads as the default.
 struct PlayerSetting {
-    const char* key;
-    std::int32_t defaultValue;
+    const char* key = nullptr;
+    std::int32_t defaultValue = 0;
 };
 
 namespace settings {

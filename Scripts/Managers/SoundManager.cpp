@@ -3,6 +3,8 @@
 
 #include "Scripts/Core/GameEvents.h"
 #include "engine/core/World.h"
+#include "engine/core/Settings.h"
+#include "engine/core/EventHub.h"
 #include "engine/services/Sound.h"
 
 #include <algorithm>

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/World.h"
-#include "engine/core/GameObject.h"
+
+namespace engine {
+class GameObject;
+}
 
 namespace raftline {
 
@@ -12,9 +14,7 @@ public:
     engine::GameObject* panel = nullptr;
 
 protected:
-    void awake() override {
-        if (panel) panel->setActive(world().developerMode());
-    }
+    void awake() override;
 };
 
 }  // namespace raftline

@@ -2,6 +2,7 @@
 #include "Scripts/UI/Hint.h"
 
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Solver/LevelOutlook.h"
 #include "Scripts/Core/TapPoint.h"
@@ -51,8 +52,7 @@ void Hint::awake() {
 
 void Hint::Show() {
     if (levelOver_) return;
-    engine::GameObject* camera = world().mainCameraObject();
-    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    GameManager* game = levelComponent<GameManager>(world());
     const std::string level = std::to_string(game ? game->GetCurrentLevel() : 0);
     world().analytics().reportEvent("hint", level, {{"taps", taps_}});
     setWaiting(true);

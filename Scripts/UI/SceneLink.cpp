@@ -7,12 +7,10 @@
 namespace raftline {
 
 bool openSceneNamed(engine::World& world, const std::string& name) {
-    for (int i = 0; i < world.sceneCount(); ++i) {
-        if (world.sceneEntry(i)->name != name) continue;
-        world.requestLoadScene(i);
-        return true;
-    }
-    return false;
+    const int buildIndex = world.buildIndexOf(name);
+    if (buildIndex < 0) return false;
+    world.requestLoadScene(buildIndex);
+    return true;
 }
 
 void SceneLink::Open() {

@@ -1,11 +1,12 @@
 // SettingsPanel.cpp: showing the panel, pausing the game around it, and flipping and showing its options.
 #include "Scripts/UI/SettingsPanel.h"
 
-#include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/ColorSymbols.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/core/EventHub.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
 
@@ -64,7 +65,7 @@ void SettingsPanel::showState(const PlayerSetting& setting, engine::GameObject* 
     if (!toggle) return;
     const bool on = settings::isOn(world(), setting);
     if (engine::Text* label = toggle->findInSelfOrActiveDescendants<engine::Text>()) label->setText(on ? "On" : "Off");
-    if (engine::Image* image = toggle->getComponent<engine::Image>()) image->setColor(on ? kOnColour : kOffColour);
+    if (engine::Image* image = toggle->getComponent<engine::Image>()) image->setColor(on ? kOnColor : kOffColor);
 }
 
 }  // namespace raftline

@@ -39,8 +39,8 @@ public:
     void FlipNotice();
     bool isOpen() const { return open; }
 
-    static constexpr engine::Color kOnColour{0.16f, 0.62f, 0.36f, 1.0f};
-    static constexpr engine::Color kOffColour{0.42f, 0.45f, 0.5f, 1.0f};
+    static constexpr engine::Color kOnColor{0.16f, 0.62f, 0.36f, 1.0f};
+    static constexpr engine::Color kOffColor{0.42f, 0.45f, 0.5f, 1.0f};
 
 protected:
     void awake() override;

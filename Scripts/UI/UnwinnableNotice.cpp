@@ -2,11 +2,13 @@
 #include "Scripts/UI/UnwinnableNotice.h"
 
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Solver/LevelOutlook.h"
 #include "Scripts/Managers/GameManager.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/core/EventHub.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/ui/Graphic.h"
 
@@ -51,8 +53,7 @@ void UnwinnableNotice::update() {
 void UnwinnableNotice::Show() {
     if (shown_) return;
     shown_ = true;
-    engine::GameObject* camera = world().mainCameraObject();
-    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    GameManager* game = levelComponent<GameManager>(world());
     const std::int32_t level = game ? game->GetCurrentLevel() : 0;
     world().events().publish(UnwinnableNoticed{level, world().time() - levelBegan_});
 

@@ -8,6 +8,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
@@ -16,6 +17,7 @@
 #include "Scripts/UI/Hint.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/core/Settings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -38,7 +40,7 @@ constexpr int kFramesToFollowAHint = 36;
 
 }  // namespace
 
-int colourKey(const engine::Color& c) {
+int colorKey(const engine::Color& c) {
     if (const int palette = rules::paletteClass(c); palette >= 0) return palette;
     return 100 + static_cast<int>(c.r * 255.0f) * 65536 + static_cast<int>(c.g * 255.0f) * 256 + static_cast<int>(c.b * 255.0f);
 }
@@ -110,8 +112,7 @@ void Autoplay::feed(std::int64_t frame, engine::Input& input) {
 
 std::optional<engine::Vec2> Autoplay::chooseResultTap() const {
     if (!resultShown_) return std::nullopt;
-    engine::GameObject* camera = world_.mainCameraObject();
-    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    GameManager* game = levelComponent<GameManager>(world_);
     if (!game) return std::nullopt;
     for (engine::GameObject* screen : {game->ResultWonUI, game->ResultLostUI}) {
         if (!screen || !screen->activeInHierarchy()) continue;
@@ -140,9 +141,8 @@ std::optional<engine::Vec2> Autoplay::chooseRaftTap() {
 // cluster: the level as the checker reads it, the queue as it stands, solved.
 void Autoplay::makePlan() {
     if (!levelSettled(world_)) return;
-    engine::GameObject* camera = world_.mainCameraObject();
-    const DockManager* docks = camera->getComponent<DockManager>();
-    GameManager* game = camera->getComponent<GameManager>();
+    const DockManager* docks = levelComponent<DockManager>(world_);
+    GameManager* game = levelComponent<GameManager>(world_);
     planState_ = PlanState::Greedy;
     for (const engine::GameObject* dock : docks->Docks) {
         if (dock->findInSelfOrActiveDescendants<Raft>()) return;  // a raft went before the plan: play by sight
@@ -158,8 +158,8 @@ void Autoplay::makePlan() {
     if (!game || !levels::readLevelModel(world_, game->GetCurrentLevel(), current_.stage, placed_, model, error)) return;
     std::vector<engine::Color> queue;
     for (int i = 0; i < docks->customerParentObject->childCount(); ++i) {
-        const ColorChanger* colour = docks->customerParentObject->child(i)->getComponent<ColorChanger>();
-        queue.push_back(colour ? colour->color : engine::Color{});
+        const ColorChanger* changer = docks->customerParentObject->child(i)->getComponent<ColorChanger>();
+        queue.push_back(changer ? changer->color : engine::Color{});
     }
     const levels::LevelSolver::Result solved = levels::LevelSolver::solve(levels::LevelSolver::puzzleFor(model, queue));
     if (!solved.winnable) return;
@@ -174,7 +174,8 @@ void Autoplay::makePlan() {
 std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
     if (queueOrder_) return chooseQueueOrderTap();
     if (planNext_ >= plan_.size() || !levelSettled(world_)) return std::nullopt;
-    const DockManager* docks = world_.mainCameraObject()->getComponent<DockManager>();
+    const DockManager* docks = levelComponent<DockManager>(world_);
+    if (!docks || !docks->raftParentObject) return std::nullopt;
     engine::GameObject& cluster = *docks->raftParentObject;
     for (int i = 0; i < cluster.childCount(); ++i) {
         if (cluster.child(i) != plan_[planNext_]) continue;
@@ -205,10 +206,12 @@ void Autoplay::leavePlan() {
 // look-up short however large the cluster.
 std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
     if (planNext_ >= plan_.size()) return std::nullopt;
-    engine::GameObject* camera = world_.mainCameraObject();
-    const DockManager* docks = camera->getComponent<DockManager>();
-    const Player* player = camera->getComponent<Player>();
-    if (!player || !player->isActiveAndEnabled() || !docks->customerParentObject || !docks->firstFreeDock()) return std::nullopt;
+    const DockManager* docks = levelComponent<DockManager>(world_);
+    const Player* player = levelComponent<Player>(world_);
+    if (!docks || !docks->raftParentObject || !player || !player->isActiveAndEnabled() || !docks->customerParentObject ||
+        !docks->firstFreeDock()) {
+        return std::nullopt;
+    }
     engine::GameObject& cluster = *docks->raftParentObject;
     const int last = cluster.childCount() - 1;
     if (last >= 0 && cluster.child(last) == plan_[planNext_]) {
@@ -249,10 +252,8 @@ std::optional<engine::Vec2> Autoplay::chooseHintedTap() {
 }
 
 std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
-    engine::GameObject* camera = world_.mainCameraObject();
-    if (!camera) return std::nullopt;
-    const Player* player = camera->getComponent<Player>();
-    const DockManager* docks = camera->getComponent<DockManager>();
+    const Player* player = levelComponent<Player>(world_);
+    const DockManager* docks = levelComponent<DockManager>(world_);
     if (!player || !player->isActiveAndEnabled() || !docks || !docks->raftParentObject) return std::nullopt;
     engine::GameObject* queueParent = docks->customerParentObject;
     if (!queueParent || queueParent->childCount() == 0) return std::nullopt;  // the queue is not built yet
@@ -266,9 +267,9 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
             ++freeDocks;
             continue;
         }
-        const int capacity = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
-        const int load = raft->CxPositionParent ? raft->CxPositionParent->childCount() : 0;
-        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seatsWaiting[colourKey(c->color)] += capacity - load;
+        const int capacity = raft->seatCount();
+        const int load = raft->load();
+        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seatsWaiting[colorKey(c->color)] += capacity - load;
     }
     if (freeDocks == 0) return std::nullopt;
 
@@ -278,9 +279,9 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
     for (int i = 0; i < queueParent->childCount(); ++i) {
         engine::GameObject* o = queueParent->child(i);
         const Customer* customer = o->getComponent<Customer>();
-        const ColorChanger* colour = o->getComponent<ColorChanger>();
-        if (!colour || (customer && customer->isHidden())) continue;
-        const int key = colourKey(colour->color);
+        const ColorChanger* changer = o->getComponent<ColorChanger>();
+        if (!changer || (customer && customer->isHidden())) continue;
+        const int key = colorKey(changer->color);
         auto it = seatsWaiting.find(key);
         if (it != seatsWaiting.end() && it->second > 0) {
             --it->second;
@@ -304,7 +305,7 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
         const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>();
         if (!c) continue;
         std::size_t rank = 0;
-        while (rank < wanted.size() && wanted[rank] != colourKey(c->color)) ++rank;
+        while (rank < wanted.size() && wanted[rank] != colorKey(c->color)) ++rank;
         if (best && rank >= bestRank) continue;
         if (auto point = tapPointOn(world_, *raft)) {
             best = raft;

@@ -24,7 +24,7 @@ class Raft;
 
 // A colour as a small key: its palette index (4 and 7, which match each other,
 // share 4), or a key above 99 for a colour off the palette.
-int colourKey(const engine::Color& colour);
+int colorKey(const engine::Color& color);
 
 // An input source: at the start of each frame it looks at the level as the
 // player sees it (selectable rafts, free docks, the customers whose colours show)

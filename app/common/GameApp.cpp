@@ -6,7 +6,9 @@
 #include "Scripts/Core/GameEventTrace.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
+#include "Scripts/Core/Spawner/StageRequest.h"
 #include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "Scripts/Managers/GameManager.h"
@@ -14,6 +16,7 @@
 #include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
+#include "engine/core/Random.h"
 #include "engine/core/Trace.h"
 #include "Scripts/Managers/LevelProgress.h"
 #include "engine/motion/RoutineScheduler.h"
@@ -228,13 +231,12 @@ void GameApp::watchLevel() {
 // rafts for as long as it is open, and no longer).
 void GameApp::checkReachAtStart() {
     if (!refusesOutOfReach_ || reachCheckedAtLoad_ == world_.sceneLoadCount() || world_.paused()) return;
-    engine::GameObject* camera = world_.mainCameraObject();
-    const Player* player = camera ? camera->getComponent<Player>() : nullptr;
+    const Player* player = levelComponent<Player>(world_);
     if (!player || !player->isActiveAndEnabled()) return;
     reachCheckedAtLoad_ = world_.sceneLoadCount();
     const std::optional<std::string> outOfReach = FindRaftOutOfReach(world_);
     if (!outOfReach) return;
-    GameManager* game = camera->getComponent<GameManager>();
+    GameManager* game = levelComponent<GameManager>(world_);
     refusal_ = "level " + std::to_string(game ? game->GetCurrentLevel() : 0) + ": " + *outOfReach;
     engine::logError(*refusal_);
 }

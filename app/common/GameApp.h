@@ -7,7 +7,7 @@
 #include "app/common/RunRecord.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/scene/DataFile.h"
 #include "Scripts/Core/LevelInvariants.h"
 
@@ -84,7 +84,7 @@ public:
     // with code 1 on it, as on scene data refused when it was read.
     const std::optional<std::string>& refusal() const { return refusal_; }
 
-    engine::World& world() { return world_; }
+    engine::RunningWorld& world() { return world_; }
     const Options& options() const { return options_; }
     engine::Platform& platform() { return platform_; }
 
@@ -107,7 +107,7 @@ private:
     std::unique_ptr<CheckedScenes> ownScenes_;
     std::optional<std::vector<engine::DataFile>> sceneFiles_;
     const engine::SceneLibrary* sharedLibrary_ = nullptr;
-    engine::World world_;
+    engine::RunningWorld world_;
     std::unique_ptr<Autoplay> autoplay_;
     RunRecorder recorder_;
     std::optional<RunRecord> replay_;

@@ -1,5 +1,7 @@
 // HintSurvey.cpp: the two runs through the levels, and the timing of each settled state's hint.
 #include "app/common/HintSurvey.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Settings.h"
 
 #include "app/common/GameApp.h"
 #include "app/common/RandomTapper.h"
@@ -7,6 +9,7 @@
 #include "Scripts/Core/Solver/LevelOutlook.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "engine/world/RunningWorld.h"
 
 #include <chrono>
 #include <optional>
@@ -80,7 +83,7 @@ bool tapperRun(std::int32_t first, std::int32_t last, std::uint64_t seed, std::v
     GameApp app(headlessFrom(first, seed), platform);
     app.world().trace().setSink([](const std::string&) {});
     if (!app.init(error)) return false;
-    engine::World& world = app.world();
+    engine::RunningWorld& world = app.world();
     Sampler sampler(world, false, samples);
     std::optional<bool> won;
     world.events().subscribe<LevelFinished>([&](const LevelFinished& e) { won = e.won; });

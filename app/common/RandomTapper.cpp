@@ -2,6 +2,7 @@
 #include "app/common/RandomTapper.h"
 
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Solver/LevelReader.h"
 #include "Scripts/Core/TapPoint.h"
@@ -22,7 +23,7 @@ void RandomTapper::feed(std::int64_t, engine::Input& input) {
         return;
     }
     if (paused_ || settledFrames_++ < framesToLook_) return;
-    const DockManager* docks = levels::dockManagerOf(world_);
+    const DockManager* docks = levelComponent<DockManager>(world_);
     if (!docks->raftParentObject || !docks->firstFreeDock()) return;
     std::vector<engine::Vec2> points;
     engine::GameObject& cluster = *docks->raftParentObject;

@@ -34,15 +34,15 @@ namespace raftline {
 // line for line, but for the wall-clock figures.
 struct RunRecord {
     struct Step {
-        std::int64_t frame;
-        float seconds;
+        std::int64_t frame = 0;
+        float seconds = 0.0f;
     };
     struct Size {
-        std::int64_t frame;
+        std::int64_t frame = 0;
         engine::Vec2 pixels;
     };
     struct Event {
-        std::int64_t frame;
+        std::int64_t frame = 0;
         engine::InputEvent event;
     };
 

@@ -1,10 +1,13 @@
 // StateReport.cpp: walking the cluster, the docks and the queue into one JSON object.
+#include "app/common/GameApp.h"
+#include "engine/core/GameObject.h"
 #include "app/common/StateReport.h"
 
 #include "app/common/Autoplay.h"
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/TapPoint.h"
@@ -29,8 +32,8 @@ nlohmann::json raftEntry(engine::World& world, const Raft& raft, const char* sta
                          const std::function<engine::Vec2(const engine::Vec2&)>& toPage) {
     nlohmann::json entry;
     entry["name"] = raft.gameObject().name();
-    const ColorChanger* colour = raft.gameObject().getComponent<ColorChanger>();
-    entry["colour"] = colour ? nlohmann::json(colourKey(colour->color)) : nlohmann::json();
+    const ColorChanger* changer = raft.gameObject().getComponent<ColorChanger>();
+    entry["colour"] = changer ? nlohmann::json(colorKey(changer->color)) : nlohmann::json();
     entry["state"] = state;
     const bool inCluster = std::string_view(state) == "cluster";
     entry["selectable"] = inCluster && raft.isEnabledToBeSelected();
@@ -109,16 +112,15 @@ nlohmann::json reportState(engine::World& world, const std::function<engine::Vec
         }
         return state;
     }
-    engine::GameObject* camera = world.mainCameraObject();
-    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
-    DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
+    GameManager* game = levelComponent<GameManager>(world);
+    DockManager* docks = levelComponent<DockManager>(world);
     if (!game || !docks) {
         state["result"] = "loading";
         return state;
     }
     state["level"] = game->GetCurrentLevel();
     state["result"] = resultOf(*game);
-    const Player* player = camera->getComponent<Player>();
+    const Player* player = levelComponent<Player>(world);
     state["tapsOpen"] = player && player->isActiveAndEnabled();
     state["inFlight"] = docks->animationsInFlight();
     state["boarding"] = !docks->customerHandled();
@@ -155,16 +157,16 @@ nlohmann::json reportState(engine::World& world, const std::function<engine::Vec
             entry["hand"] = {page.x, page.y};
         }
     }
-    if (const auto* notice = camera->getComponent<UnwinnableNotice>()) state["notice"] = notice->shown();
+    if (const auto* notice = levelComponent<UnwinnableNotice>(world)) state["notice"] = notice->shown();
 
     if (engine::GameObject* queue = docks->customerParentObject) {
         for (int i = 0; i < queue->childCount(); ++i) {
             engine::GameObject* o = queue->child(i);
             const Customer* customer = o->getComponent<Customer>();
-            const ColorChanger* colour = o->getComponent<ColorChanger>();
+            const ColorChanger* changer = o->getComponent<ColorChanger>();
             const bool hidden = customer && customer->isHidden();
             state["queue"].push_back(
-                {{"colour", hidden || !colour ? nlohmann::json() : nlohmann::json(colourKey(colour->color))}, {"hidden", hidden}});
+                {{"colour", hidden || !changer ? nlohmann::json() : nlohmann::json(colorKey(changer->color))}, {"hidden", hidden}});
         }
     }
     return state;

@@ -21,9 +21,9 @@ void FrontEnd::handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION: case SDL_MOUSEWHEEL:
         case SDL_FINGERDOWN: case SDL_FINGERMOTION: case SDL_FINGERUP:
         case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT:
-            input_ = true;
+            frame_.noteInput();
             break;
-        case SDL_WINDOWEVENT: pacing_.drawNext(); break;
+        case SDL_WINDOWEVENT: frame_.drawNext(); break;
         default: break;
     }
     const auto at = [](int x, int y) { return engine::Vec2(static_cast<float>(x), static_cast<float>(y)); };
@@ -76,25 +76,24 @@ bool FrontEnd::frame(float deltaSeconds) {
     if (!window_.visible()) {
         // The game goes on; drawing what nobody sees would only heat the machine.
         app_.frame(deltaSeconds);
-        pacing_.drawNext();
+        frame_.drawNext();
         return !app_.finished();
     }
     pacer_.waitForRoom();
-    app_.frame(deltaSeconds);
     clock_ += deltaSeconds;
-    const bool draw = pacing_.shouldDraw(clock_, input_, RestPacing::motionOf(app_.world()));
-    input_ = false;
-    if (!draw) {
-        // Not shown, but animation timing still follows the world.
-        renderer_.observe(app_.world());
-        return !app_.finished();
-    }
+    frame_.run(app_, deltaSeconds, clock_, *this);
+    return !app_.finished();
+}
+
+bool FrontEnd::draw(engine::World& world) {
     const engine::Vec2 framebuffer = pointer_.framebufferSize();
-    renderer_.render(app_.world(), pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+    renderer_.render(world, pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
     window_.present();
     pacer_.framePresented();
     ++presented_;
-    return !app_.finished();
+    return renderer_.stats().drewScene;
 }
+
+void FrontEnd::observe(engine::World& world) { renderer_.observe(world); }
 
 }  // namespace raftline::desktop

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/common/GameApp.h"
+#include "app/common/PacedFrame.h"
 #include "app/common/RestPacing.h"
 #include "app/common/ScreenPointer.h"
 #include "app/desktop/GlWindow.h"
@@ -18,7 +19,7 @@ namespace raftline::desktop {
 // side lives here: its events become ScreenPointer calls (which fit the
 // portrait viewport and keep the one-finger rule for every front end), text
 // and keys, a resize or a quit.
-class FrontEnd {
+class FrontEnd final : private PacedFrame::Screen {
 public:
     FrontEnd(GameApp& app, GlWindow& window, render::GlesRenderer& renderer);
 
@@ -34,9 +35,11 @@ public:
     const render::Viewport& viewport() const { return pointer_.viewport(); }
     bool closed() const { return closed_; }
     std::int64_t framesPresented() const { return presented_; }
-    const RestPacing& pacing() const { return pacing_; }
+    const RestPacing& pacing() const { return frame_.pacing(); }
 
 private:
+    bool draw(engine::World& world) override;
+    void observe(engine::World& world) override;
     // SDL gives a finger's position as a fraction of the window.
     engine::Vec2 fingerInWindow(const SDL_TouchFingerEvent& finger) const;
 
@@ -45,9 +48,8 @@ private:
     render::GlesRenderer& renderer_;
     render::FramePacer pacer_;
     ScreenPointer pointer_;
-    RestPacing pacing_;
+    PacedFrame frame_;
     double clock_ = 0.0;   // the frames' own time, for the pacing
-    bool input_ = false;   // the player did something since the last frame
     bool closed_ = false;
     std::int64_t presented_ = 0;
 };

@@ -3,7 +3,6 @@
 
 #include "app/common/StateReport.h"
 #include "engine/input/Input.h"
-#include "engine/render/Camera.h"
 #include "engine/platform/Platform.h"
 #include "render/ScreenFit.h"
 
@@ -141,6 +140,10 @@ WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::stri
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
     emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, onContextLost);
     emscripten_set_webglcontextrestored_callback(canvas, this, EM_TRUE, onContextRestored);
+    // The scenes before the level (start-up, boot) have no camera, so a frame
+    // of theirs would show only a clear: until the level is on screen they are
+    // stepped back to back within one animation frame, and the level is drawn frames sooner.
+    frame_.setStepsBeforeTheScene(kMostLoadingSteps);
     keepContextMenuShut(canvas);
     fitCanvas();
 }
@@ -157,7 +160,7 @@ void WebFrontEnd::setHidden(bool hidden) {
 void WebFrontEnd::resumeClock() {
     // Coming back, the first frame starts the clock again instead of counting the time away.
     lastFrameMilliseconds_ = -1.0;
-    pacing_.drawNext();
+    frame_.drawNext();
 }
 
 void WebFrontEnd::contextLost() {
@@ -189,7 +192,7 @@ void WebFrontEnd::fitCanvas() {
     emscripten_set_canvas_element_size(canvas_.c_str(), width, height);
     pointer_.resize(window, framebuffer);
     // A resized canvas has lost its picture.
-    pacing_.drawNext();
+    frame_.drawNext();
 }
 
 void WebFrontEnd::frame(double nowMilliseconds) {
@@ -201,29 +204,22 @@ void WebFrontEnd::frame(double nowMilliseconds) {
                             ? GameApp::kFixedStep
                             : static_cast<float>(std::max(0.0, nowMilliseconds - lastFrameMilliseconds_) / 1000.0);
     lastFrameMilliseconds_ = nowMilliseconds;
-    app_.frame(delta);
-    // The scenes before the level (start-up, boot) have no camera, so a frame
-    // of theirs would show only a clear: until the level is on screen they are
-    // stepped back to back within this animation frame, each a fixed step, and
-    // the level is drawn frames sooner.
-    for (int step = 0; !firstFrameShown_ && !engine::Camera::main(app_.world()) && step < kMostLoadingSteps; ++step) {
-        app_.frame(GameApp::kFixedStep);
-    }
-    const bool draw = pacing_.shouldDraw(nowMilliseconds / 1000.0, input_, RestPacing::motionOf(app_.world()));
-    input_ = false;
-    if (!draw) {
-        // Not shown, but animation timing still follows the world.
-        renderer_.observe(app_.world());
-        return;
-    }
+    frame_.run(app_, delta, nowMilliseconds / 1000.0, *this);
+}
+
+bool WebFrontEnd::draw(engine::World& world) {
     const engine::Vec2& framebuffer = pointer_.framebufferSize();
-    renderer_.render(app_.world(), pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+    renderer_.render(world, pointer_.viewport(), static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+    const bool drewScene = renderer_.stats().drewScene;
     ++framesDrawn_;
-    if (!firstFrameShown_ && renderer_.stats().drewScene) {
+    if (!firstFrameShown_ && drewScene) {
         firstFrameShown_ = true;
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
     }
+    return drewScene;
 }
+
+void WebFrontEnd::observe(engine::World& world) { renderer_.observe(world); }
 
 std::string WebFrontEnd::stateJson() {
     const auto toPage = [this](const engine::Vec2& gamePoint) {

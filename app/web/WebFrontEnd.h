@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/common/GameApp.h"
-#include "app/common/RestPacing.h"
+#include "app/common/PacedFrame.h"
 #include "app/common/ScreenPointer.h"
 #include "render/gles/GlesRenderer.h"
 
@@ -25,7 +25,7 @@ namespace raftline::web {
 // the context back, and once restored the renderer makes its GL objects
 // again and play goes on where it stood. Should the context stay away, the
 // page says so.
-class WebFrontEnd {
+class WebFrontEnd final : private PacedFrame::Screen {
 public:
     // `canvasSelector` names the canvas whose WebGL2 context is current.
     WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::string canvasSelector);
@@ -42,7 +42,7 @@ public:
 
     ScreenPointer& pointer() { return pointer_; }
     // The player touched, clicked, moved the pointer or typed.
-    void noteInput() { input_ = true; }
+    void noteInput() { frame_.noteInput(); }
     void setHidden(bool hidden);
     void contextLost();
     void contextRestored();
@@ -54,6 +54,8 @@ public:
     long framesDrawn() const { return framesDrawn_; }
 
 private:
+    bool draw(engine::World& world) override;
+    void observe(engine::World& world) override;
     void fitCanvas();
     void resumeClock();
 
@@ -61,9 +63,8 @@ private:
     render::GlesRenderer& renderer_;
     std::string canvas_;
     ScreenPointer pointer_;
-    RestPacing pacing_;
+    PacedFrame frame_;
     double lastFrameMilliseconds_ = -1.0;
-    bool input_ = false;
     bool hidden_ = false;
     bool contextLost_ = false;
     bool firstFrameShown_ = false;

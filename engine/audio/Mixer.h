@@ -61,9 +61,9 @@ public:
 
 private:
     struct Request {
-        int sound;
-        float pitch;
-        float gain;
+        int sound = -1;
+        float pitch = 1.0f;
+        float gain = 1.0f;
     };
     struct Voice {
         const Clip* clip = nullptr;  // null: free

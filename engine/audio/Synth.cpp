@@ -17,7 +17,7 @@ constexpr float kLoopSeamSeconds = 0.25f;
 
 // Small, fast and the same on every platform (a standard distribution need not be).
 struct Noise {
-    std::uint32_t state;
+    std::uint32_t state = 0;
     float next() {
         state ^= state << 13;
         state ^= state >> 17;

@@ -1,6 +1,9 @@
 // Component.h: the base of every behaviour, and its lifecycle hooks.
 #pragma once
 
+#include <type_traits>
+#include <typeinfo>
+
 namespace engine {
 
 class GameObject;
@@ -64,5 +67,21 @@ private:
     bool mayUpdate_ = true;  // false once the class is known to have no update
     bool landmark_ = false;  // a LandmarkComponent: counted by the objects above it
 };
+
+// The component as a T, or nullptr: dynamic_cast, except that for a final class
+// comparing the exact type does, which costs a fraction of a cast that fails. The
+// object and scene lookups run every frame, and most components they pass are not a T.
+// The game is one program linked whole, so each class has one type_info and
+// the addresses say it all; comparing type_infos themselves would compare
+// their names, character by character, on every miss.
+template <class T>
+T* componentAs(Component* component) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    if constexpr (std::is_final_v<T>) {
+        return component && &typeid(*component) == &typeid(T) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
 
 }  // namespace engine

@@ -56,7 +56,7 @@ private:
         bool live = true;
     };
     struct Listener {
-        Token token;
+        Token token = 0;
         std::shared_ptr<Call> call;
     };
     struct Kind {

@@ -202,7 +202,7 @@ void GameObject::removeComponent(Component& component) {
     }
     if (owned->awoken_) owned->onDestroy();
     // Deleted at the end of the frame: the update pass may still hold a pointer.
-    world().removed_.push_back(std::move(owned));
+    world().deleteAtFrameEnd(owned.release());
 }
 
 }  // namespace engine

@@ -20,22 +20,6 @@ namespace engine {
 class Scene;
 class World;
 
-// The component as a T, or nullptr: dynamic_cast, except that for a final class
-// comparing the exact type does, which costs a fraction of a cast that fails. The
-// lookups below run every frame, and most components they pass are not a T.
-// The game is one program linked whole, so each class has one type_info and
-// the addresses say it all; comparing type_infos themselves would compare
-// their names, character by character, on every miss.
-template <class T>
-T* componentAs(Component* component) {
-    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
-    if constexpr (std::is_final_v<T>) {
-        return component && &typeid(*component) == &typeid(T) ? static_cast<T*>(component) : nullptr;
-    } else {
-        return dynamic_cast<T*>(component);
-    }
-}
-
 class GameObject {
 public:
     GameObject(World& world, Scene& scene, std::string name);

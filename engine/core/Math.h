@@ -1,16 +1,12 @@
 // Math.h: vector, quaternion and colour types, and the engine's Euler-angle convention.
 #pragma once
 
+#include "engine/core/MathTypes.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace engine {
-
-using Vec2 = glm::vec2;
-using Vec3 = glm::vec3;
-using Vec4 = glm::vec4;
-using Quat = glm::quat;
-using Mat4 = glm::mat4;
 
 // Four floats in 0..1. Kept as its own type (not a Vec4) so that colour fields
 // read as colours in scene data and in code.

@@ -51,7 +51,7 @@ public:
 
 private:
     std::uint64_t next64();
-    std::uint64_t state_;
+    std::uint64_t state_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // Transform.cpp: lazy world placement and the local/world conversions.
 #include "engine/core/Transform.h"
 
+#include "engine/core/PlacementInverse.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -87,7 +89,7 @@ void Transform::setPosition(const Vec3& position) {
     if (const Transform* p = parent()) {
         // Under a parent scaled to nothing there is no local position that reaches
         // the target; keep the current one rather than store NaNs.
-        const World::PlacementInverse& parentInverse = owner_.world().placementInverse(*p);
+        const PlacementInverse& parentInverse = owner_.world().placementInverse(*p);
         if (!parentInverse.invertible) return;
         localPosition_ = Vec3(parentInverse.matrix * Vec4(position, 1.0f));
     } else {

@@ -1,49 +1,202 @@
-// World.cpp (engine/core): the objects' side of the world: starts and updates, the lifecycle of built trees, the tag index.
+// World.cpp: the objects' side of the world: starts and updates, the lifecycle of built trees, scenes, the tag index and the scene-wide lookups.
 #include "engine/core/World.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/LandmarkComponent.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlacementInverse.h"
+#include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <cmath>
 
 namespace engine {
+
+struct World::Books {
+    std::vector<std::string> sceneNames;  // by build index
+    std::unique_ptr<Scene> active;
+    std::unique_ptr<Scene> persistent;
+
+    std::vector<Component*> startBatch;  // kept between frames so that starting allocates nothing
+    // Every component on an active object whose class has an update, in scene
+    // order, enabled or not; rebuilt only when the hierarchy changes.
+    std::vector<Component*> updaters;
+    // The updaters that are due this frame, taken when the pass begins.
+    std::vector<Component*> updateOrder;
+    // By type_info address, which is cheap to hash. Should a class ever have two
+    // (across shared libraries), a component of the unknown one merely takes one
+    // more call to Component::update.
+    std::unordered_set<const std::type_info*> classesWithoutUpdate;
+    std::vector<std::unique_ptr<Component>> removed;
+
+    std::unordered_map<const std::type_info*, Component*> published;
+    // The landmark lookups' answers (nullptr included) as of the world's landmark version.
+    struct FoundLandmark {
+        const std::type_info* type = nullptr;
+        Component* found = nullptr;
+        std::uint64_t version = 0;
+    };
+    std::vector<FoundLandmark> foundLandmarks;
+
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_set<std::string, StringHash, std::equal_to<>> texts;  // node-based: the texts never move
+    struct Tagged {
+        std::uint64_t order = 0;  // its place in the tag index (takeTagOrder)
+        GameObject* object = nullptr;
+    };
+    std::unordered_map<const std::string*, std::vector<Tagged>> tagIndex;  // by interned tag; each list by order
+    struct TagOrderBlock {
+        std::uint64_t next = 0;
+        std::uint64_t end = 0;
+    };
+    std::vector<TagOrderBlock> tagOrderBlocks;  // the subtrees being built late, innermost last
+    std::uint64_t nextTagOrder = 0;
+
+    // The placement inverse last asked for, and the transform and stamp it belongs to.
+    struct KeptInverse {
+        const Transform* transform = nullptr;
+        std::uint64_t stamp = 0;
+        PlacementInverse inverse;
+    };
+    KeptInverse inverse;
+};
+
+World::World() : books_(new Books) {
+    untagged_ = intern("Untagged");
+    books_->active = std::make_unique<Scene>("Untitled", -1);
+    books_->persistent = std::make_unique<Scene>("KeptAcrossLoads", -1);
+    activeScene_ = books_->active.get();
+    persistent_ = books_->persistent.get();
+    activeScene_->world_ = this;
+    persistent_->world_ = this;
+}
+
+World::~World() { delete books_; }
+
+void World::setSceneNames(std::vector<std::string> names) { books_->sceneNames = std::move(names); }
+
+int World::buildIndexOf(std::string_view sceneName) const {
+    const std::vector<std::string>& names = books_->sceneNames;
+    const auto found = std::find(names.begin(), names.end(), sceneName);
+    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+bool World::beginFrame(float deltaSeconds) {
+    const bool paused = paused_;
+    deltaTime_ = paused ? 0.0f : deltaSeconds;
+    time_ += deltaSeconds;
+    if (paused) pausedSeconds_ += deltaSeconds;
+    ++frameCount_;
+    return paused;
+}
+
+int World::takePendingLoad() {
+    const int index = pendingLoad_;
+    pendingLoad_ = -1;
+    return index;
+}
+
+void World::deleteRemovedComponents() {
+    if (books_->removed.empty()) return;
+    std::erase_if(pendingStart_, [](Component* c) { return c->removed_; });
+    books_->removed.clear();
+}
+
+void World::deleteAtFrameEnd(Component* removed) { books_->removed.emplace_back(removed); }
+
+Scene& World::openScene(std::string name, int buildIndex) {
+    books_->active = std::make_unique<Scene>(std::move(name), buildIndex);
+    activeScene_ = books_->active.get();
+    activeScene_->world_ = this;
+    ++sceneLoadCount_;
+    hierarchyChanged();
+    landmarksChanged();
+    return *activeScene_;
+}
+
+void World::unloadScene(Scene& scene) {
+    // Out of the world's hands first: while its objects hear that they go, the
+    // scene is no longer the active one (or the kept one).
+    std::unique_ptr<Scene> owned;
+    if (&scene == activeScene_) {
+        owned = std::move(books_->active);
+        activeScene_ = nullptr;
+    } else if (&scene == persistent_) {
+        owned = std::move(books_->persistent);
+        persistent_ = nullptr;
+    } else {
+        return;
+    }
+    hierarchyChanged();
+    landmarksChanged();
+
+    std::vector<GameObject*> all;
+    for (GameObject* root : scene.roots_) collectSubtree(*root, all);
+    for (GameObject* o : all) {
+        for (const auto& c : o->components_) {
+            if (c->enableNotified_) {
+                c->enableNotified_ = false;
+                c->onDisable();
+            }
+        }
+    }
+    for (GameObject* o : all) {
+        for (const auto& c : o->components_) {
+            c->removed_ = true;
+            if (c->awoken_) c->onDestroy();
+        }
+    }
+    const Scene* gone = &scene;
+    std::erase_if(pendingStart_, [gone](Component* c) { return &c->owner_->scene() == gone; });
+    for (GameObject* o : all) forgetObject(*o);
+    // Objects created during onDisable/onDestroy also belong to the scene.
+    for (const auto& o : scene.objects_) forgetObject(*o);
+}
 
 void World::runPendingStarts() {
     // The batch swaps buffers with the pending list, so a frame with nothing new
     // to start allocates nothing. Starts that create components add them to the
     // (now empty) pending list.
-    startBatch_.clear();
-    startBatch_.swap(pendingStart_);
+    books_->startBatch.clear();
+    books_->startBatch.swap(pendingStart_);
     std::size_t waiting = 0;
-    const std::size_t count = startBatch_.size();
+    const std::size_t count = books_->startBatch.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = startBatch_[i];
+        Component* c = books_->startBatch[i];
         if (c->removed_ || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
-            startBatch_[waiting++] = c;
+            books_->startBatch[waiting++] = c;
             continue;
         }
         c->started_ = true;
         c->start();
     }
     // Components still waiting keep their place ahead of those added meanwhile.
-    startBatch_.resize(waiting);
-    startBatch_.insert(startBatch_.end(), pendingStart_.begin(), pendingStart_.end());
-    pendingStart_.swap(startBatch_);
-    startBatch_.clear();
+    books_->startBatch.resize(waiting);
+    books_->startBatch.insert(books_->startBatch.end(), pendingStart_.begin(), pendingStart_.end());
+    pendingStart_.swap(books_->startBatch);
+    books_->startBatch.clear();
 }
 
-const World::PlacementInverse& World::placementInverse(const Transform& transform) {
+const PlacementInverse& World::placementInverse(const Transform& transform) {
+    Books::KeptInverse& kept = books_->inverse;
     const std::uint64_t stamp = transform.changeStamp();
     // A stamp belongs to one state of one transform of this world: every
     // transform takes a fresh one when it is made and whenever it moves.
-    if (&transform == invertedTransform_ && stamp == invertedStamp_) return inverted_;
+    if (&transform == kept.transform && stamp == kept.stamp) return kept.inverse;
     const Mat4 placement = transform.localToWorldMatrix();
-    inverted_.invertible = std::fabs(glm::determinant(placement)) >= 1e-12f;
-    inverted_.matrix = inverted_.invertible ? glm::inverse(placement) : Mat4(1.0f);
-    invertedTransform_ = &transform;
-    invertedStamp_ = stamp;
-    return inverted_;
+    kept.inverse.invertible = std::fabs(glm::determinant(placement)) >= 1e-12f;
+    kept.inverse.matrix = kept.inverse.invertible ? glm::inverse(placement) : Mat4(1.0f);
+    kept.transform = &transform;
+    kept.stamp = stamp;
+    return kept.inverse;
 }
 
 void World::collectUpdaters(GameObject& object) {
@@ -56,7 +209,7 @@ void World::collectUpdaters(GameObject& object) {
             dropFromUpdates(c);
             continue;
         }
-        updaters_.push_back(&c);
+        books_->updaters.push_back(&c);
     }
     for (GameObject* child : object.children_) collectUpdaters(*child);
 }
@@ -68,8 +221,9 @@ void World::dropFromUpdates(Component& component) {
 }
 
 void World::rebuildUpdateList() {
-    updaters_.clear();
-    for (Scene* scene : {activeScene_.get(), persistent_.get()}) {
+    books_->updaters.clear();
+    for (Scene* scene : {activeScene_, persistent_}) {
+        if (!scene) continue;
         for (GameObject* root : scene->roots_) collectUpdaters(*root);
     }
     updateListStale_ = false;
@@ -77,12 +231,12 @@ void World::rebuildUpdateList() {
 
 void World::learnClassWithoutUpdate(Component& component) {
     dropFromUpdates(component);
-    classesWithoutUpdate_.insert(&typeid(component));
+    books_->classesWithoutUpdate.insert(&typeid(component));
     updateListStale_ = true;
 }
 
 bool World::classMayUpdate(const Component& component) const {
-    return classesWithoutUpdate_.count(&typeid(component)) == 0;
+    return books_->classesWithoutUpdate.count(&typeid(component)) == 0;
 }
 
 void World::runUpdates() {
@@ -93,19 +247,14 @@ void World::runUpdates() {
     // the pass update from the next frame on, and nothing is deleted before the
     // pass ends. Hierarchy changes during the pass only mark the list stale, so
     // the list itself holds still.
-    updateOrder_.clear();
-    for (Component* c : updaters_) {
-        if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) updateOrder_.push_back(c);
+    books_->updateOrder.clear();
+    for (Component* c : books_->updaters) {
+        if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) books_->updateOrder.push_back(c);
     }
-    for (Component* c : updateOrder_) {
+    for (Component* c : books_->updateOrder) {
         // isActiveAndEnabled(), read in place: it is asked of every updater every frame.
         if (c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_) c->update();
     }
-}
-
-const SceneListEntry* World::sceneEntry(int buildIndex) const {
-    if (buildIndex < 0 || buildIndex >= sceneCount()) return nullptr;
-    return &sceneList_[static_cast<std::size_t>(buildIndex)];
 }
 
 void World::requestReloadActiveScene() {
@@ -168,9 +317,7 @@ void World::discardSubtree(GameObject& root) {
     for (GameObject* o : all) {
         forgetObject(*o);
         for (const auto& c : o->components_) c->removed_ = true;
-        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                           [o](Component* c) { return c->owner_ == o; }),
-                            pendingStart_.end());
+        std::erase_if(pendingStart_, [o](Component* c) { return c->owner_ == o; });
         o->scene_->release(o);  // deletes it
     }
 }
@@ -192,7 +339,7 @@ void World::keepAcrossLoads(GameObject& root) {
         logWarning("only root objects can be kept across scene loads: " + root.name());
         return;
     }
-    if (root.scene_ == persistent_.get()) return;
+    if (root.scene_ == persistent_) return;
     hierarchyChanged();
     if (root.holdsLandmarks()) landmarksChanged();
     root.scene_->removeRoot(&root);
@@ -201,35 +348,41 @@ void World::keepAcrossLoads(GameObject& root) {
 }
 
 const std::string* World::intern(std::string_view text) {
-    auto it = texts_.find(text);
-    if (it == texts_.end()) it = texts_.emplace(text).first;
+    auto it = books_->texts.find(text);
+    if (it == books_->texts.end()) it = books_->texts.emplace(text).first;
     return &*it;
 }
 
 void World::indexTag(GameObject& object, const std::string* oldTag) {
     if (oldTag != untagged_) {
-        auto it = tagIndex_.find(oldTag);
-        if (it != tagIndex_.end()) {
+        auto it = books_->tagIndex.find(oldTag);
+        if (it != books_->tagIndex.end()) {
             auto& list = it->second;
-            list.erase(std::remove_if(list.begin(), list.end(), [&](const Tagged& t) { return t.object == &object; }),
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const Books::Tagged& t) { return t.object == &object; }),
                        list.end());
         }
     }
     if (object.tag_ == untagged_) return;
     const std::uint64_t order = takeTagOrder();
-    auto& list = tagIndex_[object.tag_];
+    auto& list = books_->tagIndex[object.tag_];
     // Almost always the end: only a subtree built late lands before objects
     // that took their tags after its place was held.
     const auto at = std::upper_bound(list.begin(), list.end(), order,
-                                     [](std::uint64_t o, const Tagged& t) { return o < t.order; });
-    list.insert(at, Tagged{order, &object});
+                                     [](std::uint64_t o, const Books::Tagged& t) { return o < t.order; });
+    list.insert(at, Books::Tagged{order, &object});
 }
 
 std::uint64_t World::takeTagOrder() { return reserveTagOrders(1); }
 
+void World::beginTagOrders(std::uint64_t first, std::uint64_t count) {
+    books_->tagOrderBlocks.push_back({first, first + count});
+}
+
+void World::endTagOrders() { books_->tagOrderBlocks.pop_back(); }
+
 std::uint64_t World::reserveTagOrders(std::uint64_t count) {
-    if (!tagOrderBlocks_.empty()) {
-        TagOrderBlock& block = tagOrderBlocks_.back();
+    if (!books_->tagOrderBlocks.empty()) {
+        Books::TagOrderBlock& block = books_->tagOrderBlocks.back();
         if (block.end - block.next >= count) {
             const std::uint64_t first = block.next;
             block.next += count;
@@ -237,31 +390,84 @@ std::uint64_t World::reserveTagOrders(std::uint64_t count) {
         }
         logError("a subtree built late took more tags than its data gives; the tag index may list it out of order");
     }
-    const std::uint64_t first = nextTagOrder_;
-    nextTagOrder_ += count;
+    const std::uint64_t first = books_->nextTagOrder;
+    books_->nextTagOrder += count;
     return first;
 }
 
 void World::forgetObject(GameObject& object) {
     if (object.tag_ == untagged_) return;
-    auto it = tagIndex_.find(object.tag_);
-    if (it == tagIndex_.end()) return;
+    auto it = books_->tagIndex.find(object.tag_);
+    if (it == books_->tagIndex.end()) return;
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Tagged& t) { return t.object == &object; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Books::Tagged& t) { return t.object == &object; }),
                list.end());
 }
 
 bool World::anyActiveWithTag(std::string_view tag) const { return findFirstActiveWithTag(tag) != nullptr; }
 
 GameObject* World::findFirstActiveWithTag(std::string_view tag) const {
-    const auto name = texts_.find(tag);
-    if (name == texts_.end()) return nullptr;
-    auto it = tagIndex_.find(&*name);
-    if (it == tagIndex_.end()) return nullptr;
-    for (const Tagged& t : it->second) {
+    const auto name = books_->texts.find(tag);
+    if (name == books_->texts.end()) return nullptr;
+    auto it = books_->tagIndex.find(&*name);
+    if (it == books_->tagIndex.end()) return nullptr;
+    for (const Books::Tagged& t : it->second) {
         if (t.object->activeInHierarchy_) return t.object;
     }
     return nullptr;
+}
+
+// --- scene-wide lookups ---
+
+namespace {
+
+Component* findActiveInTree(GameObject& object, bool (*matches)(Component*), bool landmark) {
+    if (!object.activeInHierarchy()) return nullptr;
+    if (landmark && !object.holdsLandmarks()) return nullptr;
+    for (int i = 0; i < object.componentCount(); ++i) {
+        if (Component* c = object.componentAt(i); matches(c)) return c;
+    }
+    for (int i = 0; i < object.childCount(); ++i) {
+        if (Component* found = findActiveInTree(*object.child(i), matches, landmark)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Component* World::findFirstActive(const std::type_info& type, Matches matches, bool landmark) const {
+    const auto walk = [&]() -> Component* {
+        for (const Scene* scene : {activeScene_, persistent_}) {
+            if (!scene) continue;
+            for (GameObject* root : scene->roots_) {
+                if (Component* found = findActiveInTree(*root, matches, landmark)) return found;
+            }
+        }
+        return nullptr;
+    };
+    if (!landmark) return walk();
+    auto& kept = books_->foundLandmarks;
+    auto found = std::find_if(kept.begin(), kept.end(), [&type](const Books::FoundLandmark& f) { return f.type == &type; });
+    if (found == kept.end()) found = kept.insert(found, Books::FoundLandmark{&type, nullptr, ~landmarkVersion_});
+    if (found->version != landmarkVersion_) {
+        found->found = walk();
+        found->version = landmarkVersion_;
+    }
+    return found->found;
+}
+
+// --- published instances ---
+
+Component* World::published(const std::type_info& type) const {
+    const auto found = books_->published.find(&type);
+    return found == books_->published.end() ? nullptr : found->second;
+}
+
+void World::publish(const std::type_info& type, Component* instance) { books_->published[&type] = instance; }
+
+void World::withdraw(const std::type_info& type, const Component* instance) {
+    const auto found = books_->published.find(&type);
+    if (found != books_->published.end() && found->second == instance) books_->published.erase(found);
 }
 
 }  // namespace engine

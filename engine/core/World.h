@@ -1,46 +1,34 @@
-// World.h: the running game: loaded scenes, the frame loop, time, and shared services.
+// World.h: the running game as objects and components see it: scenes, lookups, time, and shared services.
 #pragma once
 
-#include "engine/core/EventHub.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/LandmarkComponent.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Settings.h"
+#include "engine/core/Component.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace engine {
 
 class Analytics;
+class EntropySource;
+class EventHub;
+class GameObject;
 class Haptics;
 class Input;
+class LandmarkComponent;
 class PhysicsWorld;
+struct PlacementInverse;
+class Random;
 class RoutineScheduler;
+class Scene;
+class SettingsStore;
 class Sound;
 class Template;
 class Trace;
 class TweenScheduler;
-
-// Builds a scene's objects into the given (empty, not yet live) scene. Returns
-// false with a message when the data cannot be built; the world then discards
-// whatever was made, so a scene is never left half built.
-using SceneBuilder = std::function<bool(World&, Scene&, std::string& error)>;
-
-struct SceneListEntry {
-    std::string name;
-    SceneBuilder build;
-};
 
 // The frame steps: the one list, which comments and docs elsewhere cite by
 // number. One frame, on one thread, in this order:
@@ -58,18 +46,20 @@ struct SceneListEntry {
 // time of 0. Drawing is not a step: a front end draws after the frame, when it
 // draws at all. The front end owns the clock and passes each frame's duration in.
 //
-// The class is declared here, beside the objects that reach it, and its object
-// bookkeeping is defined here too; what makes and steps the subsystems (the
-// world's making and ending, the frame, scene loads, instantiate) is defined in
-// engine/world, the layer above the subsystems, since their code moves objects.
+// This is the world that objects, components and the game see, and it lives
+// with them in the engine's core: their bookkeeping (lifecycle, the update
+// list, tags, scene-wide lookups) is its own. The subsystems that move objects
+// (input, tweens, routines, physics) and the services live in the layers
+// above, which only name them here; RunningWorld (engine/world) is the world
+// a front end or a test makes: it makes them, steps the frame through them,
+// loads scenes and builds templates. This header stays light, since almost
+// every source includes it: what a source uses of a service (its events, the
+// trace, the generator), it includes itself.
 class World {
 public:
-    World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-    ~World();
-
-    void frame(float deltaSeconds);
+    virtual ~World();
 
     double time() const { return time_; }
     // The frame's time as the game sees it: 0 while paused.
@@ -87,18 +77,14 @@ public:
     std::int64_t frameCount() const { return frameCount_; }
 
     // --- scenes ---
-    void setSceneList(std::vector<SceneListEntry> scenes) { sceneList_ = std::move(scenes); }
-    int sceneCount() const { return static_cast<int>(sceneList_.size()); }
-    const SceneListEntry* sceneEntry(int buildIndex) const;
-    // Loads a scene at once (boot); returns false when the index is unknown or the
-    // scene cannot be built.
-    bool loadSceneNow(int buildIndex);
     // Loads a scene at the end of the current frame (step 7). A later request in
     // the same frame replaces an earlier one; a request made while a load is
     // happening (from awake of the new scene) is served at the next frame's end.
     void requestLoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+    // The build index of the scene of that name in the world's list, or -1.
+    int buildIndexOf(std::string_view sceneName) const;
     void requestReloadActiveScene();
-    Scene* activeScene() const { return activeScene_.get(); }
+    Scene* activeScene() const { return activeScene_; }
     // How many scenes have been loaded so far: a frame that moves it built one.
     std::int64_t sceneLoadCount() const { return sceneLoadCount_; }
     Scene& persistentScene() { return *persistent_; }
@@ -111,7 +97,7 @@ public:
     GameObject& createObject(std::string name, GameObject* parent = nullptr);
     // Builds a fresh copy of a template under a parent (nullptr: the active scene's
     // root), keeping the template's local placement, then runs awake/onEnable.
-    GameObject& instantiate(const Template& tmpl, GameObject* parent = nullptr);
+    virtual GameObject& instantiate(const Template& tmpl, GameObject* parent = nullptr) = 0;
 
     // --- scene-wide lookups ---
     // The first component of type T (enabled or not) on an object that is active in
@@ -119,7 +105,10 @@ public:
     // For a LandmarkComponent the walk passes over subtrees that hold none, and
     // the answer is kept until a landmark is added, removed, moved or (de)activated.
     template <class T>
-    T* findFirstActiveInScene() const;
+    T* findFirstActiveInScene() const {
+        static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+        return static_cast<T*>(findFirstActive(typeid(T), &isA<T>, std::is_base_of_v<LandmarkComponent, T>));
+    }
     bool anyActiveWithTag(std::string_view tag) const;
     GameObject* findFirstActiveWithTag(std::string_view tag) const;
     // The object tagged "MainCamera", the home of the level's shared components.
@@ -132,35 +121,37 @@ public:
     // several, never reach each other's. Publishing replaces what was there;
     // withdrawing clears it only while it is still `instance`.
     template <class T>
-    T* publishedInstance() const;
+    T* publishedInstance() const {
+        return static_cast<T*>(published(typeid(T)));
+    }
     template <class T>
-    void publishInstance(T* instance) { published_[&typeid(T)] = instance; }
+    void publishInstance(T* instance) {
+        publish(typeid(T), instance);
+    }
     template <class T>
-    void withdrawInstance(const T* instance);
+    void withdrawInstance(const T* instance) {
+        withdraw(typeid(T), instance);
+    }
 
     // --- services ---
-    Random& random() { return random_; }
-    SettingsStore& settings() { return *settings_; }
-    void setSettings(std::unique_ptr<SettingsStore> store) { settings_ = std::move(store); }
-    EntropySource& entropy() { return *entropy_; }
-    void setEntropy(std::unique_ptr<EntropySource> source) { entropy_ = std::move(source); }
+    Random& random() { return *services_.random; }
+    SettingsStore& settings() { return *services_.settings; }
+    EntropySource& entropy() { return *services_.entropy; }
     // The trace and analytics write JSON; a source that uses them includes
     // engine/core/Trace.h or engine/services/Analytics.h itself, so the many
     // that only run the frame never parse the JSON library.
-    Trace& trace() { return *trace_; }
-    const Trace& trace() const { return *trace_; }
+    Trace& trace() { return *services_.trace; }
+    const Trace& trace() const { return *services_.trace; }
     // What the game announces (its own event types), heard by its trace, its players and tests.
-    EventHub& events() { return events_; }
-    const EventHub& events() const { return events_; }
-    // The subsystems live in the layers above this one, which make them and
-    // step them (engine/world); objects and components here only need their names.
-    Input& input() { return *input_; }
-    TweenScheduler& tweens() { return *tweens_; }
-    RoutineScheduler& routines() { return *routines_; }
-    PhysicsWorld& physics() { return *physics_; }
-    Haptics& haptics() { return *haptics_; }
-    Sound& sound() { return *sound_; }
-    Analytics& analytics() { return *analytics_; }
+    EventHub& events() { return *services_.events; }
+    const EventHub& events() const { return *services_.events; }
+    Input& input() { return *services_.input; }
+    TweenScheduler& tweens() { return *services_.tweens; }
+    RoutineScheduler& routines() { return *services_.routines; }
+    PhysicsWorld& physics() { return *services_.physics; }
+    Haptics& haptics() { return *services_.haptics; }
+    Sound& sound() { return *services_.sound; }
+    Analytics& analytics() { return *services_.analytics; }
 
     // Developer tools (the level menu) are shown only when the front end asks.
     bool developerMode() const { return developerMode_; }
@@ -181,13 +172,10 @@ public:
     std::uint64_t nextPlacementStamp() { return ++placementStamps_; }
 
     // The inverse of a transform's world placement, and whether it has one (a
-    // placement scaled to nothing has none). The last one asked for is kept
-    // until that transform moves: siblings placed one after another (the
-    // customers of a queue under their parent) share their parent's.
-    struct PlacementInverse {
-        Mat4 matrix{1.0f};
-        bool invertible = true;
-    };
+    // placement scaled to nothing has none; engine/core/PlacementInverse.h).
+    // The last one asked for is kept until that transform moves: siblings
+    // placed one after another (the customers of a queue under their parent)
+    // share their parent's.
     const PlacementInverse& placementInverse(const Transform& transform);
 
     // --- used by the scene builder ---
@@ -200,15 +188,69 @@ public:
     // Destroys a detached subtree that was never made live (a failed build).
     void discardSubtree(GameObject& root);
 
+protected:
+    // The services and subsystems, owned by the world that makes them (RunningWorld).
+    struct Services {
+        Random* random = nullptr;
+        SettingsStore* settings = nullptr;
+        EntropySource* entropy = nullptr;
+        Trace* trace = nullptr;
+        EventHub* events = nullptr;
+        Input* input = nullptr;
+        TweenScheduler* tweens = nullptr;
+        RoutineScheduler* routines = nullptr;
+        PhysicsWorld* physics = nullptr;
+        Haptics* haptics = nullptr;
+        Sound* sound = nullptr;
+        Analytics* analytics = nullptr;
+    };
+
+    // Made empty, with an active scene and the scene kept across loads, both
+    // without objects. The world that derives from this one hands over its
+    // services before anything else happens, and unloads both scenes
+    // (unloadScene) before its services go.
+    World();
+    void useServices(const Services& services) { services_ = services; }
+    // The names of the scenes the world can load, by build index.
+    void setSceneNames(std::vector<std::string> names);
+
+    // --- for the frame, which the world above steps ---
+    // Moves the clock on by one frame (the frame count, time, and the frame's
+    // time as the game sees it); true when the frame is a paused one.
+    bool beginFrame(float deltaSeconds);
+    void runPendingStarts();
+    void runUpdates();
+    // Deletes the components removed during the frame.
+    void deleteRemovedComponents();
+    // The build index a load was requested for, now taken; -1 when none was.
+    int takePendingLoad();
+    // The scene that a load builds into, made active: empty and live, the
+    // earlier active scene already unloaded.
+    Scene& openScene(std::string name, int buildIndex);
+    // The objects' side of unloading a scene, after the subsystems have let go
+    // of it: onDisable and onDestroy for everything in it, then its objects go
+    // (and the scene with them). `scene` is the active scene or the kept one.
+    void unloadScene(Scene& scene);
+
 private:
     friend class GameObject;
     friend class Component;
 
-    void runPendingStarts();
-    void runUpdates();
-    void performPendingLoad();
-    void unloadScene(std::unique_ptr<Scene> scene);
-    void deleteRemovedComponents();
+    // What the world keeps of its objects beyond the few fields above, in
+    // containers whose headers this one leaves out.
+    struct Books;
+
+    // A matcher for the scene-wide walk, made for each type looked for.
+    using Matches = bool (*)(Component*);
+    template <class T>
+    static bool isA(Component* component) {
+        return componentAs<T>(component) != nullptr;
+    }
+    Component* findFirstActive(const std::type_info& type, Matches matches, bool landmark) const;
+    Component* published(const std::type_info& type) const;
+    void publish(const std::type_info& type, Component* instance);
+    void withdraw(const std::type_info& type, const Component* instance);
+
     // An object was created, moved, activated or deactivated, or gained or lost a
     // component: the list of components to update is rebuilt before the next
     // update pass.
@@ -227,6 +269,9 @@ private:
     bool classMayUpdate(const Component& component) const;
     void dropFromUpdates(Component& component);
     void scheduleStart(Component& component) { pendingStart_.push_back(&component); }
+    // Takes a removed component (detached from its object) and deletes it at
+    // the end of the frame: the update pass may still hold a pointer to it.
+    void deleteAtFrameEnd(Component* removed);
     // The world's one copy of an object's name or tag. Both come from a small
     // set (the data's names, a few made in code), so the copies are kept for
     // the world's life and never move.
@@ -237,22 +282,19 @@ private:
     // the lists read as if it had been built then.
     std::uint64_t takeTagOrder();
     std::uint64_t reserveTagOrders(std::uint64_t count);
-    void beginTagOrders(std::uint64_t first, std::uint64_t count) { tagOrderBlocks_.push_back({first, first + count}); }
-    void endTagOrders() { tagOrderBlocks_.pop_back(); }
+    void beginTagOrders(std::uint64_t first, std::uint64_t count);
+    void endTagOrders();
     void forgetObject(GameObject& object);
     void moveSubtreeToScene(GameObject& root, Scene& target);
     static void collectSubtree(GameObject& root, std::vector<GameObject*>& out);
 
-    template <class T>
-    static T* findActiveInTree(GameObject& object);
-    template <class T>
-    T* walkForFirstActive() const;
-
-    std::vector<SceneListEntry> sceneList_;
-    std::unique_ptr<Scene> activeScene_;
-    std::unique_ptr<Scene> persistent_;
+    // Owned: made by the constructor, deleted by the destructor. A raw pointer,
+    // since <memory> (with <ostream> under C++20) is more than this header.
+    Books* books_;
+    Services services_;
+    Scene* activeScene_ = nullptr;  // both owned by books_
+    Scene* persistent_ = nullptr;
     int pendingLoad_ = -1;
-    bool loading_ = false;
 
     double time_ = 0.0;
     double pausedSeconds_ = 0.0;
@@ -265,117 +307,11 @@ private:
     int lifecycleSuspended_ = 0;
 
     std::vector<Component*> pendingStart_;
-    std::vector<Component*> startBatch_;  // kept between frames so that starting allocates nothing
-    // Every component on an active object whose class has an update, in scene
-    // order, enabled or not; rebuilt only when the hierarchy changes.
-    std::vector<Component*> updaters_;
     bool updateListStale_ = true;
-    // By type_info address, which is cheap to hash. Should a class ever have two
-    // (across shared libraries), a component of the unknown one merely takes one
-    // more call to Component::update.
-    std::unordered_set<const std::type_info*> classesWithoutUpdate_;
     std::uint64_t hierarchyVersion_ = 0;
     std::uint64_t placementStamps_ = 0;
-    const Transform* invertedTransform_ = nullptr;
-    std::uint64_t invertedStamp_ = 0;
-    PlacementInverse inverted_;
-    std::unordered_map<const std::type_info*, Component*> published_;
     std::uint64_t landmarkVersion_ = 0;
-    // The landmark lookups' answers (nullptr included) as of landmarkVersion_.
-    struct FoundLandmark {
-        const std::type_info* type;
-        Component* found;
-        std::uint64_t version;
-    };
-    mutable std::vector<FoundLandmark> foundLandmarks_;
-    // The updaters that are due this frame, taken when the pass begins.
-    std::vector<Component*> updateOrder_;
-    std::vector<std::unique_ptr<Component>> removed_;
-    struct StringHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_set<std::string, StringHash, std::equal_to<>> texts_;  // node-based: the texts never move
     const std::string* untagged_ = nullptr;
-    struct Tagged {
-        std::uint64_t order;  // its place in the tag index (takeTagOrder)
-        GameObject* object;
-    };
-    std::unordered_map<const std::string*, std::vector<Tagged>> tagIndex_;  // by interned tag; each list by order
-    struct TagOrderBlock {
-        std::uint64_t next;
-        std::uint64_t end;
-    };
-    std::vector<TagOrderBlock> tagOrderBlocks_;  // the subtrees being built late, innermost last
-    std::uint64_t nextTagOrder_ = 0;
-
-    Random random_;
-    std::unique_ptr<SettingsStore> settings_;
-    std::unique_ptr<EntropySource> entropy_;
-    std::unique_ptr<Trace> trace_;
-    EventHub events_;
-    std::unique_ptr<Input> input_;
-    std::unique_ptr<TweenScheduler> tweens_;
-    std::unique_ptr<RoutineScheduler> routines_;
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<Haptics> haptics_;
-    std::unique_ptr<Sound> sound_;
-    std::unique_ptr<Analytics> analytics_;  // reports to trace_, so made after it and gone before it
 };
-
-template <class T>
-T* World::publishedInstance() const {
-    const auto found = published_.find(&typeid(T));
-    return found == published_.end() ? nullptr : static_cast<T*>(found->second);
-}
-
-template <class T>
-void World::withdrawInstance(const T* instance) {
-    const auto found = published_.find(&typeid(T));
-    if (found != published_.end() && found->second == instance) published_.erase(found);
-}
-
-template <class T>
-T* World::findActiveInTree(GameObject& object) {
-    if (!object.activeInHierarchy()) return nullptr;
-    if constexpr (std::is_base_of_v<LandmarkComponent, T>) {
-        if (!object.holdsLandmarks()) return nullptr;
-    }
-    if (T* own = object.getComponent<T>()) return own;
-    for (int i = 0; i < object.childCount(); ++i) {
-        if (T* found = findActiveInTree<T>(*object.child(i))) return found;
-    }
-    return nullptr;
-}
-
-template <class T>
-T* World::findFirstActiveInScene() const {
-    if constexpr (std::is_base_of_v<LandmarkComponent, T>) {
-        const std::type_info* type = &typeid(T);
-        auto kept = std::find_if(foundLandmarks_.begin(), foundLandmarks_.end(),
-                                 [type](const FoundLandmark& f) { return f.type == type; });
-        if (kept == foundLandmarks_.end()) {
-            kept = foundLandmarks_.insert(kept, FoundLandmark{type, nullptr, ~landmarkVersion_});
-        }
-        if (kept->version != landmarkVersion_) {
-            kept->found = walkForFirstActive<T>();
-            kept->version = landmarkVersion_;
-        }
-        return static_cast<T*>(kept->found);
-    } else {
-        return walkForFirstActive<T>();
-    }
-}
-
-template <class T>
-T* World::walkForFirstActive() const {
-    for (const Scene* scene : {activeScene_.get(), persistent_.get()}) {
-        if (!scene) continue;
-        for (GameObject* root : scene->roots_) {
-            if (T* found = findActiveInTree<T>(*root)) return found;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace engine

@@ -52,9 +52,9 @@ private:
     // well under a percent of a step.
     static constexpr int kTableSamples = 2048;
     struct Sample {
-        float length;  // arc length from the start to this sample
-        std::uint32_t segment;
-        float s;
+        float length = 0.0f;  // arc length from the start to this sample
+        std::uint32_t segment = 0;
+        float s = 0.0f;
     };
 
     // Per stretch of length (the curve cut into kTableSamples equal ones), the

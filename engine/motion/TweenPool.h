@@ -45,8 +45,8 @@ struct ColorValues {
 struct VectorValues {  // move, scale, jump
     Vec3 from;
     Vec3 to;
-    float height;
-    int jumps;
+    float height = 0.0f;
+    int jumps = 0;
 };
 struct RotateValues {
     Vec3 from;
@@ -57,8 +57,8 @@ struct PunchValues {
     Vec3 amplitude;
     Vec3 from;  // local scale, local position, or local Euler angles
     Quat startRotation;
-    int legs;
-    float elasticity;
+    int legs = 0;
+    float elasticity = 0.0f;
 };
 union Values {
     Values() : color{} {}

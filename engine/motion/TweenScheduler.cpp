@@ -164,9 +164,9 @@ decltype(auto) TweenScheduler::Impl::call(std::uint32_t index, Slot& s, const Er
                                           Args&&... args) {
     struct Mark {
         Impl& impl;
-        std::uint32_t index;
+        std::uint32_t index = 0;
         Slot& s;
-        bool outermost;
+        bool outermost = false;
         ~Mark() {
             if (!outermost) return;
             s.clear(kCalling);

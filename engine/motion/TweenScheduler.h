@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/motion/Ease.h"
 #include "engine/motion/SmallFunction.h"
+#include "engine/motion/TweenHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,16 +21,6 @@ enum class Axis : std::uint8_t { X, Y, Z };
 // Shortest: each Euler axis turns by its difference wrapped into [-180, 180].
 // FullTurns: each axis turns by the raw difference, so 0 to 360 is a whole turn.
 enum class RotateMode : std::uint8_t { Shortest, FullTurns };
-
-// Names one tween or delayed call. A slot is reused only under a new
-// generation, so a handle kept after its tween ended names nothing, and
-// stopping it is harmless.
-struct TweenHandle {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;  // never used by a live tween: a default handle names nothing
-
-    friend bool operator==(const TweenHandle&, const TweenHandle&) = default;
-};
 
 class TweenScheduler;
 

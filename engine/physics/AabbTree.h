@@ -63,7 +63,7 @@ private:
     struct Node {
         Lanes minX, minY, minZ, maxX, maxY, maxZ;
         std::int32_t child[4];  // >= 0: a node; < 0: ~proxy of a leaf
-        std::int32_t count;
+        std::int32_t count = 0;
     };
 
     void refresh() const;

@@ -40,7 +40,7 @@ constexpr float kFilingSlack = 0.25f;
 }  // namespace
 
 int ColliderGrid::insert(const Aabb& bounds, int userData) {
-    int proxy;
+    int proxy = 0;
     if (freeProxies_.empty()) {
         proxy = static_cast<int>(boxes_.size());
         boxes_.emplace_back();

@@ -55,8 +55,8 @@ private:
         int cells() const { return (x1 - x0 + 1) * (z1 - z0 + 1); }
     };
     struct Candidate {
-        float enter;
-        int proxy;
+        float enter = 0.0f;
+        int proxy = 0;
     };
 
     void layOut() const;

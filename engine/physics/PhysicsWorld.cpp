@@ -11,7 +11,7 @@ namespace engine {
 
 void PhysicsWorld::add(Collider& collider) {
     if (collider.body_ >= 0) return;
-    int index;
+    int index = 0;
     if (freeBodies_.empty()) {
         index = static_cast<int>(bodies_.size());
         bodies_.emplace_back();

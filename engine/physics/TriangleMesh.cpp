@@ -102,8 +102,8 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, f
     };
 
     struct Entry {
-        int node;
-        float enter;
+        int node = 0;
+        float enter = 0.0f;
     };
     Entry stack[64];  // the median split keeps the depth near log2(triangles / 4)
     int top = 0;

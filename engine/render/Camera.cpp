@@ -2,6 +2,7 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/World.h"
+#include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 
 #include <cmath>

@@ -21,7 +21,7 @@ namespace {
 struct ShapeKey {
     std::string shape;
     std::array<std::uint32_t, 5> numbers;
-    std::int32_t segments;
+    std::int32_t segments = 0;
 
     // Spelt out: the browser's standard library has no three-way comparison for strings.
     friend bool operator<(const ShapeKey& a, const ShapeKey& b) {

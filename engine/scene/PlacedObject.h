@@ -68,8 +68,8 @@ public:
 
 private:
     struct Above {
-        const ObjectDesc* desc;
-        const std::string* file;
+        const ObjectDesc* desc = nullptr;
+        const std::string* file = nullptr;
     };
     PlacedObject(const ObjectDesc& desc, const std::string& file, const PlacedIds& ids, std::vector<Above> above)
         : desc_(&desc), file_(&file), ids_(&ids), above_(std::move(above)) {}

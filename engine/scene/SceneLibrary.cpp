@@ -1,7 +1,9 @@
 // SceneLibrary.cpp: reading and checking scene data, and building objects from it.
 #include "engine/scene/SceneLibrary.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/World.h"
 
 
 #include "engine/core/Log.h"
@@ -300,8 +302,8 @@ public:
         : ids(std::move(builtIds)), library_(library), file_(file) {}
 
     struct Pending {
-        Component* component;
-        const ComponentDesc* desc;
+        Component* component = nullptr;
+        const ComponentDesc* desc = nullptr;
     };
     // The file's objects by id; shared with its subtrees that are built later,
     // whose fields may name any object of the file.
@@ -576,17 +578,53 @@ bool SceneLibrary::readFolder(const std::string& folder, std::vector<DataFile>& 
     return true;
 }
 
-bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, std::vector<std::string>* warnings) {
-    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
-    SceneDataReport report;
-    std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes;
-    std::vector<std::string> buildOrder;
-    try {
-        struct Parsed {
-            const DataFile* file;
-            json doc;
-        };
-        std::vector<Parsed> parsed;
+// --- loading ---
+
+namespace {
+
+// A value that an object grows to once the templates it places are built in,
+// worked out once per template: how many tags, objects or levels a tree makes.
+// `start(object, placed)` is the object's own value given its template's
+// (none when it places none); `addChild(value, child)` adds one child's.
+template <class T, class Start, class AddChild>
+class GrownValue {
+public:
+    GrownValue(Start start, AddChild addChild) : start_(start), addChild_(addChild) {}
+
+    T of(const ObjectDesc& d) {
+        const T* placed = nullptr;
+        if (d.instanceTemplate) {
+            auto it = perTemplate_.find(d.instanceTemplate);
+            if (it == perTemplate_.end()) it = perTemplate_.emplace(d.instanceTemplate, of(d.instanceTemplate->root())).first;
+            placed = &it->second;
+        }
+        T value = start_(d, placed);
+        for (const ObjectDesc& child : d.children) value = addChild_(value, of(child));
+        return value;
+    }
+
+private:
+    Start start_;
+    AddChild addChild_;
+    std::map<const Template*, T> perTemplate_;
+};
+
+template <class T, class Start, class AddChild>
+GrownValue<T, Start, AddChild> grownValue(Start start, AddChild addChild) {
+    return GrownValue<T, Start, AddChild>(start, addChild);
+}
+
+}  // namespace
+
+// One load's work, pass by pass, each on what the passes before it made; a
+// pass refuses by throwing a Refusal. Nothing reaches the library unless
+// every pass is done.
+class SceneLibrary::Loading {
+public:
+    explicit Loading(const SceneLibrary& library) : library_(library), registry_(library.registry()) {}
+
+    // Each file read as JSON, within the size and nesting limits, an object at the top.
+    void parse(const std::vector<DataFile>& files) {
         std::size_t total = 0;
         for (const DataFile& f : files) total += f.text.size();
         if (total > kMaxFolderBytes) {
@@ -594,7 +632,6 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
                           " MB in all, but its files hold " + std::to_string(total) + " bytes"};
         }
         for (const DataFile& f : files) {
-            Parsed p{&f, json()};
             if (f.text.size() > kMaxFileBytes) {
                 throw Refusal{f.path + ": expected a file of at most " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
                               " MB, but it holds " + std::to_string(f.text.size()) + " bytes"};
@@ -604,53 +641,25 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
                 throw Refusal{f.path + ": " + lineAndColumn(f.text, deepAt) + ": expected values nested at most " +
                               std::to_string(kMaxNesting) + " deep"};
             }
-            try {
-                p.doc = json::parse(f.text);
-            } catch (const json::parse_error& e) {
-                const std::string what = e.what();
-                const auto at = what.find("syntax error");
-                throw Refusal{f.path + ": " + lineAndColumn(f.text, e.byte > 0 ? e.byte - 1 : 0) +
-                              ": expected valid JSON (" + (at == std::string::npos ? what : what.substr(at)) + ")"};
-            } catch (const json::exception& e) {
-                // A number too large for any type ("1e999") and the like.
-                const std::string what = e.what();
-                const auto at = what.find("] ");
-                throw Refusal{f.path + ": expected valid JSON (" + (at == std::string::npos ? what : what.substr(at + 2)) + ")"};
-            }
+            Parsed p{&f, parseJson(f)};
             if (!p.doc.is_object()) refuse(f.path, "", "an object at the top of the file", &p.doc);
-            parsed.push_back(std::move(p));
+            parsed_.push_back(std::move(p));
         }
+    }
 
+    // What each file is, by its name: the build list, a template or a scene
+    // (named, each name once), or data for the tools.
+    void sortByKind() {
         bool sawBuildList = false;
-        for (const Parsed& p : parsed) {
+        for (const Parsed& p : parsed_) {
             const std::string& path = p.file->path;
-            const json& doc = p.doc;
             if (path == "build.json") {
                 sawBuildList = true;
-                if (!doc.contains("scenes") || !doc["scenes"].is_array() || doc.size() != 1) refuse(path, "scenes", "the list of scene names in build order");
-                for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
-                    const json& n = doc["scenes"][i];
-                    if (!n.is_string()) refuse(path, "scenes[" + std::to_string(i) + "]", "a scene name", &n);
-                    buildOrder.push_back(n.get<std::string>());
-                }
+                readBuildList(path, p.doc);
             } else if (endsWith(path, ".template.json")) {
-                if (!doc.contains("template") || !doc["template"].is_string()) refuse(path, "template", "the template's name");
-                if (!doc.contains("root")) refuse(path, "root", "the template's root object");
-                if (doc.size() != 2) refuse(path, "", "only the keys \"template\" and \"root\"");
-                auto t = std::make_unique<Template>();
-                t->name_ = doc["template"].get<std::string>();
-                t->file_ = path;
-                if (templates.count(t->name_)) refuse(path, "template", "a template name used once, but \"" + t->name_ + "\" is also defined in " + templates[t->name_]->file_);
-                templates[t->name_] = std::move(t);
+                nameTemplate(path, p.doc);
             } else if (endsWith(path, ".scene.json")) {
-                if (!doc.contains("scene") || !doc["scene"].is_string()) refuse(path, "scene", "the scene's name");
-                if (!doc.contains("objects") || !doc["objects"].is_array()) refuse(path, "objects", "the scene's list of root objects");
-                if (doc.size() != 2) refuse(path, "", "only the keys \"scene\" and \"objects\"");
-                auto s = std::make_unique<SceneDesc>();
-                s->name = doc["scene"].get<std::string>();
-                s->file = path;
-                if (scenes.count(s->name)) refuse(path, "scene", "a scene name used once, but \"" + s->name + "\" is also defined in " + scenes[s->name]->file);
-                scenes[s->name] = std::move(s);
+                nameScene(path, p.doc);
             } else if (endsWith(path, ".tool.json")) {
                 // Data for the build's tools (the level checker's thresholds): it must
                 // read as JSON, but the game builds nothing from it.
@@ -659,28 +668,32 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
             }
         }
         if (!sawBuildList) throw Refusal{"build.json: expected the list of scenes in build order, but the file is missing"};
+    }
 
-        // Object trees, now that every template name is known.
-        for (const Parsed& p : parsed) {
+    // Object trees, now that every template name is known, with each instance's template found.
+    void readObjectTrees() {
+        for (const Parsed& p : parsed_) {
             const std::string& path = p.file->path;
             Reader reader(registry_, path);
             if (endsWith(path, ".template.json")) {
-                Template& t = *templates[p.doc["template"].get<std::string>()];
+                Template& t = *templates_[p.doc["template"].get<std::string>()];
                 t.root_ = reader.readObject(p.doc["root"], "root");
-                t.library_ = this;
+                t.library_ = &library_;
             } else if (endsWith(path, ".scene.json")) {
-                SceneDesc& s = *scenes[p.doc["scene"].get<std::string>()];
+                SceneDesc& s = *scenes_[p.doc["scene"].get<std::string>()];
                 for (std::size_t i = 0; i < p.doc["objects"].size(); ++i) {
                     s.roots.push_back(reader.readObject(p.doc["objects"][i], "objects[" + std::to_string(i) + "]"));
                 }
             }
         }
-        for (auto& [name, t] : templates) resolveInstances(t->root_, templates, t->file_);
-        for (auto& [name, s] : scenes) {
-            for (ObjectDesc& root : s->roots) resolveInstances(root, templates, s->file);
+        for (auto& [name, t] : templates_) resolveInstances(t->root_, templates_, t->file_);
+        for (auto& [name, s] : scenes_) {
+            for (ObjectDesc& root : s->roots) resolveInstances(root, templates_, s->file);
         }
+    }
 
-        // A template may not contain itself, however deeply.
+    // A template may not contain itself, however deeply.
+    void refuseTemplateCycles() {
         std::map<const Template*, int> state;  // 1: being visited, 2: done
         std::function<void(const Template&)> visit = [&](const Template& t) {
             state[&t] = 1;
@@ -693,126 +706,197 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
             }
             state[&t] = 2;
         };
-        for (auto& [name, t] : templates) {
+        for (auto& [name, t] : templates_) {
             if (state[t.get()] == 0) visit(*t);
         }
+    }
 
-        // How many tags an instance of each template sets as it is built.
-        std::map<const Template*, std::size_t> tagCounts;
-        std::function<std::size_t(const ObjectDesc&)> tagAssignments = [&](const ObjectDesc& d) -> std::size_t {
-            std::size_t n = d.tag ? 1 : 0;
-            if (d.instanceTemplate) {
-                auto it = tagCounts.find(d.instanceTemplate);
-                if (it == tagCounts.end()) it = tagCounts.emplace(d.instanceTemplate, tagAssignments(d.instanceTemplate->root())).first;
-                n += it->second;
-            }
-            for (const ObjectDesc& c : d.children) n += tagAssignments(c);
-            return n;
-        };
-        for (auto& [name, t] : templates) t->tagAssignments_ = tagAssignments(t->root_);
+    // How many tags an instance of each template sets as it is built.
+    void countTags() {
+        auto tags = grownValue<std::size_t>(
+            [](const ObjectDesc& d, const std::size_t* placed) { return (d.tag ? 1u : 0u) + (placed ? *placed : 0u); },
+            [](std::size_t value, std::size_t child) { return value + child; });
+        for (auto& [name, t] : templates_) t->tagAssignments_ = tags.of(t->root_);
+    }
 
-        // What each template and scene grows to once its instances are placed:
-        // a few kilobytes of templates that each hold two of the next would
-        // otherwise build millions of objects.
-        std::map<const Template*, std::size_t> sizes;
-        std::function<std::size_t(const ObjectDesc&)> grownSize = [&](const ObjectDesc& d) -> std::size_t {
-            std::size_t n = 1;
-            if (d.instanceTemplate) {
-                auto it = sizes.find(d.instanceTemplate);
-                if (it == sizes.end()) it = sizes.emplace(d.instanceTemplate, grownSize(d.instanceTemplate->root())).first;
-                n = it->second;
-            }
-            for (const ObjectDesc& c : d.children) n = std::min(n + grownSize(c), kMaxObjects + 1);
-            return n;
-        };
-        // And how deep: building recurses through children and placed templates alike.
-        std::map<const Template*, int> depths;
-        std::function<int(const ObjectDesc&)> grownDepth = [&](const ObjectDesc& d) -> int {
-            int deepest = 1;
-            if (d.instanceTemplate) {
-                auto it = depths.find(d.instanceTemplate);
-                if (it == depths.end()) it = depths.emplace(d.instanceTemplate, grownDepth(d.instanceTemplate->root())).first;
-                deepest = it->second;
-            }
-            for (const ObjectDesc& c : d.children) deepest = std::max(deepest, 1 + grownDepth(c));
-            return std::min(deepest, kMaxObjectDepth + 1);
-        };
-        const auto refuseTooLarge = [](const std::string& file, std::size_t size, int depth) {
-            if (size > kMaxObjects) {
-                refuse(file, "", "at most " + std::to_string(kMaxObjects) + " objects once its templates are placed, but it builds more");
-            }
-            if (depth > kMaxObjectDepth) {
-                refuse(file, "", "objects nested at most " + std::to_string(kMaxObjectDepth) +
-                                     " deep once its templates are placed, but they go deeper");
-            }
-        };
-        for (auto& [name, t] : templates) refuseTooLarge(t->file_, grownSize(t->root_), grownDepth(t->root_));
-        for (auto& [name, s] : scenes) {
+    // What each template and scene grows to once its instances are placed, and
+    // how deep (building recurses through children and placed templates alike):
+    // a few kilobytes of templates that each hold two of the next would
+    // otherwise build millions of objects.
+    void refuseTreesTooLarge() {
+        auto size = grownValue<std::size_t>(
+            [](const ObjectDesc&, const std::size_t* placed) { return placed ? *placed : std::size_t{1}; },
+            [](std::size_t value, std::size_t child) { return std::min(value + child, kMaxObjects + 1); });
+        auto depth = grownValue<int>([](const ObjectDesc&, const int* placed) { return placed ? *placed : 1; },
+                                     [](int value, int child) { return std::min(std::max(value, 1 + child), kMaxObjectDepth + 1); });
+        for (auto& [name, t] : templates_) refuseTooLarge(t->file_, size.of(t->root_), depth.of(t->root_));
+        for (auto& [name, s] : scenes_) {
             std::size_t total = 0;
             int deepest = 0;
             for (const ObjectDesc& root : s->roots) {
-                total = std::min(total + grownSize(root), kMaxObjects + 1);
-                deepest = std::max(deepest, grownDepth(root));
+                total = std::min(total + size.of(root), kMaxObjects + 1);
+                deepest = std::max(deepest, depth.of(root));
             }
             refuseTooLarge(s->file, total, deepest);
         }
+    }
 
-        PlacedIds placedIds;
-        for (auto& [name, t] : templates) {
-            FileScope scope(registry_, templates);
+    // Every file's ids once each, and every field's value as its type reads it.
+    void checkIdsAndFields() {
+        for (auto& [name, t] : templates_) {
+            FileScope scope(registry_, templates_);
             collectIds(t->root_, scope, t->file_);
             checkFields(t->root_, scope, t->file_);
-            placedIds[t->file_] = std::move(scope.ids);
+            placedIds_[t->file_] = std::move(scope.ids);
         }
-        for (auto& [name, s] : scenes) {
-            FileScope scope(registry_, templates);
+        for (auto& [name, s] : scenes_) {
+            FileScope scope(registry_, templates_);
             for (const ObjectDesc& root : s->roots) collectIds(root, scope, s->file);
             for (const ObjectDesc& root : s->roots) checkFields(root, scope, s->file);
-            placedIds[s->file] = std::move(scope.ids);
+            placedIds_[s->file] = std::move(scope.ids);
         }
-        for (std::size_t i = 0; i < buildOrder.size(); ++i) {
-            if (!scenes.count(buildOrder[i])) refuse("build.json", "scenes[" + std::to_string(i) + "]", "the name of a scene, but there is no scene \"" + buildOrder[i] + "\"");
-        }
+    }
 
-        // The component types' own rules, over every template as instantiate
-        // builds it and every scene as it is built, instances placed.
-        std::function<void(const PlacedObject&)> applyRules = [&](const PlacedObject& object) {
-            if (object.carriesRules()) {
-                for (const PlacedComponent& component : object.components()) {
-                    for (const DataRule& rule : component.type().rules) {
-                        rule(component, report);
-                        if (report.refused()) throw Refusal{report.refusal()};
-                    }
+    void checkBuildOrder() const {
+        for (std::size_t i = 0; i < buildOrder_.size(); ++i) {
+            if (!scenes_.count(buildOrder_[i])) refuse("build.json", "scenes[" + std::to_string(i) + "]", "the name of a scene, but there is no scene \"" + buildOrder_[i] + "\"");
+        }
+    }
+
+    // The component types' own rules, over every template as instantiate
+    // builds it and every scene as it is built, instances placed.
+    void applyDataRules() {
+        for (auto& [name, t] : templates_) applyRules(PlacedObject(t->root_, t->file_, placedIds_));
+        for (auto& [name, s] : scenes_) {
+            for (const ObjectDesc& root : s->roots) applyRules(PlacedObject(root, s->file, placedIds_));
+        }
+    }
+
+    // The rules over the build list as a whole, each scene in it as it is built.
+    void applySceneListRules() {
+        if (registry_.sceneListRules().empty()) return;
+        std::vector<PlacedScene> list;
+        for (std::size_t i = 0; i < buildOrder_.size(); ++i) {
+            const SceneDesc& s = *scenes_.at(buildOrder_[i]);
+            PlacedScene placed{s.name, {"build.json", "scenes[" + std::to_string(i) + "]"}, {}};
+            for (const ObjectDesc& root : s.roots) placed.roots.push_back(PlacedObject(root, s.file, placedIds_));
+            list.push_back(std::move(placed));
+        }
+        for (const SceneListRule& rule : registry_.sceneListRules()) {
+            rule(list, report_);
+            if (report_.refused()) throw Refusal{report_.refusal()};
+        }
+    }
+
+    // What the load gives the library, once every pass is done.
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+    std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;
+    std::vector<std::string> buildOrder_;
+    SceneDataReport report_;
+
+private:
+    struct Parsed {
+        const DataFile* file = nullptr;
+        json doc;
+    };
+
+    static json parseJson(const DataFile& f) {
+        try {
+            return json::parse(f.text);
+        } catch (const json::parse_error& e) {
+            const std::string what = e.what();
+            const auto at = what.find("syntax error");
+            throw Refusal{f.path + ": " + lineAndColumn(f.text, e.byte > 0 ? e.byte - 1 : 0) +
+                          ": expected valid JSON (" + (at == std::string::npos ? what : what.substr(at)) + ")"};
+        } catch (const json::exception& e) {
+            // A number too large for any type ("1e999") and the like.
+            const std::string what = e.what();
+            const auto at = what.find("] ");
+            throw Refusal{f.path + ": expected valid JSON (" + (at == std::string::npos ? what : what.substr(at + 2)) + ")"};
+        }
+    }
+
+    void readBuildList(const std::string& path, const json& doc) {
+        if (!doc.contains("scenes") || !doc["scenes"].is_array() || doc.size() != 1) refuse(path, "scenes", "the list of scene names in build order");
+        for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
+            const json& n = doc["scenes"][i];
+            if (!n.is_string()) refuse(path, "scenes[" + std::to_string(i) + "]", "a scene name", &n);
+            buildOrder_.push_back(n.get<std::string>());
+        }
+    }
+
+    void nameTemplate(const std::string& path, const json& doc) {
+        if (!doc.contains("template") || !doc["template"].is_string()) refuse(path, "template", "the template's name");
+        if (!doc.contains("root")) refuse(path, "root", "the template's root object");
+        if (doc.size() != 2) refuse(path, "", "only the keys \"template\" and \"root\"");
+        auto t = std::make_unique<Template>();
+        t->name_ = doc["template"].get<std::string>();
+        t->file_ = path;
+        if (templates_.count(t->name_)) refuse(path, "template", "a template name used once, but \"" + t->name_ + "\" is also defined in " + templates_[t->name_]->file_);
+        templates_[t->name_] = std::move(t);
+    }
+
+    void nameScene(const std::string& path, const json& doc) {
+        if (!doc.contains("scene") || !doc["scene"].is_string()) refuse(path, "scene", "the scene's name");
+        if (!doc.contains("objects") || !doc["objects"].is_array()) refuse(path, "objects", "the scene's list of root objects");
+        if (doc.size() != 2) refuse(path, "", "only the keys \"scene\" and \"objects\"");
+        auto s = std::make_unique<SceneDesc>();
+        s->name = doc["scene"].get<std::string>();
+        s->file = path;
+        if (scenes_.count(s->name)) refuse(path, "scene", "a scene name used once, but \"" + s->name + "\" is also defined in " + scenes_[s->name]->file);
+        scenes_[s->name] = std::move(s);
+    }
+
+    static void refuseTooLarge(const std::string& file, std::size_t size, int depth) {
+        if (size > kMaxObjects) {
+            refuse(file, "", "at most " + std::to_string(kMaxObjects) + " objects once its templates are placed, but it builds more");
+        }
+        if (depth > kMaxObjectDepth) {
+            refuse(file, "", "objects nested at most " + std::to_string(kMaxObjectDepth) +
+                                 " deep once its templates are placed, but they go deeper");
+        }
+    }
+
+    void applyRules(const PlacedObject& object) {
+        if (object.carriesRules()) {
+            for (const PlacedComponent& component : object.components()) {
+                for (const DataRule& rule : component.type().rules) {
+                    rule(component, report_);
+                    if (report_.refused()) throw Refusal{report_.refusal()};
                 }
             }
-            for (const PlacedObject& child : object.children()) applyRules(child);
-        };
-        for (auto& [name, t] : templates) applyRules(PlacedObject(t->root_, t->file_, placedIds));
-        for (auto& [name, s] : scenes) {
-            for (const ObjectDesc& root : s->roots) applyRules(PlacedObject(root, s->file, placedIds));
         }
-        if (!registry_.sceneListRules().empty()) {
-            std::vector<PlacedScene> list;
-            for (std::size_t i = 0; i < buildOrder.size(); ++i) {
-                const SceneDesc& s = *scenes[buildOrder[i]];
-                PlacedScene placed{s.name, {"build.json", "scenes[" + std::to_string(i) + "]"}, {}};
-                for (const ObjectDesc& root : s.roots) placed.roots.push_back(PlacedObject(root, s.file, placedIds));
-                list.push_back(std::move(placed));
-            }
-            for (const SceneListRule& rule : registry_.sceneListRules()) {
-                rule(list, report);
-                if (report.refused()) throw Refusal{report.refusal()};
-            }
-        }
+        for (const PlacedObject& child : object.children()) applyRules(child);
+    }
+
+    const SceneLibrary& library_;
+    const ComponentRegistry& registry_;
+    std::vector<Parsed> parsed_;
+    PlacedIds placedIds_;
+};
+
+bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, std::vector<std::string>* warnings) {
+    Loading loading(*this);
+    try {
+        loading.parse(files);
+        loading.sortByKind();
+        loading.readObjectTrees();
+        loading.refuseTemplateCycles();
+        loading.countTags();
+        loading.refuseTreesTooLarge();
+        loading.checkIdsAndFields();
+        loading.checkBuildOrder();
+        loading.applyDataRules();
+        loading.applySceneListRules();
     } catch (const Refusal& r) {
         error = onOneLine(r.message);
         return false;
     }
-    templates_ = std::move(templates);
-    scenes_ = std::move(scenes);
-    buildOrder_ = std::move(buildOrder);
+    templates_ = std::move(loading.templates_);
+    scenes_ = std::move(loading.scenes_);
+    buildOrder_ = std::move(loading.buildOrder_);
     for (auto& [name, t] : templates_) t->library_ = this;
-    for (const std::string& warning : report.warnings()) {
+    for (const std::string& warning : loading.report_.warnings()) {
         if (warnings) {
             warnings->push_back(onOneLine(warning));
         } else {

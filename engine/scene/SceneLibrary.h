@@ -1,7 +1,7 @@
 // SceneLibrary.h: reads, checks and builds the game's scenes and templates.
 #pragma once
 
-#include "engine/core/World.h"
+#include "engine/core/SceneList.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/DataFile.h"
 #include "engine/scene/SceneData.h"
@@ -78,7 +78,9 @@ public:
     const ComponentRegistry& registry() const { return registry_; }
 
 private:
+    class Loading;
     friend class CompiledScenes;  // writes and reads the descriptions below as bytes
+
     const ComponentRegistry& registry_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;

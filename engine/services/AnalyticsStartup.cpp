@@ -1,4 +1,5 @@
 // AnalyticsStartup.cpp: opening the boot scene once the service is ready.
+#include "engine/core/Scene.h"
 #include "engine/services/AnalyticsStartup.h"
 
 #include "engine/core/World.h"

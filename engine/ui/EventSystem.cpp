@@ -1,4 +1,5 @@
 // EventSystem.cpp: pointer hit tests over the canvases, clicks, focus and typed text.
+#include "engine/core/Scene.h"
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/GameObject.h"
@@ -15,9 +16,9 @@ namespace engine {
 namespace {
 
 struct Candidate {
-    Graphic* graphic;
-    std::int32_t sortingOrder;
-    int drawOrder;
+    Graphic* graphic = nullptr;
+    std::int32_t sortingOrder = 0;
+    int drawOrder = 0;
 };
 
 }  // namespace

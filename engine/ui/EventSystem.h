@@ -53,12 +53,12 @@ private:
     friend class Selectable;
 
     struct PlacedGraphic {
-        Graphic* graphic;
-        Canvas* canvas;
+        Graphic* graphic = nullptr;
+        Canvas* canvas = nullptr;
     };
     struct SeenCanvas {
-        Canvas* canvas;
-        bool enabled;
+        Canvas* canvas = nullptr;
+        bool enabled = false;
     };
 
     void collectGraphics(GameObject& object, Canvas* canvas) const;

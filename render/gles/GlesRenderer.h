@@ -118,16 +118,16 @@ private:
     GlProgram quadProgram_;
     GlProgram solidQuadProgram_;
     struct {
-        GLint viewProj, viewport, pixelScale, outline, lightDir, cameraPos, outlineFragment;
+        GLint viewProj = -1, viewport = -1, pixelScale = -1, outline = -1, lightDir = -1, cameraPos = -1, outlineFragment = -1;
     } meshU_{};
     struct {
-        GLint viewProj, model, time, waveHeight, color, lightDir, cameraPos, timeFragment;
+        GLint viewProj = -1, model = -1, time = -1, waveHeight = -1, color = -1, lightDir = -1, cameraPos = -1, timeFragment = -1;
     } waterU_{};
     struct {
-        GLint viewProj, cameraRight, cameraUp;
+        GLint viewProj = -1, cameraRight = -1, cameraUp = -1;
     } particleU_{};
     struct {
-        GLint matrix, atlas;
+        GLint matrix = -1, atlas = -1;
     } quadU_{};
     GLint solidQuadMatrix_ = -1;
 

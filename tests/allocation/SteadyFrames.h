@@ -5,6 +5,7 @@
 #include "engine/motion/RoutineScheduler.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "engine/core/Scene.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,12 @@
 // AutoplayTest.cpp: the built-in player that taps the level checker's plan, and the greedy one beside it.
 #include "app/common/Autoplay.h"
 #include "tests/support/GameRun.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 
@@ -62,8 +66,8 @@ TEST(Autoplay, ThePlannerWinsTwelveLevelsInARow) {
 // The long runs' player: a loss moves it on to the next level (not a replay of
 // the one it lost), and a record of such a run says so, so its replay does too.
 TEST(Autoplay, PlayingOnwardALossLeadsToTheNextLevelAndReplaysSo) {
-    const auto record = std::filesystem::temp_directory_path() /
-                        ("raftline-onward-" + std::to_string(::getpid()) + ".txt");
+    const testing_support::TempFolder folder("onward");
+    const auto record = folder / "record.txt";
     raftline::Options options = autoplayed(2, 1, true);  // greedy loses level 5 on seed 1
     options.autoplayOnward = true;
     options.record = record.string();
@@ -84,5 +88,4 @@ TEST(Autoplay, PlayingOnwardALossLeadsToTheNextLevelAndReplaysSo) {
     EXPECT_EQ(results(replay), original);
     ASSERT_EQ(replay.events("summary").size(), 2u);
     EXPECT_EQ(replay.events("summary")[1]["level"], 6);
-    std::filesystem::remove(record);
 }

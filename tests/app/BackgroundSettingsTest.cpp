@@ -3,6 +3,7 @@
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PlatformSettingsStore.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <mutex>
 #include <string>
 
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using raftline::desktop::DesktopPlatform;
@@ -68,12 +68,10 @@ private:
 class BackgroundSettings : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("raftline-background-settings-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = temp_ / "data";
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     fs::path file() const { return folder_ / "settings.txt"; }
     std::string stored() const {
@@ -81,6 +79,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    testing_support::TempFolder temp_{"background-settings"};
     fs::path folder_;
 };
 

@@ -1,9 +1,16 @@
 // CheckersPlanTest.cpp: the level checker's plan tapped through the real game over levels 1 to 200, the game's cover judgements against the checker's model, and the built-in player's word when it leaves its plan.
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Solver/LevelReader.h"
 #include "app/common/Autoplay.h"
 #include "tests/support/GameRun.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +120,8 @@ TEST(CoverJudgement, EveryRaftIsSelectableExactlyWhenTheCheckersModelSaysSo) {
             level.placedTaken = true;
             continue;
         }
-        raftline::DockManager* docks = raftline::levels::dockManagerOf(world);
-        const raftline::Player* player = world.mainCameraObject()->getComponent<raftline::Player>();
+        raftline::DockManager* docks = raftline::levelComponent<raftline::DockManager>(world);
+        const raftline::Player* player = raftline::levelComponent<raftline::Player>(world);
         if (!level.modelRead) {
             if (!docks || !player || !player->isActiveAndEnabled()) continue;
             // Taps have just opened and nothing has left the cluster yet: read it as the checker does.
@@ -146,7 +153,7 @@ TEST(CoverJudgement, EveryRaftIsSelectableExactlyWhenTheCheckersModelSaysSo) {
 namespace {
 
 engine::GameObject* clusterRaftNamed(GameRun& run, const std::string& name) {
-    engine::GameObject* cluster = raftline::levels::dockManagerOf(run.world())->raftParentObject;
+    engine::GameObject* cluster = raftline::levelComponent<raftline::DockManager>(run.world())->raftParentObject;
     for (int i = 0; i < cluster->childCount(); ++i) {
         if (cluster->child(i)->name() == name) return cluster->child(i);
     }
@@ -170,7 +177,7 @@ TEST(Autoplay, APlanLeftIsTracedWithTheLevelAndTheRaftAndPlayedOnGreedily) {
     ASSERT_TRUE(run.runUntil([&] { return !run.events("tap").empty(); }, 60.0));
     engine::GameObject* second = clusterRaftNamed(run, planTaps[1]);
     ASSERT_NE(second, nullptr);
-    raftline::levels::dockManagerOf(run.world())->SetRaftToDoc(second);
+    raftline::levelComponent<raftline::DockManager>(run.world())->SetRaftToDoc(second);
     ASSERT_TRUE(run.runUntil([&] { return run.app().finished(); }, 120.0));
     const auto off = run.events("plan_off");
     ASSERT_EQ(off.size(), 1u);

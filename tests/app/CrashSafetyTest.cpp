@@ -1,5 +1,6 @@
 // CrashSafetyTest.cpp: the stored level survives a game killed at any moment, alone or beside another.
 #include "app/desktop/AtomicFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +63,12 @@ void printFigures(int trials, int losses) {
 class CrashSafety : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("raftline-crash-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = temp_ / "data";
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         std::ofstream(folder_ / "settings.txt") << "Level=1\n";
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    testing_support::TempFolder temp_{"crash"};
     fs::path folder_;
 };
 

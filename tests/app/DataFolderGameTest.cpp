@@ -5,11 +5,15 @@
 #include "Scripts/Managers/PlayerSettings.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
 #include "tests/support/TempFolder.h"
+#include "app/common/Options.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iterator>

@@ -2,9 +2,13 @@
 #include "app/desktop/AtomicFile.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
+#include "engine/services/Analytics.h"
 #include "tests/support/GameRun.h"
+#include "app/common/GameApp.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -25,11 +29,9 @@ namespace {
 class DesktopPlatformFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("raftline-desktop-platform-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = temp_ / "data";
         fs::remove_all(folder_);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     std::vector<std::string> analyticsLines() const {
         std::ifstream in(folder_ / "analytics.jsonl", std::ios::binary);
@@ -38,6 +40,7 @@ protected:
         return lines;
     }
 
+    testing_support::TempFolder temp_{"desktop-platform"};
     fs::path folder_;
 };
 

@@ -2,9 +2,13 @@
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/services/Haptics.h"
+#include "engine/world/RunningWorld.h"
 #include "tests/support/GameRun.h"
+#include "engine/core/Settings.h"
+#include "engine/services/Analytics.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

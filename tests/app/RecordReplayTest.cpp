@@ -1,15 +1,24 @@
 // RecordReplayTest.cpp: a recorded run played back gives the same trace, line for line.
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/TapPoint.h"
 #include "app/common/Autoplay.h"
 #include "app/common/RunRecord.h"
 #include "engine/core/PrintableText.h"
+#include "engine/platform/MemoryPlatform.h"
+#include "engine/core/Trace.h"
+#include "engine/core/FrameStep.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
 #include "tests/support/TempFolder.h"
+#include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -21,10 +30,6 @@
 using testing_support::GameRun;
 
 namespace {
-
-std::filesystem::path recordPath(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("raftline-record-" + std::to_string(::getpid()) + "-" + name + ".txt");
-}
 
 // The trace as text, without the wall clock's figures (the one thing a replay may change).
 std::vector<std::string> lines(const GameRun& run) {
@@ -38,7 +43,7 @@ std::vector<std::string> lines(const GameRun& run) {
 
 // Taps the first raft a finger can reach, as a front end would push it.
 bool tapARaft(GameRun& run) {
-    auto* docks = run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+    auto* docks = raftline::levelComponent<raftline::DockManager>(run.world());
     for (int i = 0; docks->raftParentObject && i < docks->raftParentObject->childCount(); ++i) {
         const auto* raft = docks->raftParentObject->child(i)->getComponent<raftline::Raft>();
         if (!raft || !raft->isEnabledToBeSelected()) continue;
@@ -57,7 +62,8 @@ bool tapARaft(GameRun& run) {
 // A run with taps of its own (pushed as the front end pushes them, without a
 // seed, at a changing frame length and screen size) replays exactly.
 TEST(RecordReplay, ARecordedRunWithTapsReplaysToTheSameTrace) {
-    const auto path = recordPath("taps");
+    const testing_support::TempFolder folder("record");
+    const auto path = folder / "taps.txt";
     std::vector<std::string> original;
     {
         raftline::Options options;
@@ -66,7 +72,8 @@ TEST(RecordReplay, ARecordedRunWithTapsReplaysToTheSameTrace) {
         run.world().input().setScreenSize({600.0f, 1000.0f});
         for (int frame = 0; frame < 900; ++frame) {
             if (frame % 40 == 39) tapARaft(run);
-            run.app().frame(frame % 3 == 0 ? 1.0f / 50.0f : 1.0f / 60.0f);
+            // Uneven, as a front end's frames are: every third a fifth longer.
+            run.app().frame(frame % 3 == 0 ? engine::kFixedStep * 1.2f : engine::kFixedStep);
             if (frame == 450) run.world().input().setScreenSize({540.0f, 960.0f});
         }
         original = lines(run);
@@ -84,7 +91,6 @@ TEST(RecordReplay, ARecordedRunWithTapsReplaysToTheSameTrace) {
     GameRun replay(std::nullopt, options);
     while (!replay.app().finished()) replay.app().frame(raftline::GameApp::kFixedStep);
     EXPECT_EQ(lines(replay), original);
-    std::filesystem::remove(path);
 }
 
 TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
@@ -165,7 +171,8 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
 // A run that opens the level map, turns the wheel over it and plays a level
 // from it replays to the same trace: the wheel's notches are in the record.
 TEST(RecordReplay, ARunThroughTheLevelMapWithTheWheelReplaysToTheSameTrace) {
-    const auto path = recordPath("map");
+    const testing_support::TempFolder folder("record");
+    const auto path = folder / "map.txt";
     std::vector<std::string> original;
     {
         raftline::Options options;

@@ -1,5 +1,6 @@
 // RestPacingTest.cpp: which frames are drawn while the game moves and while it waits for a tap.
 #include "app/common/RestPacing.h"
+#include "engine/core/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@ namespace {
 
 using raftline::RestPacing;
 
-constexpr double kTick = 1.0 / 60.0;
+// A display refreshing at the game's fixed step, sixty times a second.
+constexpr double kTick = engine::kFixedStep;
 
 // Runs `frames` ticks of a 60 Hz display from `start`, the world's motion and
 // the input at each tick given by the callbacks; returns the ticks drawn.

@@ -6,6 +6,7 @@
 #include "engine/core/Settings.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/platform/PlatformSettingsStore.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,10 @@ namespace {
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("raftline-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = temp_ / "data";
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     fs::path file() const { return folder_ / "settings.txt"; }
     // What the desktop game reads its settings through: the platform on the data folder, and the store on it.
@@ -40,6 +39,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    testing_support::TempFolder temp_{"settings"};
     fs::path folder_;
 };
 

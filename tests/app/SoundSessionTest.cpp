@@ -2,9 +2,14 @@
 #include "engine/audio/Mixer.h"
 #include "engine/audio/Synth.h"
 #include "engine/platform/MemoryPlatform.h"
+#include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Trace.h"
+#include "engine/services/Analytics.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 // StateReportTest.cpp: the read-only report of the level that the browser tests play from.
 #include "app/common/StateReport.h"
 #include "tests/support/GameRun.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

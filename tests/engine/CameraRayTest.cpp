@@ -3,7 +3,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "tests/support/Expect.h"
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 
@@ -28,7 +29,7 @@ const Screen kScreens[] = {
     {"540x960", {540, 960}}, {"1080x2400", {1080, 2400}}, {"1170x2532", {1170, 2532}}, {"768x1024", {768, 1024}}};
 
 struct Shot {
-    engine::World world;
+    engine::RunningWorld world;
     engine::Camera* camera = nullptr;
 
     Shot(bool orthographic, const Vec2& screen) {

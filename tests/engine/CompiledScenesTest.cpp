@@ -1,6 +1,9 @@
 // CompiledScenesTest.cpp: a checked library written as bytes and read back builds what its JSON builds, and damaged bytes are refused.
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/scene/CompiledScenes.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/scene/SceneLibrary.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +106,7 @@ void describe(engine::GameObject& o, std::ostringstream& out, int depth) {
 }
 
 std::string built(const engine::SceneLibrary& library) {
-    engine::World world;
+    engine::RunningWorld world;
     world.setSceneList(library.sceneList());
     if (!world.loadSceneNow(0)) return "(failed to build)";
     std::ostringstream out;
@@ -136,7 +139,7 @@ TEST(CompiledScenes, ReadBackTheyBuildWhatTheirJsonBuildsAndWriteTheSameBytes) {
     EXPECT_NE(expected.find("Red tag=Player layer=8"), std::string::npos) << expected;
     EXPECT_EQ(built(fromBytes), expected);
     // A template placed at run time from the read library builds as the loaded one's does.
-    engine::World a, b;
+    engine::RunningWorld a, b;
     ASSERT_NE(fromJson.buildTemplate(*fromJson.findTemplate("Convoy"), a, *a.activeScene(), nullptr, error), nullptr);
     ASSERT_NE(fromBytes.buildTemplate(*fromBytes.findTemplate("Convoy"), b, *b.activeScene(), nullptr, error), nullptr);
     std::ostringstream da, db;

@@ -1,6 +1,9 @@
 // DeferredBuildTest.cpp: a template instance that starts inactive is built when first needed, and nobody can tell.
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/scene/SceneLibrary.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +106,7 @@ struct Harbour {
     CallLog log;  // outlives the world, which reports onDestroy as it goes
     engine::ComponentRegistry registry = makeRegistry();
     engine::SceneLibrary library{registry};
-    engine::World world;
+    engine::RunningWorld world;
 };
 
 std::string describe(const engine::Vec3& v) {
@@ -339,7 +342,7 @@ struct Mooring {
     CallLog log;
     engine::ComponentRegistry registry = makeRegistry();
     engine::SceneLibrary library{registry};
-    engine::World world;
+    engine::RunningWorld world;
 };
 
 const std::string kEagerSpark = R"("id": "spark", )";  // an id below the flare: it cannot wait

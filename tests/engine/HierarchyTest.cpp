@@ -1,6 +1,7 @@
 // HierarchyTest.cpp: lookups, activation and the tag index.
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/core/Scene.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ struct SpecialMarker : Marker {};
 // carries a Marker labelled with the name, ! means inactive, and indentation by
 // two spaces gives the depth.
 struct Tree {
-    engine::World world;
+    engine::RunningWorld world;
     std::map<std::string, engine::GameObject*> byName;
 
     explicit Tree(const std::string& text) {

@@ -1,6 +1,6 @@
 // InputPointerTest.cpp: the pointer's per-frame state from pushed and scripted events.
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/input/Input.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ struct Sample {
 };
 
 // Runs frames and records what game code would see in each.
-std::vector<Sample> run(engine::World& world, int frames) {
+std::vector<Sample> run(engine::RunningWorld& world, int frames) {
     std::vector<Sample> seen;
     for (int i = 0; i < frames; ++i) {
         world.frame(engine::kFixedStep);
@@ -28,7 +28,7 @@ std::vector<Sample> run(engine::World& world, int frames) {
 }  // namespace
 
 TEST(InputPointer, ScriptedTapIsDownOnlyInItsFrameAndUpInTheNext) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::ScriptedInput script;
     script.tap(3, {100.0f, 200.0f});
     world.input().setSource(&script);
@@ -46,7 +46,7 @@ TEST(InputPointer, ScriptedTapIsDownOnlyInItsFrameAndUpInTheNext) {
 }
 
 TEST(InputPointer, PressAndReleaseBetweenTwoFramesSpreadOverTwoFrames) {
-    engine::World world;
+    engine::RunningWorld world;
     world.input().pushPointerDown({10.0f, 20.0f});
     world.input().pushPointerUp({10.0f, 20.0f});
     world.input().pushPointerMove({50.0f, 60.0f});
@@ -61,7 +61,7 @@ TEST(InputPointer, PressAndReleaseBetweenTwoFramesSpreadOverTwoFrames) {
 }
 
 TEST(InputPointer, HeldPointerFollowsMovesWithoutNewPresses) {
-    engine::World world;
+    engine::RunningWorld world;
     world.input().pushPointerDown({0.0f, 0.0f});
     run(world, 1);
     world.input().pushPointerMove({5.0f, 5.0f});
@@ -73,7 +73,7 @@ TEST(InputPointer, HeldPointerFollowsMovesWithoutNewPresses) {
 }
 
 TEST(InputPointer, TypedTextAndKeysLastOneFrame) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::ScriptedInput script;
     script.type(2, "lvl");
     script.key(2, engine::Key::Enter);
@@ -90,7 +90,7 @@ TEST(InputPointer, TypedTextAndKeysLastOneFrame) {
 }
 
 TEST(InputPointer, WheelNotchesOfAFrameAddUpAndLastThatFrame) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::ScriptedInput script;
     script.wheel(2, -1.0f);
     script.wheel(2, -0.5f);
@@ -104,7 +104,7 @@ TEST(InputPointer, WheelNotchesOfAFrameAddUpAndLastThatFrame) {
 }
 
 TEST(InputPointer, ScreenIsAPortraitPhoneUntilTheFrontEndSaysOtherwise) {
-    engine::World world;
+    engine::RunningWorld world;
     EXPECT_EQ(world.input().screenSize(), engine::Vec2(540.0f, 960.0f));
     world.input().setScreenSize({1080.0f, 2400.0f});
     EXPECT_EQ(world.input().screenSize(), engine::Vec2(1080.0f, 2400.0f));

@@ -1,7 +1,8 @@
 // LandmarkLookupTest.cpp: lookups of landmarks, which skip subtrees and keep answers, agree with a full walk.
 #include "engine/core/GameObject.h"
 #include "engine/core/LandmarkComponent.h"
-#include "engine/core/World.h"
+#include "engine/core/Scene.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ T& addBeacon(engine::GameObject& object, const std::string& label) {
 // A small stage: a hud with a beacon, a cluster of plain rafts, and a tail
 // whose child holds a special beacon.
 struct Stage {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& hud = world.createObject("Hud");
     engine::GameObject& cluster = world.createObject("Cluster");
     engine::GameObject& raft0 = world.createObject("Raft0", &cluster);
@@ -131,7 +132,7 @@ TEST(LandmarkLookups, EveryChangeReachesTheKeptAnswer) {
 // would wrap a sixteen-bit count to nought): the lookups must still look
 // below it, before and after all but one of them go.
 TEST(LandmarkLookups, SubtreesWithVeryManyLandmarksAreStillSearched) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& group = world.createObject("Group");
     engine::GameObject& crowd = world.createObject("Crowd", &group);
     addBeacon(world.createObject("Late"), "late");

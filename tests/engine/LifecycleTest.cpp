@@ -1,7 +1,8 @@
 // LifecycleTest.cpp: the order of awake, onEnable, start, update and the frame steps.
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Scene.h"
 #include "tests/support/Probe.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ CallLog only(const CallLog& log, const std::string& suffix) {
 
 TEST(Lifecycle, AwakeAndOnEnableAtOnceStartBeforeTheFirstUpdateOfTheNextFrame) {
     CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& o = world.createObject("o");
     o.addComponent<Probe>(&log, "p");
     EXPECT_EQ(log, (CallLog{"p.awake", "p.onEnable"}));
@@ -38,7 +39,7 @@ TEST(Lifecycle, AwakeAndOnEnableAtOnceStartBeforeTheFirstUpdateOfTheNextFrame) {
 
 TEST(Lifecycle, ComponentsOnInactiveObjectsWaitForActivation) {
     CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& parent = world.createObject("parent");
     parent.setActive(false);
     engine::GameObject& child = world.createObject("child", &parent);
@@ -55,7 +56,7 @@ TEST(Lifecycle, ComponentsOnInactiveObjectsWaitForActivation) {
 
 TEST(Lifecycle, DisabledComponentAwakesButStartsOnlyOnceEnabled) {
     CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& o = world.createObject("o");
     o.setActive(false);
     Probe& p = o.addComponent<Probe>(&log, "p");
@@ -70,7 +71,7 @@ TEST(Lifecycle, DisabledComponentAwakesButStartsOnlyOnceEnabled) {
 
 TEST(Lifecycle, ObjectsCreatedDuringAnUpdateStartAndUpdateFromTheNextFrame) {
     CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& spawner = world.createObject("spawner");
     Probe& p = spawner.addComponent<Probe>(&log, "spawner");
     p.onUpdate = [&](Probe& self) {
@@ -84,7 +85,7 @@ TEST(Lifecycle, ObjectsCreatedDuringAnUpdateStartAndUpdateFromTheNextFrame) {
 
 TEST(Lifecycle, UpdatesRunInSceneOrderDepthFirst) {
     CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& a = world.createObject("a");
     engine::GameObject& b = world.createObject("b");
     engine::GameObject& a1 = world.createObject("a1", &a);
@@ -97,7 +98,7 @@ TEST(Lifecycle, UpdatesRunInSceneOrderDepthFirst) {
 
 TEST(Lifecycle, RemovedComponentGetsDisableAndDestroyAndNoMoreUpdates) {
     CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& o = world.createObject("o");
     Probe& victim = o.addComponent<Probe>(&log, "victim");
     Probe& remover = o.addComponent<Probe>(&log, "remover");
@@ -173,7 +174,7 @@ TEST(Lifecycle, ChangesMadeDuringTheUpdatePassCountFromTheNextFrame) {
     for (const MidPassCase& row : cases) {
         SCOPED_TRACE(row.what);
         CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-        engine::World world;
+        engine::RunningWorld world;
         Objects objects;
         for (const char* name : {"a", "b", "c"}) {
             objects[name] = &world.createObject(name);
@@ -212,7 +213,7 @@ struct NamedTicking : Ticking {};
 }  // namespace
 
 TEST(Lifecycle, AClassKnownToHaveNoUpdateDoesNotSilenceItsSubclasses) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& o = world.createObject("o");
     o.addComponent<Quiet>();
     world.frame(engine::kFixedStep);
@@ -246,7 +247,7 @@ std::vector<engine::SceneListEntry> probeScenes(CallLog& log, std::function<void
 
 TEST(SceneLoading, HappensAtTheEndOfTheFrameAndReplacesTheOldScene) {
     CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-    engine::World world;
+    engine::RunningWorld world;
     world.setSceneList(probeScenes(log));
     ASSERT_TRUE(world.loadSceneNow(0));
     world.frame(engine::kFixedStep);
@@ -262,7 +263,7 @@ TEST(SceneLoading, HappensAtTheEndOfTheFrameAndReplacesTheOldScene) {
 
 TEST(SceneLoading, ObjectsKeptAcrossLoadsSurviveAReload) {
     CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-    engine::World world;
+    engine::RunningWorld world;
     world.setSceneList(probeScenes(log));
     ASSERT_TRUE(world.loadSceneNow(0));
     engine::GameObject& keeper = world.createObject("keeper");
@@ -279,7 +280,7 @@ TEST(SceneLoading, ObjectsKeptAcrossLoadsSurviveAReload) {
 
 TEST(SceneLoading, ALoadRequestedWhileLoadingIsServedAtTheNextFrame) {
     CallLog log;  // outlives the world, which reports onDisable/onDestroy as it goes
-    engine::World world;
+    engine::RunningWorld world;
     world.setSceneList(probeScenes(log, [](engine::World& w, engine::GameObject& o) {
         if (o.name() == "first") o.getComponent<Probe>()->onAwake = [&w](Probe&) { w.requestLoadScene(1); };
     }));
@@ -290,7 +291,7 @@ TEST(SceneLoading, ALoadRequestedWhileLoadingIsServedAtTheNextFrame) {
 }
 
 TEST(SceneLoading, AFailedBuildLeavesAnEmptySceneNotAHalfBuiltOne) {
-    engine::World world;
+    engine::RunningWorld world;
     world.setSceneList({{"broken", [](engine::World& w, engine::Scene& s, std::string& error) {
                              w.createObjectIn(s, "made before the fault", nullptr);
                              error = "fault";

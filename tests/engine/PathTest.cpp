@@ -3,7 +3,7 @@
 #include "tests/support/Expect.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/MotionComponents.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SplinePath.h"
@@ -29,7 +29,7 @@ namespace {
 const std::vector<Vec3> kQueuePoints = {{0, 0, 0}, {1, 0, 0}, {1.5f, 0, 0.5f}, {6, 0, 2}, {10, 0, 10}, {10, 0, 20}};
 
 struct PathFixture : testing::Test {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& pathObject = world.createObject("Path");
     SplinePath& path = pathObject.addComponent<SplinePath>();
     engine::GameObject& customer = world.createObject("Customer");
@@ -195,7 +195,7 @@ TEST(PathSceneData, PathAndFollowerAreBuiltFromSceneData) {
             {"name": "Customer", "components": [{"type": "PathFollower", "path": "#path", "percent": 0.75}]}]})"},
     };
     ASSERT_TRUE(library.load(files, error)) << error;
-    engine::World world;
+    engine::RunningWorld world;
     world.setSceneList(library.sceneList());
     ASSERT_TRUE(world.loadSceneNow(0));
     engine::GameObject* customer = world.activeScene()->root(1);

@@ -1,9 +1,10 @@
 // PauseTest.cpp: a paused world holds its routines, tweens and delayed calls, and they take up where they stood.
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/RoutineScheduler.h"
 #include "engine/motion/TweenScheduler.h"
+#include "engine/core/Scene.h"
 #include "tests/support/Probe.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ engine::Routine waitThenNote(float seconds, double& noted, const engine::World& 
 }
 
 struct PausedWorld : testing::Test {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& object = world.createObject("Owner");
     testing_support::Probe& probe = object.addComponent<testing_support::Probe>();
 
@@ -64,7 +65,7 @@ TEST_F(PausedWorld, ComponentsStillUpdateSoTheInterfaceAnswers) {
 }
 
 TEST(PausedWorldLoad, ASceneLoadEndsThePause) {
-    engine::World world;
+    engine::RunningWorld world;
     world.setSceneList({{"Empty", [](engine::World&, engine::Scene&, std::string&) { return true; }}});
     ASSERT_TRUE(world.loadSceneNow(0));
     world.setPaused(true);

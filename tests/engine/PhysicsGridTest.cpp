@@ -1,9 +1,11 @@
 // PhysicsGridTest.cpp: the ground grid's casts against the tree's, on random scenes and through the world.
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/GameObject.h"
 #include "engine/physics/AabbTree.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderGrid.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/Scene.h"
 #include "engine/render/MeshFilter.h"
 
 #include "tests/support/Dice.h"
@@ -277,7 +279,7 @@ TEST(PhysicsGrid, ATieGoesToTheFirstProxy) {
 // alone. Hit, distance, point and normal must be the same.
 TEST(PhysicsGrid, BoxCastsThroughTheWorldMatchTheTree) {
     Dice dice(testSeed());
-    engine::World world;
+    engine::RunningWorld world;
     std::vector<engine::GameObject*> rafts;
     for (int i = 0; i < 300; ++i) {
         engine::GameObject& o = world.createObject("Raft" + std::to_string(i));

@@ -1,6 +1,8 @@
 // PhysicsQueryTest.cpp: ray and box casts against box and mesh colliders, through the world.
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Scene.h"
+#include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshFilter.h"
@@ -22,7 +24,7 @@ const Vec3 kDown{0.0f, -1.0f, 0.0f};
 const Vec3 kCoverHalf = kRaftSize * 0.45f;
 
 struct Harbour {
-    engine::World world;
+    engine::RunningWorld world;
 
     engine::GameObject& box(const std::string& name, const Vec3& position, const Vec3& size = kRaftSize, int layer = 0) {
         engine::GameObject& o = world.createObject(name);

@@ -2,7 +2,7 @@
 #include "tests/support/Expect.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Animator.h"
@@ -44,7 +44,7 @@ const char* kRaftTemplate = R"({"template": "Raft", "root": {
 struct Library {
     engine::ComponentRegistry registry;
     engine::SceneLibrary library{registry};
-    engine::World world;
+    engine::RunningWorld world;
 
     Library() {
         engine::registerPhysicsComponents(registry);
@@ -120,7 +120,7 @@ TEST(RenderBounds, WorldBoxFollowsTheTransformNow) {
 }
 
 TEST(RenderBounds, RendererWithoutAMeshIsAPointAtItsObject) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& o = world.createObject("Empty");
     o.transform().setPosition({4.0f, 0.0f, 0.0f});
     auto& renderer = o.addComponent<engine::MeshRenderer>();
@@ -195,7 +195,7 @@ TEST(RenderMeshes, FilterBuildsTheDescribedShapeOnceAndSharesIt) {
 }
 
 TEST(RenderMeshes, UnknownShapeWarnsAndDrawsABox) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::ScopedLogCapture log;
     auto& filter = world.createObject("Odd").addComponent<engine::MeshFilter>();
     filter.setShape("torus", Vec3(1.0f));
@@ -265,7 +265,7 @@ TEST(RenderCamera, SceneDataSetsTheProjection) {
             {"type": "Camera", "orthographic": true, "orthographicSize": 8, "nearClipPlane": 1, "farClipPlane": 50}]}]})"}},
                              error))
         << error;
-    engine::World world;
+    engine::RunningWorld world;
     world.setSceneList(library.sceneList());
     ASSERT_TRUE(world.loadSceneNow(0));
     engine::Camera* camera = engine::Camera::main(world);

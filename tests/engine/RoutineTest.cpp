@@ -2,9 +2,10 @@
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/RoutineScheduler.h"
 #include "engine/motion/TweenScheduler.h"
+#include "engine/core/Scene.h"
 #include "tests/support/Probe.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ Routine cadence(const engine::World& world, std::vector<std::int64_t>& stepFrame
 
 struct RoutineFixture : testing::Test {
     std::vector<std::string> log;  // before the probe, which writes to it
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& object = world.createObject("DockManager");
     testing_support::Probe& probe = object.addComponent<testing_support::Probe>(&log, "probe");
     engine::RoutineScheduler& routines = world.routines();
@@ -191,31 +192,31 @@ TEST_F(RoutineLifetime, ARoutineThatStopsItselfRunsOnToItsNextWaitOnly) {
 TEST_F(RoutineLifetime, OwnerChangesThatEndItsRoutines) {
     struct Case {
         const char* what;
-        void (*change)(engine::World&, testing_support::Probe&);
+        void (*change)(engine::RunningWorld&, testing_support::Probe&);
         bool keepsRunning;
     };
     const Case cases[] = {
         {"component removed during the updates",
-         [](engine::World& w, testing_support::Probe& p) {
+         [](engine::RunningWorld& w, testing_support::Probe& p) {
              p.onUpdate = [](testing_support::Probe& self) { self.gameObject().removeComponent(self); };
              w.frame(engine::kFixedStep);
          },
          false},
         {"component removed by a tween completion, after the routines ran",
-         [](engine::World& w, testing_support::Probe& p) {
+         [](engine::RunningWorld& w, testing_support::Probe& p) {
              w.tweens().delayedCall(p.gameObject(), 0.0f, [&p] { p.gameObject().removeComponent(p); });
              w.frame(engine::kFixedStep);
          },
          false},
         {"object deactivated",
-         [](engine::World& w, testing_support::Probe& p) {
+         [](engine::RunningWorld& w, testing_support::Probe& p) {
              p.gameObject().setActive(false);
              w.frame(engine::kFixedStep);
              p.gameObject().setActive(true);
          },
          false},
         {"component disabled",
-         [](engine::World& w, testing_support::Probe& p) {
+         [](engine::RunningWorld& w, testing_support::Probe& p) {
              p.setEnabled(false);
              w.frame(engine::kFixedStep);
          },
@@ -223,7 +224,7 @@ TEST_F(RoutineLifetime, OwnerChangesThatEndItsRoutines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::World w;
+        engine::RunningWorld w;
         engine::GameObject& o = w.createObject("Owner");
         auto& p = o.addComponent<testing_support::Probe>();
         std::vector<std::string> lines;
@@ -247,7 +248,7 @@ TEST_F(RoutineLifetime, AnInactiveObjectCannotStartOne) {
 }
 
 TEST(RoutineSceneUnload, UnloadingASceneStopsItsRoutinesWhileKeptOwnersGoOn) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject* keeper = nullptr;
     std::vector<engine::SceneListEntry> scenes;
     scenes.push_back({"Boot", [&](engine::World& w, engine::Scene& s, std::string&) {

@@ -1,6 +1,6 @@
 // SceneLibraryTest.cpp: building scenes and templates from data, and refusing bad files.
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
@@ -83,7 +83,7 @@ const char* kBuild = R"({"scenes": ["Harbour"]})";
 struct Fixture {
     engine::ComponentRegistry registry = makeRegistry();
     engine::SceneLibrary library{registry};
-    engine::World world;
+    engine::RunningWorld world;
     std::string error;
 
     bool load(std::vector<engine::DataFile> files) { return library.load(files, error); }

@@ -1,7 +1,9 @@
 // ServicesTest.cpp: analytics reports (the platform's log and the trace) and haptics counting.
 #include "engine/core/FrameStep.h"
 #include "engine/core/Trace.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Scene.h"
+#include "engine/core/GameObject.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
@@ -15,7 +17,7 @@ TEST(Analytics, HandsOneStampedJsonLinePerReportToThePlatformAndEchoesItToTheTra
     using namespace std::chrono;
     engine::MemoryPlatform platform;
     platform.setWallStart(sys_days{year{2026} / 12 / 23} + hours{5});
-    engine::World world;
+    engine::RunningWorld world;
     std::vector<std::string> trace;
     world.trace().setLevel(engine::TraceLevel::Events);
     world.trace().setSink([&](const std::string& line) { trace.push_back(line); });
@@ -36,7 +38,7 @@ TEST(Analytics, HandsOneStampedJsonLinePerReportToThePlatformAndEchoesItToTheTra
 }
 
 TEST(Analytics, WithoutAPlatformReportsStillReachTheTrace) {
-    engine::World world;
+    engine::RunningWorld world;
     std::vector<std::string> trace;
     world.trace().setLevel(engine::TraceLevel::Events);
     world.trace().setSink([&](const std::string& line) { trace.push_back(line); });
@@ -46,7 +48,7 @@ TEST(Analytics, WithoutAPlatformReportsStillReachTheTrace) {
 }
 
 TEST(Analytics, StartupSceneOpensTheBootSceneOnceReady) {
-    engine::World world;
+    engine::RunningWorld world;
     std::vector<engine::SceneListEntry> scenes;
     scenes.push_back({"Startup", [](engine::World& w, engine::Scene& s, std::string&) {
                           w.createObjectIn(s, "Analytics", nullptr).addComponent<engine::AnalyticsStartup>();

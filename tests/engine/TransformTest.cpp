@@ -1,7 +1,7 @@
 // TransformTest.cpp: the Euler convention, and placement kept across re-parenting.
 #include "tests/support/Expect.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(EulerConvention, GimbalLockStillGivesTheSameRotation) {
 }
 
 TEST(Reparenting, KeepsWorldPlacementUnderRotatedAndScaledParents) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& a = world.createObject("A");
     a.transform().setLocalPosition({3, 1, -2});
     a.transform().setLocalEulerAngles({0, 90, 0});
@@ -109,7 +109,7 @@ TEST(Reparenting, KeepsWorldPlacementUnderRotatedAndScaledParents) {
 }
 
 TEST(Reparenting, WithoutKeepingWorldPlacementKeepsLocalValues) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& parent = world.createObject("Parent");
     parent.transform().setLocalPosition({10, 0, 0});
     engine::GameObject& item = world.createObject("Item");
@@ -120,7 +120,7 @@ TEST(Reparenting, WithoutKeepingWorldPlacementKeepsLocalValues) {
 }
 
 TEST(TransformCache, MovingAParentMovesDeepDescendants) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject* node = &world.createObject("0");
     engine::GameObject& top = *node;
     for (int i = 1; i < 20; ++i) {
@@ -142,8 +142,8 @@ TEST(TransformCache, MovingAParentMovesDeepDescendants) {
 // other, must not move this world's count: games run side by side in one
 // process (the level checker runs one per thread).
 TEST(TransformChangeStamp, MovesWithEveryChangeAndOnlyWithItsOwnWorlds) {
-    engine::World first;
-    engine::World second;
+    engine::RunningWorld first;
+    engine::RunningWorld second;
     engine::GameObject& here = first.createObject("here");
     engine::GameObject& there = second.createObject("there");
 
@@ -178,7 +178,7 @@ TEST(TransformCache, TheWorldPlacementIsTheProductOfEachLevelsMatrices) {
         }
     };
     for (int trial = 0; trial < 300; ++trial) {
-        engine::World world;
+        engine::RunningWorld world;
         engine::GameObject* parent = nullptr;
         engine::Mat4 expected(1.0f);
         engine::Quat expectedRotation(1.0f, 0.0f, 0.0f, 0.0f);

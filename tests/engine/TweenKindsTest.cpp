@@ -2,7 +2,7 @@
 #include "tests/support/Expect.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/TweenScheduler.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ float signedTurn(const Quat& from, const Quat& to, const Vec3& axis) {
 }
 
 struct TweenKinds : testing::Test {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& object = world.createObject("Raft");
     engine::Transform& t = object.transform();
     engine::TweenScheduler& tweens = world.tweens();
@@ -249,7 +249,7 @@ TEST_F(TweenKinds, ValueTweenWithoutNamedEasingIsOutQuadratic) {
     EXPECT_EQ(seen[2], 20.0f);
 }
 
-TEST_F(TweenKinds, ColourTweenReadsOnceAtStartAndWritesEveryStep) {
+TEST_F(TweenKinds, ColorTweenReadsOnceAtStartAndWritesEveryStep) {
     int material = 0;  // stands for a renderer's material: only its address is used
     engine::Color shown{1.0f, 0.0f, 0.0f, 1.0f};
     int reads = 0;

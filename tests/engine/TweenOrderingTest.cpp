@@ -2,8 +2,9 @@
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/TweenScheduler.h"
+#include "engine/core/Scene.h"
 #include "tests/support/Probe.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ using engine::Vec3;
 namespace {
 
 struct TweenFixture : testing::Test {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& owner = world.createObject("Owner");
     engine::TweenScheduler& tweens = world.tweens();
     std::vector<std::string> log;

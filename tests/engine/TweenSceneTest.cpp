@@ -1,7 +1,8 @@
 // TweenSceneTest.cpp: scene loads stop the unloaded scene's tweens and delayed calls; owners kept across loads go on.
 #include "engine/core/FrameStep.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Scene.h"
 #include "engine/motion/TweenScheduler.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 // Scene 0 builds a keeper (moved across loads by the test), scene 1 a raft.
 struct TweenSceneUnload : testing::Test {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject* keeper = nullptr;
     engine::GameObject* raft = nullptr;
     std::vector<std::string> log;

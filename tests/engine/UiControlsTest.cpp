@@ -1,12 +1,15 @@
 // UiControlsTest.cpp: clicks and text entry driven by scripted input, and the stencil materials of masked images.
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/UiComponents.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +56,7 @@ const char* kMenuScene = R"({"scene": "Menu", "objects": [
 struct MenuFixture {
     engine::ComponentRegistry registry;
     engine::SceneLibrary library{registry};
-    engine::World world;
+    engine::RunningWorld world;
     engine::ScriptedInput script;
     Menu* menu = nullptr;
 
@@ -186,7 +189,7 @@ struct CutOut : engine::Image {
 };
 
 struct MaskedOverlay {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& canvas = world.createObject("Canvas");
     engine::GameObject& outer = world.createObject("Outer", &canvas);
     engine::GameObject& inner = world.createObject("Inner", &outer);
@@ -251,7 +254,7 @@ TEST(UiMasking, DerivedImageTurnsTheComparisonAroundAndKeepsTheMasksReference) {
     EXPECT_EQ(plain.renderMaterial().getInt(engine::stencil::kComp), engine::stencil::kEqual) << "the copy is the cut-out's own";
 }
 
-TEST(UiMasking, HiddenMaskGraphicWritesNoColourAndDisabledMaskMasksNothing) {
+TEST(UiMasking, HiddenMaskGraphicWritesNoColorAndDisabledMaskMasksNothing) {
     MaskedOverlay m;
     engine::Image& content = m.image(m.outer);
     m.outer.getComponent<engine::Mask>()->setShowMaskGraphic(false);

@@ -1,6 +1,7 @@
 // UiPointerTest.cpp: which element the pointer is over, and anchored layout on several screens.
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -18,7 +19,7 @@ using engine::Vec2;
 using engine::Vec3;
 
 struct Overlay {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject* canvasObject = nullptr;
     engine::Canvas* canvas = nullptr;
     engine::EventSystem* events = nullptr;

@@ -8,9 +8,14 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollArea.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/UiComponents.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -30,7 +35,7 @@ const char* kListScene = R"({"scene": "List", "objects": [
 struct ListFixture {
     engine::ComponentRegistry registry;
     engine::SceneLibrary library{registry};
-    engine::World world;
+    engine::RunningWorld world;
     engine::ScriptedInput script;
     engine::ScrollArea* area = nullptr;
     engine::Button* row = nullptr;

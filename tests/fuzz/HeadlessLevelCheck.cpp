@@ -5,6 +5,7 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
@@ -63,15 +64,15 @@ bool aFingerReachesASelectableRaft(engine::World& world, const raftline::Player&
 // player's taps not open once the intro is long over. Empty while the level
 // still moves, can be moved, or has ended.
 std::optional<std::string> standingStill(engine::World& world, double levelSeconds) {
-    engine::GameObject* camera = world.mainCameraObject();
-    raftline::GameManager* game = camera ? camera->getComponent<raftline::GameManager>() : nullptr;
+    raftline::GameManager* game = raftline::levelComponent<raftline::GameManager>(world);
     if (!game || shown(game->ResultWonUI) || shown(game->ResultLostUI)) return std::nullopt;
-    const raftline::DockManager* docks = camera->getComponent<raftline::DockManager>();
-    const raftline::Player* player = camera->getComponent<raftline::Player>();
+    std::string missing;
+    const raftline::DockManager* docks = raftline::levelComponent<raftline::DockManager>(world, missing);
+    const raftline::Player* player = docks ? raftline::levelComponent<raftline::Player>(world, missing) : nullptr;
     std::ostringstream state;
     state << "level " << game->GetCurrentLevel() << ", ";
     if (!docks || !player) {
-        state << "no " << (docks ? "player" : "dock manager") << " on the camera";
+        state << missing;
         return state.str();
     }
     if (docks->animationsInFlight() != 0 || !docks->customerHandled()) return std::nullopt;
@@ -117,8 +118,8 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
     if (docks->customerParentObject) {
         state << "; queue of " << docks->customerParentObject->childCount();
         if (docks->customerParentObject->childCount() > 0) {
-            const auto* colour = docks->customerParentObject->child(0)->getComponent<raftline::ColorChanger>();
-            state << " (first colour " << (colour ? std::to_string(raftline::colourKey(colour->color)) : "none") << ")";
+            const auto* changer = docks->customerParentObject->child(0)->getComponent<raftline::ColorChanger>();
+            state << " (first colour " << (changer ? std::to_string(raftline::colorKey(changer->color)) : "none") << ")";
         }
     } else {
         state << "; no queue";
@@ -187,8 +188,7 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::run(std::vector<engine::DataFile
             break;
         }
 #endif
-        engine::GameObject* camera = world.mainCameraObject();
-        const raftline::GameManager* game = camera ? camera->getComponent<raftline::GameManager>() : nullptr;
+        const raftline::GameManager* game = raftline::levelComponent<raftline::GameManager>(world);
         // A level starts after the last frame without one or with its result
         // shown (the new level's manager may even reuse the old one's memory).
         if (game != playing || !game || shown(game->ResultWonUI) || shown(game->ResultLostUI)) {
@@ -198,8 +198,8 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::run(std::vector<engine::DataFile
         }
         // The level's time, once its taps open and its rafts can be counted.
         if (toTheEnd && !timed && game) {
-            const raftline::DockManager* docks = camera->getComponent<raftline::DockManager>();
-            const raftline::Player* player = camera->getComponent<raftline::Player>();
+            const raftline::DockManager* docks = raftline::levelComponent<raftline::DockManager>(world);
+            const raftline::Player* player = raftline::levelComponent<raftline::Player>(world);
             if (docks && player && player->isActiveAndEnabled()) {
                 timed = true;
                 const int rafts = docks->raftParentObject ? docks->raftParentObject->childCount() : 0;

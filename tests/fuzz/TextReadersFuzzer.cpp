@@ -92,9 +92,9 @@ void checkHiddenList(const std::string& text) {
     if (CustomerPredefinedSpawner::ParseDisabledList(written, nullptr) != list) finding("the hidden list does not read back as written", written);
 }
 
-void checkColourString(const std::string& text) {
+void checkColorString(const std::string& text) {
     int skipped = -1;
-    const std::vector<std::int32_t> colours = CustomerPredefinedSpawner::ParseColorString(text, &skipped);
+    const std::vector<std::int32_t> colors = CustomerPredefinedSpawner::ParseColorString(text, &skipped);
     // No byte of a multi-byte UTF-8 sequence is below 0x80, so the customers
     // are exactly the ASCII digits with a palette colour, in order; and every
     // ASCII 8 or 9 counts as skipped.
@@ -104,7 +104,7 @@ void checkColourString(const std::string& text) {
         if (c >= '0' && c < '0' + raftline::ColorChanger::kPaletteSize) expected.push_back(c - '0');
         else if (c >= '0' && c <= '9') ++nines;
     }
-    if (colours != expected) finding("the colour string reads " + std::to_string(colours.size()) + " customers, not " + std::to_string(expected.size()), text);
+    if (colors != expected) finding("the colour string reads " + std::to_string(colors.size()) + " customers, not " + std::to_string(expected.size()), text);
     if (skipped < nines) finding("the colour string skips " + std::to_string(skipped) + " digits, fewer than its " + std::to_string(nines) + " ASCII 8s and 9s", text);
 }
 
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (data[0] % 3) {
-        case 0: checkColourString(text); break;
+        case 0: checkColorString(text); break;
         case 1: checkHiddenList(text); break;
         default: checkWholeNumber(text); break;
     }

@@ -1,7 +1,10 @@
 // ChaosTest.cpp: taps in most frames, anywhere, through intros, boardings, departures and result screens.
 #include "tests/support/ChaosReferee.h"
 #include "tests/support/ChaosTapper.h"
+#include "app/common/GameApp.h"
 #include "tests/support/GameRun.h"
+#include "engine/world/RunningWorld.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +24,8 @@ using testing_support::GameRun;
 TEST(Chaos, RandomTapsNeverBreakALevel) {
     for (std::int32_t seed : {1, 2}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const auto record = std::filesystem::temp_directory_path() /
-                            ("raftline-chaos-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + ".txt");
+        testing_support::TempFolder folder("chaos");
+        const auto record = folder / ("seed-" + std::to_string(seed) + ".txt");
         raftline::Options options;
         options.seed = static_cast<std::uint64_t>(seed);
         options.record = record.string();
@@ -42,9 +45,8 @@ TEST(Chaos, RandomTapsNeverBreakALevel) {
             EXPECT_GE(referee.starts(), 2) << "the taps should reach Next, Retry or Restart now and then";
         }
         if (::testing::Test::HasFailure() && !failedBefore) {
+            folder.keep();
             ADD_FAILURE() << "the failing run is recorded: build/dev/raftline --replay " << record.string() << " --trace";
-        } else {
-            std::filesystem::remove(record);
         }
     }
 }

@@ -4,8 +4,14 @@
 #include "Scripts/Core/Player.h"
 #include "engine/core/FrameStep.h"
 #include "tests/support/GameRun.h"
+#include "engine/core/Settings.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/core/GameObject.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using testing_support::Harbour;
 using testing_support::RaftPlacement;

@@ -2,13 +2,19 @@
 // before the queue exists, through the real tap path.
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
+#include "app/common/GameApp.h"
+#include "engine/core/GameObject.h"
 #include "tests/support/GameRun.h"
+#include "app/common/Options.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <map>
@@ -25,10 +31,10 @@ raftline::Options autoplayed(std::uint64_t seed) {
     return options;
 }
 
-raftline::DockManager& docks(GameRun& run) { return *run.world().mainCameraObject()->getComponent<raftline::DockManager>(); }
+raftline::DockManager& docks(GameRun& run) { return *raftline::levelComponent<raftline::DockManager>(run.world()); }
 
 bool tapsOpen(GameRun& run) {
-    const auto* player = run.world().mainCameraObject()->getComponent<raftline::Player>();
+    const auto* player = raftline::levelComponent<raftline::Player>(run.world());
     return player && player->enabled();
 }
 
@@ -36,23 +42,23 @@ bool queueBuilt(GameRun& run) { return !run.events("queue_built").empty(); }
 bool finished(GameRun& run) { return !run.events("won").empty() || !run.events("lost").empty(); }
 
 // Seats by colour: what a queue built from these rafts must hold.
-using ColourCount = std::map<std::array<float, 3>, int>;
+using ColorCount = std::map<std::array<float, 3>, int>;
 
-ColourCount seatsOfCluster(GameRun& run) {
-    ColourCount seats;
+ColorCount seatsOfCluster(GameRun& run) {
+    ColorCount seats;
     engine::GameObject& rafts = *docks(run).raftParentObject;
     for (int i = 0; i < rafts.childCount(); ++i) {
         raftline::Raft* raft = rafts.child(i)->getComponent<raftline::Raft>();
-        auto* colour = rafts.child(i)->getComponent<raftline::ColorChanger>();
-        const engine::Color c = colour->GetChoseColor();
-        seats[{c.r, c.g, c.b}] += raft->ReferenceCxPositionParent->childCount();
+        auto* changer = rafts.child(i)->getComponent<raftline::ColorChanger>();
+        const engine::Color c = changer->GetChoseColor();
+        seats[{c.r, c.g, c.b}] += raft->seatCount();
     }
     return seats;
 }
 
-ColourCount queuedCustomers(GameRun& run) {
-    ColourCount customers;
-    engine::GameObject& queue = *run.world().mainCameraObject()->getComponent<raftline::CustomerSpawner>()->CustomerParent;
+ColorCount queuedCustomers(GameRun& run) {
+    ColorCount customers;
+    engine::GameObject& queue = *raftline::levelComponent<raftline::CustomerSpawner>(run.world())->CustomerParent;
     for (int i = 0; i < queue.childCount(); ++i) {
         const engine::Color c = queue.child(i)->getComponent<raftline::ColorChanger>()->color;
         customers[{c.r, c.g, c.b}] += 1;
@@ -60,9 +66,9 @@ ColourCount queuedCustomers(GameRun& run) {
     return customers;
 }
 
-int total(const ColourCount& counts) {
+int total(const ColorCount& counts) {
     int sum = 0;
-    for (const auto& [colour, n] : counts) sum += n;
+    for (const auto& [color, n] : counts) sum += n;
     return sum;
 }
 
@@ -91,7 +97,7 @@ TEST(EarlyTaps, ARaftSentAsSoonAsTapsOpenStillGetsItsCustomersAndTheLevelCanBeWo
             run.untilLevelLoaded();
             ASSERT_TRUE(run.runUntil([&] { return tapsOpen(run); }, 5.0));
             ASSERT_FALSE(queueBuilt(run)) << "taps open after the queue on this level: pick another";
-            const ColourCount seats = seatsOfCluster(run);
+            const ColorCount seats = seatsOfCluster(run);
 
             const auto early = reachableRaft(run);
             ASSERT_TRUE(early);

@@ -2,6 +2,11 @@
 #include "Scripts/Core/GameEvents.h"
 #include "engine/core/GameObject.h"
 #include "tests/support/GameRun.h"
+#include "Scripts/Core/DockManager.h"
+#include "engine/core/EventHub.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Trace.h"
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 

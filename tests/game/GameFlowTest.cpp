@@ -5,9 +5,18 @@
 #include "engine/core/Log.h"
 #include "engine/services/Haptics.h"
 #include "engine/ui/Graphic.h"
+#include "app/common/GameApp.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/services/Analytics.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
 #include "tests/support/TempFolder.h"
+#include "engine/core/Settings.h"
+#include "engine/platform/MemoryPlatform.h"
+#include "engine/world/RunningWorld.h"
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 

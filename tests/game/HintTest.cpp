@@ -1,5 +1,6 @@
 // HintTest.cpp: the level's outlook, the hint and the "no way to win" notice against the solver and the real game.
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Solver/LevelOutlook.h"
 #include "Scripts/Core/Solver/LevelReader.h"
@@ -13,6 +14,11 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/HintStates.h"
 #include "tests/support/LevelScreen.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
+#include "engine/platform/MemoryPlatform.h"
+#include "engine/world/RunningWorld.h"
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +37,7 @@ using testing_support::Harbour;
 using testing_support::TappedState;
 using testing_support::findNamed;
 
-raftline::DockManager& docksOf(engine::World& world) { return *raftline::levels::dockManagerOf(world); }
+raftline::DockManager& docksOf(engine::World& world) { return *raftline::levelComponent<raftline::DockManager>(world); }
 
 // The cluster's raft of that name, or none.
 raftline::Raft* clusterRaft(engine::World& world, const std::string& name) {
@@ -221,7 +227,7 @@ struct NoticeRun {
         options.seed = 7;
         return options;
     }
-    raftline::UnwinnableNotice& notice() { return *run.world().mainCameraObject()->getComponent<raftline::UnwinnableNotice>(); }
+    raftline::UnwinnableNotice& notice() { return *raftline::levelComponent<raftline::UnwinnableNotice>(run.world()); }
     bool untilNoticeOrEnd() {
         run.untilLevelLoaded();
         return run.runUntil([&] { return notice().shown() || levelOver(run); }, 200.0) && notice().shown();

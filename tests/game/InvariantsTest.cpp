@@ -3,10 +3,17 @@
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Solver/LevelReader.h"
 #include "engine/core/Log.h"
+#include "app/common/GameApp.h"
+#include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/core/GameObject.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using testing_support::Harbour;
 

@@ -8,6 +8,7 @@
 #include "tests/support/LevelScreen.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/UI/SettingsPanel.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -336,9 +337,9 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {},
          "Level.scene.json: objects[11].children[0].components[0].rafts: expected from 1 to 10000 rafts"},
         {"a stress stage in more colours than the palette holds",
-         {{"Level.scene.json", [](json& l) { firstStressStage(l)["colours"] = 9; }}},
+         {{"Level.scene.json", [](json& l) { firstStressStage(l)["colors"] = 9; }}},
          {},
-         "Level.scene.json: objects[11].children[0].components[0].colours: expected from 1 to 8 palette colours, but it is 9"},
+         "Level.scene.json: objects[11].children[0].components[0].colors: expected from 1 to 8 palette colours, but it is 9"},
         {"a stress stage with no raft templates",
          {{"Level.scene.json", [](json& l) { firstStressStage(l)["RaftTemplates"] = json::array(); }}},
          {},
@@ -375,8 +376,8 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
 
 TEST(LevelData, TheGameDoesNotStartIntoALevelItsDataWouldBreak) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("raftline-level-data-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const testing_support::TempFolder temp("level-data");
+    const fs::path& folder = temp.path();
     for (const engine::DataFile& f : shippedWith({{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = json::array(); }}})) {
         fs::create_directories((folder / f.path).parent_path());
         std::ofstream(folder / f.path, std::ios::binary) << f.text;
@@ -397,8 +398,8 @@ TEST(LevelData, TheGameDoesNotStartIntoALevelItsDataWouldBreak) {
 // colour is short or over; colours that board each other count as one.
 TEST(LevelData, AFixedQueueThatDoesNotFillItsSeatsIsRefused) {
     struct Case {
-        const char* colours;
-        int raftColour;
+        const char* colors;
+        int raftColor;
         const char* refusal;  // "" when the data loads
     };
     const Case cases[] = {
@@ -411,10 +412,10 @@ TEST(LevelData, AFixedQueueThatDoesNotFillItsSeatsIsRefused) {
     engine::ComponentRegistry registry;
     raftline::registerAllComponents(registry);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.colours);
+        SCOPED_TRACE(c.colors);
         std::vector<engine::DataFile> files = testing_support::builtInPieceTemplates();
         files.push_back({"build.json", R"({"scenes": ["Harbour"]})"});
-        files.push_back({"Harbour.scene.json", Harbour::sceneJson({{"Raft2", c.raftColour, {0, 0, 9}}}, c.colours, "", 5)});
+        files.push_back({"Harbour.scene.json", Harbour::sceneJson({{"Raft2", c.raftColor, {0, 0, 9}}}, c.colors, "", 5)});
         engine::SceneLibrary library(registry);
         std::string error;
         std::vector<std::string> warnings;

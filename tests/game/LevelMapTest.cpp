@@ -5,11 +5,19 @@
 #include "app/common/Autoplay.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollArea.h"
+#include "engine/platform/MemoryPlatform.h"
+#include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
+#include "Scripts/Managers/GameManager.h"
+#include "app/common/GameApp.h"
+#include "engine/core/Settings.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <limits>
 
@@ -73,7 +81,7 @@ TEST(LevelProgress, AWinNeverLowersTheStoredLevelOrTheBest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::World world;
+        engine::RunningWorld world;
         world.setSettings(std::make_unique<engine::MemorySettingsStore>());
         if (c.level) world.settings().setInt("Level", *c.level);
         if (c.best) world.settings().setInt("Best", *c.best);
@@ -84,7 +92,7 @@ TEST(LevelProgress, AWinNeverLowersTheStoredLevelOrTheBest) {
 
     // Storing a level by hand (the developer menu, --level) keeps the best as
     // it read, so the map keeps every level reached.
-    engine::World world;
+    engine::RunningWorld world;
     world.setSettings(std::make_unique<engine::MemorySettingsStore>());
     world.settings().setInt("Level", 10);
     LevelProgress::StoreLevel(world, 3);

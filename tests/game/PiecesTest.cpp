@@ -11,9 +11,14 @@
 #include "engine/render/Animator.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
+#include "engine/world/RunningWorld.h"
+#include "Scripts/Core/DockManager.h"
+#include "engine/core/Random.h"
+#include "engine/core/GameObject.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <set>
 
@@ -26,16 +31,16 @@ using testing_support::RaftPlacement;
 namespace {
 
 struct Piece {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& object = world.createObject("Piece");
     engine::MeshRenderer& mesh;
     engine::SpriteRenderer& sprite;
-    ColorChanger& colour;
+    ColorChanger& color;
 
     Piece()
         : mesh(world.createObject("Mesh", &object).addComponent<engine::MeshRenderer>()),
           sprite(world.createObject("Sprite", &object).addComponent<engine::SpriteRenderer>()),
-          colour(addChanger(object, mesh, sprite)) {}
+          color(addChanger(object, mesh, sprite)) {}
 
     static ColorChanger& addChanger(engine::GameObject& o, engine::MeshRenderer& m, engine::SpriteRenderer& s) {
         o.setActive(false);  // fields first, then the first activation applies them
@@ -52,17 +57,17 @@ const engine::Color& palette(int i) { return ColorChanger::Palette()[static_cast
 
 }  // namespace
 
-TEST(ColorChanger, SelectedColourOverridesADrawnColour) {
+TEST(ColorChanger, SelectedColorOverridesADrawnColor) {
     Piece p;
-    p.colour.selectedColor = 3;
-    p.colour.ChooseRandomColorBetween(5);
-    EXPECT_EQ(p.colour.color, palette(3));
+    p.color.selectedColor = 3;
+    p.color.ChooseRandomColorBetween(5);
+    EXPECT_EQ(p.color.color, palette(3));
     EXPECT_EQ(p.mesh.material().color(), palette(3));
     EXPECT_EQ(p.sprite.color(), palette(3));
 }
 
 // A raft of the shipped templates with a palette index past the end, as a typing slip leaves it.
-TEST(ColorChanger, ASelectedColourPastThePaletteKeepsItsColourWithOneWarning) {
+TEST(ColorChanger, ASelectedColorPastThePaletteKeepsItsColorWithOneWarning) {
     engine::ScopedLogCapture log;
     Harbour h(1, {{"Raft2", 9, {0, 0, 9}}, {"Raft2", 1, {3, 0, 9}}}, "11");
     h.step();
@@ -71,7 +76,7 @@ TEST(ColorChanger, ASelectedColourPastThePaletteKeepsItsColourWithOneWarning) {
     EXPECT_NE(log.text().find("Raft 0"), std::string::npos) << log.text();
 }
 
-TEST(ColorChanger, RandomColoursStayWithinTheirBound) {
+TEST(ColorChanger, RandomColorsStayWithinTheirBound) {
     const std::pair<int, std::size_t> cases[] = {{3, 3}, {5, 5}, {8, 8}, {12, 8}};
     for (auto [bound, expected] : cases) {
         SCOPED_TRACE(bound);
@@ -79,9 +84,9 @@ TEST(ColorChanger, RandomColoursStayWithinTheirBound) {
         p.world.random().seed(bound);
         std::set<int> seen;
         for (int i = 0; i < 400; ++i) {
-            p.colour.ChooseRandomColorBetween(bound);
+            p.color.ChooseRandomColorBetween(bound);
             for (int k = 0; k < 8; ++k) {
-                if (p.colour.color == palette(k)) seen.insert(k);
+                if (p.color.color == palette(k)) seen.insert(k);
             }
         }
         EXPECT_EQ(seen.size(), expected);
@@ -89,14 +94,14 @@ TEST(ColorChanger, RandomColoursStayWithinTheirBound) {
     }
 }
 
-TEST(ColorChanger, DimThenChangeColourFadesBackOverThreeTenths) {
+TEST(ColorChanger, DimThenChangeColorFadesBackOverThreeTenths) {
     Piece p;
-    p.colour.color = palette(2);
-    p.colour.ChangeColor(false);
-    p.colour.MakeItDullForDisabled();
+    p.color.color = palette(2);
+    p.color.ChangeColor(false);
+    p.color.MakeItDullForDisabled();
     expectNear(p.mesh.material().color(), {0.7f, 0.4117647f, 0.16470587f, 1.0f});
-    EXPECT_EQ(p.colour.color, palette(2));
-    p.colour.ChangeColor(true);
+    EXPECT_EQ(p.color.color, palette(2));
+    p.color.ChangeColor(true);
     p.world.frame(engine::kFixedStep);
     EXPECT_NE(p.mesh.material().color(), palette(2));
     for (int i = 0; i < 18; ++i) p.world.frame(engine::kFixedStep);
@@ -104,18 +109,18 @@ TEST(ColorChanger, DimThenChangeColourFadesBackOverThreeTenths) {
     expectNear(p.sprite.color(), palette(2));
 }
 
-TEST(ColorChanger, ReenablingAGreyPieceShowsItsOwnColourAtOnce) {
+TEST(ColorChanger, ReenablingAGreyPieceShowsItsOwnColorAtOnce) {
     Piece p;
-    p.colour.color = palette(5);
-    p.colour.ForceColorToDisabled();
+    p.color.color = palette(5);
+    p.color.ForceColorToDisabled();
     expectNear(p.mesh.material().color(), {0.7176471f, 0.7176471f, 0.7176471f, 1.0f});
     p.object.setActive(false);
     p.object.setActive(true);
     EXPECT_EQ(p.mesh.material().color(), palette(5));
 }
 
-TEST(ColorChanger, WithNoRenderersEveryOperationStillUpdatesTheColour) {
-    engine::World world;
+TEST(ColorChanger, WithNoRenderersEveryOperationStillUpdatesTheColor) {
+    engine::RunningWorld world;
     ColorChanger& c = world.createObject("Bare").addComponent<ColorChanger>();
     c.selectedColor = 2;
     EXPECT_EQ(c.GetChoseColor(), palette(2));

@@ -4,17 +4,20 @@
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "engine/core/FrameStep.h"
 #include "engine/core/Log.h"
+#include "engine/core/GameObject.h"
 #include "tests/support/GameRun.h"
+#include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using raftline::CustomerPredefinedSpawner;
 using testing_support::Harbour;
 
-TEST(ColourString, OneDigitOneCustomerAndEverythingElseSkipped) {
+TEST(ColorString, OneDigitOneCustomerAndEverythingElseSkipped) {
     struct Case {
         const char* text;
-        std::vector<int> colours;
+        std::vector<int> colors;
         int skipped;
     };
     const Case cases[] = {
@@ -39,7 +42,7 @@ TEST(ColourString, OneDigitOneCustomerAndEverythingElseSkipped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         int skipped = -1;
-        EXPECT_EQ(CustomerPredefinedSpawner::ParseColorString(c.text, &skipped), c.colours);
+        EXPECT_EQ(CustomerPredefinedSpawner::ParseColorString(c.text, &skipped), c.colors);
         EXPECT_EQ(skipped, c.skipped);
     }
 }
@@ -91,7 +94,7 @@ std::vector<bool> hiddenFlags(Harbour& h) {
 
 }  // namespace
 
-TEST(FixedQueue, BuildsTheNamedColoursAtOnceWithTheNamedCustomersHidden) {
+TEST(FixedQueue, BuildsTheNamedColorsAtOnceWithTheNamedCustomersHidden) {
     struct Case {
         const char* disabled;
         std::vector<bool> hidden;
@@ -125,7 +128,7 @@ TEST(FixedQueue, AHiddenListThatFailsTheReadingGivesNoCustomerAndOneReport) {
     EXPECT_EQ(h.events("stage_fault")[0]["piece"], "");
 }
 
-TEST(FixedQueue, DigitsWithNoColourAreSkippedWithOneWarning) {
+TEST(FixedQueue, DigitsWithNoColorAreSkippedWithOneWarning) {
     engine::ScopedLogCapture log;
     Harbour h(1, {{"Raft2", 0, {0, 0, 9}}}, "0890");
     h.step();

@@ -3,11 +3,17 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Spawner/CustomerSpawner.h"
+#include "engine/core/Random.h"
 #include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/world/RunningWorld.h"
+#include "Scripts/Core/DockManager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <map>
@@ -34,7 +40,7 @@ int paletteIndexOf(const engine::Color& c) {
     return -1;
 }
 
-std::vector<int> queueColours(Harbour& h) {
+std::vector<int> queueColors(Harbour& h) {
     std::vector<int> out;
     for (int i = 0; i < h.customers().childCount(); ++i) {
         out.push_back(paletteIndexOf(h.customers().child(i)->getComponent<raftline::ColorChanger>()->color));
@@ -58,7 +64,7 @@ TEST(RaftQueue, SevenRaftsAtLevelOneAreShuffledInGroupsFromTheLastRaftDown) {
         Harbour h(1, spread(rafts), std::nullopt);
         h.world.setEntropy(std::make_unique<engine::SystemEntropySource>(seed));
         h.runFor(2.2);
-        const std::vector<int> q = queueColours(h);
+        const std::vector<int> q = queueColors(h);
         ASSERT_EQ(q.size(), 14u);
         std::vector<int> first(q.begin(), q.begin() + 6), second(q.begin() + 6, q.begin() + 12), last(q.begin() + 12, q.end());
         std::sort(first.begin(), first.end());
@@ -79,7 +85,7 @@ TEST(RaftQueue, TheSameSeedGivesTheSameOrderAndAnotherSeedUsuallyDoesNot) {
         Harbour h(1, spread(rafts), std::nullopt);
         h.world.setEntropy(std::make_unique<engine::SystemEntropySource>(seed));
         h.runFor(2.2);
-        return queueColours(h);
+        return queueColors(h);
     };
     EXPECT_EQ(build(7), build(7));
     EXPECT_NE(build(7), build(8));
@@ -91,7 +97,7 @@ TEST(RaftQueue, ARaftWithNoSeatsYieldsNoCustomerButCountsInItsGroup) {
     engine::GameObject* seats = h.raft(3).ReferenceCxPositionParent;
     while (seats->childCount() > 0) seats->child(0)->setParent(nullptr);
     h.runFor(2.2);
-    const std::vector<int> q = queueColours(h);
+    const std::vector<int> q = queueColors(h);
     ASSERT_EQ(q.size(), 6u);
     // The first group is rafts 3, 2, 1: only 2 and 1 give customers; raft 0 comes last.
     std::vector<int> first(q.begin(), q.begin() + 4);

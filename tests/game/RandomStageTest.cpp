@@ -1,10 +1,14 @@
 // RandomStageTest.cpp: random raft clusters: the layout draw, colours by level, the bar raft.
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Random.h"
 #include "tests/support/BuiltInScenes.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +24,7 @@ namespace {
 // layout it came from.
 struct RandomStage {
     const engine::SceneLibrary& library = testing_support::builtInScenes();
-    engine::World world;
+    engine::RunningWorld world;
     RaftSpawnerRandom* spawner = nullptr;
     engine::GameObject* rafts = nullptr;
 
@@ -75,9 +79,9 @@ TEST(RandomStage, ChoosesAmongTheFirstMaxInitialiseMinusOneLayouts) {
     }
 }
 
-TEST(RandomStage, TheColourCountGrowsWithTheLevel) {
+TEST(RandomStage, TheColorCountGrowsWithTheLevel) {
     const std::pair<int, int> counts[] = {{1, 3}, {4, 3}, {5, 4}, {6, 4}, {14, 5}, {15, 6}, {24, 7}, {25, 8}, {40, 11}};
-    for (auto [level, c] : counts) EXPECT_EQ(RaftSpawnerRandom::ColourCount(level), c) << level;
+    for (auto [level, c] : counts) EXPECT_EQ(RaftSpawnerRandom::ColorCount(level), c) << level;
     for (auto [level, inPlay] : {std::pair{6, 4}, std::pair{15, 6}, std::pair{40, 8}}) {
         SCOPED_TRACE(level);
         RandomStage s(level, {60});
@@ -94,7 +98,7 @@ TEST(RandomStage, TheColourCountGrowsWithTheLevel) {
     }
 }
 
-TEST(RandomStage, DrawsInTheOrderLayoutThenBarTestTemplateAndColourPerSlot) {
+TEST(RandomStage, DrawsInTheOrderLayoutThenBarTestTemplateAndColorPerSlot) {
     // The sequence computed by hand from the same seed: layout range(0, 1);
     // slot 0: template range(0, 2), colour range(0, 4); slot 1 (the last): bar
     // value, then template and colour unless it is the bar raft.
@@ -150,5 +154,5 @@ TEST(RandomStage, AnEmptySlotParentMakesNoRaftAndTheDockManagerKeepsTheRaftParen
     RandomStage s(8, {0});
     s.spawner->InitialiseStage(5);
     EXPECT_EQ(s.rafts->childCount(), 0);
-    EXPECT_EQ(s.world.mainCameraObject()->getComponent<raftline::DockManager>()->raftParentObject, s.rafts);
+    EXPECT_EQ(raftline::levelComponent<raftline::DockManager>(s.world)->raftParentObject, s.rafts);
 }

@@ -13,13 +13,29 @@ namespace {
 
 const engine::Color& palette(int i) { return raftline::ColorChanger::Palette()[static_cast<std::size_t>(i)]; }
 
-rules::DockView landed(int colour, bool space = true) { return {true, palette(colour), true, space}; }
-rules::DockView inTheAir(int colour) { return {true, palette(colour), true, false}; }
-rules::DockView empty() { return {}; }
+// A dock of a case: the palette colour of its raft, whether it holds one, whether that raft has space.
+struct Dock {
+    int color = -1;
+    bool holds = false;
+    bool space = false;
+};
+Dock landed(int color, bool space = true) { return {color, true, space}; }
+Dock inTheAir(int color) { return {color, true, false}; }
+Dock empty() { return {}; }
+
+// The docks as the dock manager reads them: the head boards a raft whose colour it matches.
+std::vector<rules::DockView> viewsOf(const std::vector<Dock>& docks, std::optional<int> head) {
+    std::vector<rules::DockView> views;
+    for (const Dock& d : docks) {
+        const bool boards = head && d.color >= 0 && rules::colorsMatch(palette(*head), palette(d.color));
+        views.push_back({d.holds, d.holds && d.space, boards});
+    }
+    return views;
+}
 
 }  // namespace
 
-TEST(Rules, ColoursMatchBelowTheBufferWithAlphaIgnored) {
+TEST(Rules, ColorsMatchBelowTheBufferWithAlphaIgnored) {
     struct Case {
         engine::Color a, b;
         bool match;
@@ -32,7 +48,7 @@ TEST(Rules, ColoursMatchBelowTheBufferWithAlphaIgnored) {
         {palette(0), palette(1), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rules::coloursMatch(c.a, c.b), c.match) << c.a.r << "," << c.a.g << "," << c.a.b << " vs " << c.b.r << ","
+        EXPECT_EQ(rules::colorsMatch(c.a, c.b), c.match) << c.a.r << "," << c.a.g << "," << c.a.b << " vs " << c.b.r << ","
                                                          << c.b.g << "," << c.b.b;
     }
     EXPECT_EQ(rules::paletteClass(palette(7)), 4);
@@ -43,7 +59,7 @@ TEST(Rules, ColoursMatchBelowTheBufferWithAlphaIgnored) {
 TEST(Rules, TheEligibleDockIsTheFirstLandedMatchingRaftWithAFreeSeat) {
     struct Case {
         const char* what;
-        std::vector<rules::DockView> docks;
+        std::vector<Dock> docks;
         std::optional<int> head;
         int expected;
     };
@@ -56,15 +72,14 @@ TEST(Rules, TheEligibleDockIsTheFirstLandedMatchingRaftWithAFreeSeat) {
         {"no dock at all", {}, 1, -1},
     };
     for (const Case& c : cases) {
-        const std::optional<engine::Color> head = c.head ? std::optional(palette(*c.head)) : std::nullopt;
-        EXPECT_EQ(rules::eligibleDock(c.docks, head), c.expected) << c.what;
+        EXPECT_EQ(rules::eligibleDock(viewsOf(c.docks, c.head)), c.expected) << c.what;
     }
 }
 
 TEST(Rules, TheLevelIsLostOnlyWhenEveryDockWaitsInVain) {
     struct Case {
         const char* what;
-        std::vector<rules::DockView> docks;
+        std::vector<Dock> docks;
         std::optional<int> head;
         rules::LossView loss;
         bool lost;
@@ -82,8 +97,7 @@ TEST(Rules, TheLevelIsLostOnlyWhenEveryDockWaitsInVain) {
         {"no customer has started yet", {landed(0), landed(1)}, std::nullopt, {false, false, 0}, false},
     };
     for (const Case& c : cases) {
-        const std::optional<engine::Color> head = c.head ? std::optional(palette(*c.head)) : std::nullopt;
-        EXPECT_EQ(rules::isLost(c.docks, head, c.loss), c.lost) << c.what;
+        EXPECT_EQ(rules::isLost(viewsOf(c.docks, c.head), c.loss), c.lost) << c.what;
     }
 }
 

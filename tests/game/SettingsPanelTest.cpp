@@ -2,8 +2,14 @@
 #include "Scripts/Managers/PlayerSettings.h"
 #include "Scripts/UI/SettingsPanel.h"
 #include "engine/services/Haptics.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
+#include "engine/core/Settings.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/input/Input.h"
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,14 @@
 #include "engine/render/Renderer.h"
 #include "engine/services/Sound.h"
 #include "tests/support/GameRun.h"
+#include "engine/core/Settings.h"
+#include "Scripts/Core/DockManager.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
+#include "engine/core/GameObject.h"
+#include "engine/world/RunningWorld.h"
+#include "Scripts/Core/Raft.h"
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 

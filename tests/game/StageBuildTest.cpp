@@ -3,9 +3,16 @@
 #include "Scripts/GameComponents.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneLibrary.h"
+#include "engine/world/RunningWorld.h"
+#include "Scripts/Managers/GameManager.h"
+#include "app/common/GameApp.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using testing_support::GameRun;
 
@@ -48,7 +55,7 @@ TEST(StageBuild, BuildingTheLevelAndItsStagesDrawsNothingFromTheGamesGenerator) 
     const engine::SceneDesc* level = library.findScene("Level");
     ASSERT_NE(level, nullptr);
 
-    engine::World world;
+    engine::RunningWorld world;
     world.random().seed(12345);
     engine::Scene scene("Level", 2);
     world.suspendLifecycle();

@@ -2,10 +2,17 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Spawner/StressStage.h"
 #include "tests/support/GameRun.h"
+#include "engine/core/Settings.h"
+#include "Scripts/Managers/GameManager.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
+#include "engine/world/RunningWorld.h"
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +70,7 @@ TEST(StressStage, Stress100AutoplaysToTheWinAndLeavesTheStoredLevelAlone) {
     EXPECT_EQ(run.events("level_start")[0].value("stage", ""), "stress-100");
 
     // The queue, once built, holds exactly one customer per seat of each colour.
-    raftline::DockManager& docks = *run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+    raftline::DockManager& docks = *raftline::levelComponent<raftline::DockManager>(run.world());
     // The customers name their parent to the dock manager as they start.
     ASSERT_TRUE(run.runUntil([&] { return docks.customerParentObject != nullptr; }, 5.0));
     ASSERT_NE(docks.raftParentObject, nullptr);
@@ -76,7 +83,7 @@ TEST(StressStage, Stress100AutoplaysToTheWinAndLeavesTheStoredLevelAlone) {
         const raftline::Raft* raft = cluster.child(i)->getComponent<raftline::Raft>();
         ASSERT_NE(raft, nullptr);
         seats[raftline::rules::paletteClass(cluster.child(i)->getComponent<raftline::ColorChanger>()->color)] +=
-            raft->ReferenceCxPositionParent->childCount();
+            raft->seatCount();
         if (!raft->isEnabledToBeSelected()) ++covered;
     }
     for (int i = 0; i < docks.customerParentObject->childCount(); ++i) {
@@ -144,7 +151,7 @@ TEST(StressStage, ALevelForcedByHandEndsTheStressStage) {
 TEST(StressStage, ATapTestsAgainOnlyTheRaftsItLayOverAndAFullTestWouldUncoverNothingMore) {
     GameRun run(kStoredLevel, stressOptions(true));
     run.untilLevelLoaded();
-    raftline::DockManager& docks = *run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+    raftline::DockManager& docks = *raftline::levelComponent<raftline::DockManager>(run.world());
     ASSERT_TRUE(run.runUntil([&] { return docks.raftParentObject && docks.raftParentObject->childCount() == 100; }, 5.0));
     engine::GameObject& cluster = *docks.raftParentObject;
     int taps = 0, retests = 0;

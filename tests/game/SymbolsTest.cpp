@@ -1,10 +1,17 @@
 // SymbolsTest.cpp: the colour-blind marks: one shape per colour the game tells apart, none on a hidden colour, shown and hidden with the option.
 #include "Scripts/ColorChanger.h"
-#include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/ColorSymbols.h"
+#include "Scripts/Core/Customer.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/PlayerSettings.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/LevelScreen.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/input/Input.h"
+#include "engine/render/SymbolMark.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +33,14 @@ bool markShown(const engine::Component& piece) {
     return mark && mark->drawn();
 }
 
-TEST(Symbols, ColoursThatBoardEachOtherShareAShapeAndAllOthersDiffer) {
+TEST(Symbols, ColorsThatBoardEachOtherShareAShapeAndAllOthersDiffer) {
     const auto& palette = ColorChanger::Palette();
     for (int i = 0; i < ColorChanger::kPaletteSize; ++i) {
         EXPECT_NE(SymbolShapeFor(palette[static_cast<std::size_t>(i)]), SymbolShape::None) << "palette colour " << i;
         for (int j = i + 1; j < ColorChanger::kPaletteSize; ++j) {
             const engine::Color& a = palette[static_cast<std::size_t>(i)];
             const engine::Color& b = palette[static_cast<std::size_t>(j)];
-            EXPECT_EQ(SymbolShapeFor(a) == SymbolShapeFor(b), raftline::rules::coloursMatch(a, b))
+            EXPECT_EQ(SymbolShapeFor(a) == SymbolShapeFor(b), raftline::rules::colorsMatch(a, b))
                 << "palette colours " << i << " and " << j;
         }
     }
@@ -101,8 +108,8 @@ TEST(Symbols, TheOptionShowsAndHidesEveryMarkAtOnce) {
     auto expectMarks = [&](bool on) {
         for (const raftline::Raft* raft : rafts) {
             EXPECT_EQ(markShown(*raft), on) << raft->gameObject().name();
-            const auto* colour = raft->gameObject().getComponent<ColorChanger>();
-            EXPECT_EQ(markOf(*raft)->shape(), SymbolShapeFor(colour->color)) << raft->gameObject().name();
+            const auto* changer = raft->gameObject().getComponent<ColorChanger>();
+            EXPECT_EQ(markOf(*raft)->shape(), SymbolShapeFor(changer->color)) << raft->gameObject().name();
         }
         for (const raftline::Customer* customer : customers) {
             EXPECT_EQ(markShown(*customer), on && !customer->isHidden()) << customer->gameObject().name();

@@ -8,8 +8,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "tests/support/GameRun.h"
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/Raft.h"
+#include "engine/core/GameObject.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/input/Input.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using testing_support::Harbour;
 using testing_support::RaftPlacement;

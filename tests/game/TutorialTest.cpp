@@ -1,5 +1,6 @@
 // TutorialTest.cpp: the tutorial's hand and cut-out image, and the shipped tutorials played through their overlay.
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/TapPoint.h"
@@ -8,15 +9,20 @@
 #include "Scripts/UI/Hand.h"
 #include "app/common/Autoplay.h"
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
+#include "Scripts/Managers/GameManager.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "app/common/GameApp.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <functional>
@@ -35,7 +41,7 @@ namespace {
 // for a hand with no child). The element that follows the pointer is the
 // hand's own object, or a separate one.
 struct HandRig {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& canvas = world.createObject("Canvas");
     engine::GameObject& hand = world.createObject("Hand", &canvas);
     engine::GameObject& marker = world.createObject("Marker", &canvas);
@@ -193,7 +199,7 @@ TEST(CutoutMask, DrawsWithACopyWhoseComparisonIsNotEqualAndLeavesTheBaseAsItWas)
 }
 
 TEST(CutoutMask, UnderAMaskItIsDrawnWhereTheMaskIsNotAndAPlainSiblingStaysInside) {
-    engine::World world;
+    engine::RunningWorld world;
     engine::GameObject& canvas = world.createObject("Canvas");
     canvas.addComponent<engine::Canvas>();
     engine::GameObject& hole = world.createObject("Hole", &canvas);
@@ -221,7 +227,7 @@ TEST(CutoutMask, UnderAMaskItIsDrawnWhereTheMaskIsNotAndAPlainSiblingStaysInside
 namespace {
 
 bool tapsOpen(GameRun& run) {
-    const auto* player = run.world().mainCameraObject()->getComponent<raftline::Player>();
+    const auto* player = raftline::levelComponent<raftline::Player>(run.world());
     return player && player->enabled();
 }
 
@@ -240,7 +246,7 @@ void forEachObject(engine::GameObject& o, const std::function<void(engine::GameO
 
 std::vector<raftline::Raft*> selectableRafts(GameRun& run) {
     std::vector<raftline::Raft*> out;
-    engine::GameObject* rafts = run.world().mainCameraObject()->getComponent<raftline::DockManager>()->raftParentObject;
+    engine::GameObject* rafts = raftline::levelComponent<raftline::DockManager>(run.world())->raftParentObject;
     for (int i = 0; rafts && i < rafts->childCount(); ++i) {
         auto* raft = rafts->child(i)->getComponent<raftline::Raft>();
         if (raft && raft->isEnabledToBeSelected()) out.push_back(raft);
@@ -310,11 +316,11 @@ TEST(TutorialOverlay, EachTutorialCutsItsHoleOverWhatToLookAtAndTakesNoPointerEv
                 EXPECT_GE(inHole, 1) << "the hole shows a raft that can be tapped";
             } else {
                 ASSERT_TRUE(run.runUntil(
-                    [&] { return run.world().mainCameraObject()->getComponent<raftline::CustomerSpawner>()->CustomerParent->childCount() > 0; },
+                    [&] { return raftline::levelComponent<raftline::CustomerSpawner>(run.world())->CustomerParent->childCount() > 0; },
                     3.0));
                 run.runFor(0.5);
                 engine::GameObject& head =
-                    *run.world().mainCameraObject()->getComponent<raftline::CustomerSpawner>()->CustomerParent->child(0);
+                    *raftline::levelComponent<raftline::CustomerSpawner>(run.world())->CustomerParent->child(0);
                 const Vec2 headOnScreen(engine::Camera::main(run.world())->worldToScreenPoint(head.transform().position()));
                 EXPECT_TRUE(hole->containsScreenPoint(headOnScreen)) << "the hole shows the head of the queue";
             }
@@ -331,7 +337,7 @@ TEST(TutorialOverlay, LevelOneIsWonByRealTapsWithTheTutorialShowingAndTheHandOnE
     engine::GameObject& tutorial = shownTutorial(run, 0);
     auto* hand = tutorial.findInSelfOrActiveDescendants<raftline::Hand>();
     ASSERT_TRUE(hand && hand->uiElement);
-    const auto* player = run.world().mainCameraObject()->getComponent<raftline::Player>();
+    const auto* player = raftline::levelComponent<raftline::Player>(run.world());
 
     int taps = 0;
     const bool won = run.runUntil(

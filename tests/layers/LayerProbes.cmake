@@ -66,3 +66,11 @@ foreach(layer IN LISTS LAYER_LIBRARIES)
 endforeach()
 add_test(NAME LayerLinks.EachLayerUsesOnlyTheLayersItLinks
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/CheckLayerLinks.sh $<TARGET_FILE_DIR:engine_core> ${layer_specs})
+
+# The world that almost every source includes stays light: it names the
+# services and subsystems it hands out, and the sources that use one include it.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/header-weight)
+add_test(NAME HeaderWeight.TheWorldHeaderPreprocessesToAtMost40000Lines
+         COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DROOT=${RAFTLINE_LAYER_ROOTS}/engine_core
+                 -DHEADER=engine/core/World.h -DLIMIT=40000 -DWORK=${CMAKE_BINARY_DIR}/header-weight
+                 -P ${CMAKE_SOURCE_DIR}/tests/layers/HeaderWeight.cmake)

@@ -35,6 +35,7 @@
 #include "tests/support/ChaosReferee.h"
 #include "tests/support/ChaosTapper.h"
 #include "tests/support/HintStates.h"
+#include "tests/support/TempFolder.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -48,7 +49,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RAFTLINE_ADDRESS_SANITIZER 1
@@ -120,9 +120,9 @@ std::string withoutWallClock(const std::string& line) {
     return fields.dump();
 }
 
-fs::path recordPath(const RunSettings& run, const std::string& kind) {
-    if (!run.record.empty()) return run.record;
-    return fs::temp_directory_path() / ("raftline-" + kind + "-" + std::to_string(::getpid()) + ".txt");
+// FILE, or a record in the run's own temporary folder.
+fs::path recordPath(const RunSettings& run, const testing_support::TempFolder& folder) {
+    return run.record.empty() ? folder / "record.txt" : fs::path(run.record);
 }
 
 // Checked builds already stop at the first break, with the rule named (the
@@ -137,21 +137,21 @@ int breaksAfterFrame([[maybe_unused]] engine::World& world) {
 #endif
 }
 
-int keepRecordIf(bool failed, const fs::path& record) {
+int keepRecordIf(bool failed, const fs::path& record, testing_support::TempFolder& folder) {
     if (failed) {
+        folder.keep();
         std::cerr << "the run is recorded: raftline --replay " << record.string() << " --trace\n";
         return 1;
     }
-    fs::remove(record);
+    std::error_code ignored;
+    fs::remove(record, ignored);
     return 0;
 }
 
 int soak(const RunSettings& run) {
-    const fs::path folder = fs::temp_directory_path() / ("raftline-soak-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path record = recordPath(run, "soak");
-    raftline::desktop::DesktopPlatform platform{folder};
+    testing_support::TempFolder folder("soak");
+    const fs::path record = recordPath(run, folder);
+    raftline::desktop::DesktopPlatform platform{folder / "data"};
     raftline::Options options;
     options.headless = true;
     options.autoplay = true;
@@ -192,7 +192,6 @@ int soak(const RunSettings& run) {
         app.frame(raftline::GameApp::kFixedStep);
         breaks += breaksAfterFrame(app.world());
     }
-    fs::remove_all(folder);
     figure("soak_levels", done);
     figure("soak_wins", wins);
     figure("soak_losses", losses);
@@ -214,11 +213,12 @@ int soak(const RunSettings& run) {
     }
     figure("soak_under_sanitizer", kUnderAddressSanitizer ? 1 : 0);
     figure("invariant_breaks", breaks);
-    return keepRecordIf(breaks > 0 || done < run.levels, record);
+    return keepRecordIf(breaks > 0 || done < run.levels, record, folder);
 }
 
 int chaos(const RunSettings& run) {
-    const fs::path record = recordPath(run, "chaos");
+    testing_support::TempFolder folder("chaos");
+    const fs::path record = recordPath(run, folder);
     int breaks = 0;
     std::vector<std::string> trace;
     int starts = 0, endings = 0;
@@ -277,7 +277,7 @@ int chaos(const RunSettings& run) {
     figure("chaos_endings", endings);
     figure("invariant_breaks", breaks);
     figure("replay_mismatches", static_cast<long long>(mismatches));
-    return keepRecordIf(breaks > 0 || mismatches > 0 || starts < run.levels, record);
+    return keepRecordIf(breaks > 0 || mismatches > 0 || starts < run.levels, record, folder);
 }
 
 int neverEnding(int folders, std::uint64_t seed) {

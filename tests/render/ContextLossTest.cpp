@@ -3,6 +3,8 @@
 
 #include "engine/core/FrameStep.h"
 
+#include <SDL.h>
+
 namespace {
 
 using render_testing::DataWorld;

@@ -1,12 +1,14 @@
 // RenderGameTest.cpp: the real game's scenes drawn offscreen: covered looks, GL errors, batching, a landscape window, a tutorial's overlay, the colour-blind marks in grey.
 #include "tests/render/RenderSupport.h"
+#include "Scripts/Managers/GameManager.h"
 
 #include "app/common/Autoplay.h"
 
 #include "Scripts/ColorChanger.h"
-#include "Scripts/Core/ColourSymbols.h"
+#include "Scripts/Core/ColorSymbols.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Managers/PlayerSettings.h"
@@ -247,7 +249,7 @@ TEST_F(RenderGame, NoTutorialShadesTheDocksOrTheHeadOfTheQueue) {
             run.untilPlayable();
             engine::GameObject& tutorials = *run.gameManager().TuitorialParent;
             ASSERT_TRUE(tutorials.activeInHierarchy());
-            const auto* docks = run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+            const auto* docks = raftline::levelComponent<raftline::DockManager>(run.world());
             ASSERT_NE(docks->customerParentObject, nullptr);
             ASSERT_GT(docks->customerParentObject->childCount(), 0);
             std::vector<engine::Vec2> watched;
@@ -278,7 +280,7 @@ TEST_F(RenderGame, NoTutorialShadesTheDocksOrTheHeadOfTheQueue) {
 // Palette green and red come out nearly the same grey: with the marks on, the
 // grey pixels where the marks sit differ between the two rafts; with them off,
 // they hardly do.
-TEST_F(RenderGame, InGreyTheMarksTellApartTwoRaftsThatTheirColoursDoNot) {
+TEST_F(RenderGame, InGreyTheMarksTellApartTwoRaftsThatTheirColorsDoNot) {
     using raftline::ColorChanger;
     constexpr int kGreen = 1, kRed = 5;
     ASSERT_NEAR(Rgb::of(ColorChanger::Palette()[kGreen]).luma(), Rgb::of(ColorChanger::Palette()[kRed]).luma(), 0.01f);
@@ -367,7 +369,7 @@ TEST_F(RenderGame, TheFrameThatBuildsALevelShowsNoRaftBeforeTheIntroGrowsIt) {
         }
         for (engine::MeshRenderer* mesh : meshes) mesh->setEnabled(true);
         // The level then plays as ever: the rafts grow in and are full size when taps open.
-        ASSERT_TRUE(run.runUntil([&] { return !run.events("level_start").empty() && run.world().mainCameraObject()->getComponent<raftline::Player>()->isActiveAndEnabled(); }, 10.0));
+        ASSERT_TRUE(run.runUntil([&] { return !run.events("level_start").empty() && raftline::levelComponent<raftline::Player>(run.world())->isActiveAndEnabled(); }, 10.0));
         for (raftline::Raft* raft : rafts) EXPECT_EQ(raft->transform().localScale(), raft->tempScale);
     }
 }
@@ -453,7 +455,7 @@ TEST_F(RenderGame, TheCountOfCustomersLeftNeverMeetsAHiddenCustomersMark) {
         options.seed = 1;
         testing_support::GameRun run(level, options);
         run.untilPlayable();
-        const auto* docks = run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+        const auto* docks = raftline::levelComponent<raftline::DockManager>(run.world());
         engine::GameObject& label = docks->custoemrsLeftText->gameObject();
         int marksSeen = 0;
         for (int moment = 0; moment < 120 && !run.app().finished(); ++moment) {
@@ -636,7 +638,7 @@ std::vector<bool> markFootprint(engine::World& world, Target& target, const std:
 // enough to read (at least 20 pixels across on a 540 x 960 screen, where it
 // was about 12) and holds both light and dark, so its shape stands out on a
 // dark body as on a light one, and still does in the shade.
-TEST_F(RenderGame, ACustomersMarkIsLargeAndLightAndDarkOnEveryColourAndInShade) {
+TEST_F(RenderGame, ACustomersMarkIsLargeAndLightAndDarkOnEveryColorAndInShade) {
     struct Case {
         int level;
         float contrast;  // between the mark's lightest and darkest points
@@ -647,11 +649,11 @@ TEST_F(RenderGame, ACustomersMarkIsLargeAndLightAndDarkOnEveryColourAndInShade) 
         options.seed = 1;
         testing_support::GameRun run(c.level, options);
         run.untilPlayable();
-        const auto* docks = run.world().mainCameraObject()->getComponent<raftline::DockManager>();
+        const auto* docks = raftline::levelComponent<raftline::DockManager>(run.world());
         Target target(540, 960);
         const std::vector<bool> marked =
             markFootprint(run.world(), target, [&](Target& t) { draw(run.world(), t, {0, 0, 540, 960}); });
-        std::set<int> colours;
+        std::set<int> colors;
         int checked = 0;
         for (int i = 0; i < docks->customerParentObject->childCount(); ++i) {
             engine::GameObject& customer = *docks->customerParentObject->child(i);
@@ -675,12 +677,12 @@ TEST_F(RenderGame, ACustomersMarkIsLargeAndLightAndDarkOnEveryColourAndInShade) 
             ASSERT_GE(right, left) << "no mark on the customer";
             EXPECT_GE(right - left, 20) << "the mark is " << right - left << " pixels across";
             EXPECT_GT(lightest - darkest, c.contrast) << "light " << lightest << ", dark " << darkest;
-            colours.insert(raftline::colourKey(customer.getComponent<raftline::ColorChanger>()->color));
+            colors.insert(raftline::colorKey(customer.getComponent<raftline::ColorChanger>()->color));
             ++checked;
         }
         EXPECT_GE(checked, 10);
         if (c.level == 27) {
-            EXPECT_GE(colours.size(), 5u) << "the queue shows five colours, dark ones among them";
+            EXPECT_GE(colors.size(), 5u) << "the queue shows five colours, dark ones among them";
         }
     }
 }

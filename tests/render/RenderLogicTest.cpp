@@ -1,7 +1,7 @@
 // RenderLogicTest.cpp: the renderer's GL-free parts: portrait fitting, text layout, poses, effects, mesh sharing, the walkway.
 #include "app/common/GameApp.h"
 #include "engine/core/FrameStep.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/motion/SplinePath.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleEffect.h"
@@ -235,7 +235,7 @@ TEST(FigurePose, LeapStartsWithACrouchThenStretches) {
 }
 
 TEST(FigurePose, TrackerTimesEachStateFromItsChange) {
-    engine::World world;
+    engine::RunningWorld world;
     world.setSceneList({{"Fixture", [](engine::World&, engine::Scene&, std::string&) { return true; }}});
     world.loadSceneNow(0);
     auto& animator = world.createObject("Customer").addComponent<engine::Animator>();
@@ -313,7 +313,7 @@ struct EffectFixture {
         world.setSceneList({{"Fixture", [](engine::World&, engine::Scene&, std::string&) { return true; }}});
         world.loadSceneNow(0);
     }
-    engine::World world;
+    engine::RunningWorld world;
 };
 
 TEST(ParticleLook, OneShotEffectStaggersBirthsAndLoopingEffectKeepsEveryParticleAlive) {

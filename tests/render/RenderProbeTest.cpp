@@ -33,19 +33,19 @@ protected:
 
 // --- meshes ---
 
-TEST_F(RenderProbe, RaftShowsItsMaterialColourAtItsCentre) {
-    const engine::Color colours[] = {{0.972549f, 0.8050526f, 0.01568626f, 1.0f},
+TEST_F(RenderProbe, RaftShowsItsMaterialColorAtItsCentre) {
+    const engine::Color colors[] = {{0.972549f, 0.8050526f, 0.01568626f, 1.0f},
                                      {0.01176471f, 0.9058824f, 0.0f, 1.0f},
                                      {1.0f, 0.490196f, 0.9137255f, 1.0f},
                                      {0.4179389f, 0.1254902f, 1.0f, 1.0f},
                                      {0.7176471f, 0.7176471f, 0.7176471f, 1.0f}};
-    for (const engine::Color& colour : colours) {
-        const Rgb expected = Rgb::of(colour);
+    for (const engine::Color& color : colors) {
+        const Rgb expected = Rgb::of(color);
         SCOPED_TRACE(::testing::Message() << "material " << expected);
         FixtureWorld fixture;
         fixture.addCamera();
         fixture.addWater();
-        fixture.addBox("Raft", {0.0f, 0.0f, 8.0f}, {2.0f, 0.3f, 1.6f}, colour).material().setFloat("_OutlineScale", 1.035f);
+        fixture.addBox("Raft", {0.0f, 0.0f, 8.0f}, {2.0f, 0.3f, 1.6f}, color).material().setFloat("_OutlineScale", 1.035f);
         Target target(540, 960);
         draw(fixture, renderer, target);
         EXPECT_LE(target.at(fixture.screenPoint({0.0f, 0.15f, 8.0f})).distance(expected), 12)
@@ -112,7 +112,7 @@ TEST_F(RenderProbe, NearerRaftHidesTheOneBelowIt) {
 
 // --- effects and world text ---
 
-TEST_F(RenderProbe, PlayingEffectShowsItsStartColourAroundItsObject) {
+TEST_F(RenderProbe, PlayingEffectShowsItsStartColorAroundItsObject) {
     struct Case {
         const char* name;
         engine::ParticleLook look;

@@ -1,17 +1,48 @@
 // GameRun.cpp: the game driven by tests on the fixed step; the harbour scene made from the game's templates.
 #include "tests/support/GameRun.h"
 
+#include "Scripts/Core/LevelComponents.h"
+#include "app/common/GameApp.h"
+#include "app/common/Options.h"
+#include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEventTrace.h"
+#include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/Raft.h"
+#include "Scripts/Managers/GameManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Trace.h"
+#include "engine/input/Input.h"
+#include "engine/platform/MemoryPlatform.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneLibrary.h"
+#include "engine/services/Analytics.h"
+#include "engine/world/RunningWorld.h"
 #include "tests/support/BuiltInScenes.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unordered_map>
 
 namespace testing_support {
+
+struct TracedRun::Index {
+    std::unordered_map<std::string, std::vector<std::size_t>> lines;
+};
+
+TracedRun::TracedRun()
+    : linesOfEvent_(std::make_unique<Index>()), rules_(std::make_unique<raftline::LevelInvariantCheck>()) {}
+
+TracedRun::~TracedRun() = default;
+
+double TracedRun::now() { return steppedWorld().time(); }
 
 void TracedRun::captureTrace(engine::World& world) {
     world.trace().setSink([this](const std::string& line) {
         trace.push_back(nlohmann::json::parse(line));
-        linesOfEvent_[trace.back().value("event", "")].push_back(trace.size() - 1);
+        linesOfEvent_->lines[trace.back().value("event", "")].push_back(trace.size() - 1);
     });
 }
 
@@ -19,7 +50,7 @@ void TracedRun::step(int frames) {
     for (int i = 0; i < frames; ++i) {
         advanceOneFrame();
         if (!checksRules_) continue;
-        for (const std::string& broken : rules_.run(steppedWorld())) {
+        for (const std::string& broken : rules_->run(steppedWorld())) {
             ADD_FAILURE() << "at t=" << now() << ": " << broken;
         }
     }
@@ -32,7 +63,7 @@ void TracedRun::runFor(double seconds) {
 
 std::vector<nlohmann::json> TracedRun::events(const std::string& name) const {
     std::vector<nlohmann::json> out;
-    if (auto found = linesOfEvent_.find(name); found != linesOfEvent_.end()) {
+    if (auto found = linesOfEvent_->lines.find(name); found != linesOfEvent_->lines.end()) {
         for (std::size_t line : found->second) out.push_back(trace[line]);
     }
     return out;
@@ -49,17 +80,31 @@ raftline::Options headlessWithLevel(raftline::Options options, std::optional<int
 
 }  // namespace
 
-GameRun::GameRun(std::optional<int> level, raftline::Options options, std::unique_ptr<engine::Platform> platform)
+GameRun::GameRun(std::optional<int> level) : GameRun(level, raftline::Options{}) {}
+
+GameRun::GameRun(std::optional<int> level, const raftline::Options& options) : GameRun(level, options, nullptr) {}
+
+GameRun::GameRun(std::optional<int> level, const raftline::Options& options, std::unique_ptr<engine::Platform> platform)
     : platform_(platform ? std::move(platform) : std::make_unique<engine::MemoryPlatform>()),
-      app_(headlessWithLevel(options, level), *platform_) {
-    captureTrace(app_.world());
-    app_.setBrokenRules(raftline::GameApp::BrokenRules::LeftToTheCaller);  // step() names a broken rule as the test's failure instead
-    if (options.scenesDir.empty()) app_.setSceneLibrary(builtInScenes());
+      app_(std::make_unique<raftline::GameApp>(headlessWithLevel(options, level), *platform_)) {
+    captureTrace(app_->world());
+    app_->setBrokenRules(raftline::GameApp::BrokenRules::LeftToTheCaller);  // step() names a broken rule as the test's failure instead
+    if (options.scenesDir.empty()) app_->setSceneLibrary(builtInScenes());
     std::string error;
-    EXPECT_TRUE(app_.init(error)) << error;
-    app_.world().trace().setLevel(engine::TraceLevel::Debug);
-    app_.world().analytics().initialise();
+    EXPECT_TRUE(app_->init(error)) << error;
+    app_->world().trace().setLevel(engine::TraceLevel::Debug);
+    app_->world().analytics().initialise();
 }
+
+GameRun::~GameRun() = default;
+
+engine::RunningWorld& GameRun::world() { return app_->world(); }
+
+engine::MemoryPlatform* GameRun::memoryPlatform() { return dynamic_cast<engine::MemoryPlatform*>(platform_.get()); }
+
+engine::World& GameRun::steppedWorld() { return world(); }
+
+void GameRun::advanceOneFrame() { app_->frame(raftline::GameApp::kFixedStep); }
 
 void GameRun::untilLevelLoaded() {
     for (int i = 0; i < 60 && !levelLive(); ++i) step();
@@ -80,26 +125,51 @@ void GameRun::tapAt(const engine::Vec2& point) {
 }
 
 raftline::GameManager& GameRun::gameManager() {
-    return *world().mainCameraObject()->getComponent<raftline::GameManager>();
+    return *raftline::levelComponent<raftline::GameManager>(world());
 }
 
-Harbour::Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
-                 const std::string& disabled, int docks) {
-    raftline::registerAllComponents(registry_);
+Harbour::Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
+                 const std::string& disabled, int docks)
+    : ownWorld_(std::make_unique<engine::RunningWorld>()),
+      world(*ownWorld_),
+      registry_(std::make_unique<engine::ComponentRegistry>()),
+      library_(std::make_unique<engine::SceneLibrary>(*registry_)) {
+    raftline::registerAllComponents(*registry_);
     raftline::traceGameEvents(world);
     // The scene places only the game's pieces; the stages and the game's own
     // scenes are checked once per process, by builtInScenes().
     std::vector<engine::DataFile> files = builtInPieceTemplates();
     files.push_back({"build.json", R"({"scenes": ["Harbour"]})"});
-    files.push_back({"Harbour.scene.json", sceneJson(rafts, colourString, disabled, docks)});
+    files.push_back({"Harbour.scene.json", sceneJson(rafts, colorString, disabled, docks)});
     std::string error;
-    EXPECT_TRUE(library_.load(files, error)) << error;
-    world.setSceneList(library_.sceneList());
+    EXPECT_TRUE(library_->load(files, error)) << error;
+    world.setSceneList(library_->sceneList());
     world.settings().setInt("Level", level);
     world.trace().setLevel(engine::TraceLevel::Debug);
     captureTrace(world);
     EXPECT_TRUE(world.loadSceneNow(0));
 }
+
+// The world goes first: what it built reads the library.
+Harbour::~Harbour() { ownWorld_.reset(); }
+
+engine::World& Harbour::steppedWorld() { return world; }
+
+void Harbour::advanceOneFrame() { world.frame(raftline::GameApp::kFixedStep); }
+
+engine::GameObject& Harbour::camera() { return *world.mainCameraObject(); }
+
+raftline::DockManager& Harbour::dockManager() { return *camera().getComponent<raftline::DockManager>(); }
+
+raftline::GameManager& Harbour::gameManager() { return *camera().getComponent<raftline::GameManager>(); }
+
+engine::GameObject& Harbour::rafts() { return *find("Rafts"); }
+
+raftline::Raft& Harbour::raft(int index) { return *rafts().child(index)->getComponent<raftline::Raft>(); }
+
+engine::GameObject& Harbour::customers() { return *find("Customers"); }
+
+engine::GameObject* Harbour::dockObject(int sceneIndex) { return find("Docks")->child(sceneIndex); }
 
 namespace {
 
@@ -126,7 +196,7 @@ void Harbour::untilPlayable() {
     runFor(1.5);
 }
 
-std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
                                const std::string& disabled, int docks) {
     using nlohmann::json;
     // A result screen's way on, as the level scene's Next and Retry.
@@ -138,7 +208,7 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
         const RaftPlacement& r = rafts[i];
         raftList.push_back({{"instance", r.tmpl}, {"name", "Raft " + std::to_string(i)},
                             {"position", {r.position.x, r.position.y, r.position.z}},
-                            {"components", {{{"type", "ColorChanger"}, {"selectedColor", r.colour}}}}});
+                            {"components", {{{"type", "ColorChanger"}, {"selectedColor", r.color}}}}});
     }
     json dockList = json::array();
     json dockRefs = json::array();
@@ -163,8 +233,8 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
              {{"type", "CustomerSpawner"}, {"CustomerParent", "#customers"}, {"CxPrefab", "Customer"}}}}},
           {{"name", "Stage"},
            {"components",
-            colourString ? json::array({{{"type", "CustomerPredefinedSpawner"}, {"CustomerParent", "#customers"},
-                                         {"CxPrefab", "Customer"}, {"customerSpawnerColorString", *colourString},
+            colorString ? json::array({{{"type", "CustomerPredefinedSpawner"}, {"CustomerParent", "#customers"},
+                                         {"CxPrefab", "Customer"}, {"customerSpawnerColorString", *colorString},
                                          {"customerSpawnerColorDisabled", disabled}}})
                          : json::array()},
            {"children", {{{"name", "Rafts"}, {"id", "rafts"}, {"children", raftList}}}}},

@@ -2,26 +2,35 @@
 // after every frame: the whole game (GameRun) or a small level scene of a test's own (Harbour).
 #pragma once
 
-#include "app/common/GameApp.h"
-#include "app/common/Options.h"
-#include "engine/core/Trace.h"
-#include "engine/core/World.h"
-#include "engine/platform/MemoryPlatform.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/SceneLibrary.h"
-#include "Scripts/Core/DockManager.h"
-#include "engine/services/Analytics.h"
-#include "Scripts/Core/LevelInvariants.h"
-#include "Scripts/Core/Raft.h"
-#include "Scripts/Managers/GameManager.h"
+#include "engine/core/MathTypes.h"
 
-#include <nlohmann/json.hpp>
+#include <glm/vec3.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+namespace engine {
+class ComponentRegistry;
+class GameObject;
+class MemoryPlatform;
+class Platform;
+class RunningWorld;
+class SceneLibrary;
+class World;
+}  // namespace engine
+
+namespace raftline {
+class DockManager;
+class GameApp;
+class GameManager;
+class LevelInvariantCheck;
+class Raft;
+struct Options;
+}  // namespace raftline
 
 namespace testing_support {
 
@@ -52,19 +61,21 @@ public:
     std::vector<nlohmann::json> trace;
 
 protected:
-    TracedRun() = default;
-    virtual ~TracedRun() = default;
+    TracedRun();
+    virtual ~TracedRun();
     void captureTrace(engine::World& world);
 
 private:
+    struct Index;
+
     virtual engine::World& steppedWorld() = 0;
     virtual void advanceOneFrame() = 0;
-    double now() { return steppedWorld().time(); }
+    double now();
 
     // Where each event's lines are in `trace`: tests ask after an event every
     // frame (has the level ended?), and a long run's trace has thousands of lines.
-    std::unordered_map<std::string, std::vector<std::size_t>> linesOfEvent_;
-    raftline::LevelInvariantCheck rules_;
+    std::unique_ptr<Index> linesOfEvent_;
+    std::unique_ptr<raftline::LevelInvariantCheck> rules_;
     bool checksRules_ = true;
 };
 
@@ -76,13 +87,15 @@ public:
     // caller hands over a platform of its own (a desktop one on a data folder,
     // say, whose files the test then reads). The built-in scenes come checked
     // from builtInScenes(), unless options.scenesDir names a folder to read.
-    explicit GameRun(std::optional<int> level = std::nullopt, raftline::Options options = {},
-                     std::unique_ptr<engine::Platform> platform = nullptr);
+    explicit GameRun(std::optional<int> level = std::nullopt);
+    GameRun(std::optional<int> level, const raftline::Options& options);
+    GameRun(std::optional<int> level, const raftline::Options& options, std::unique_ptr<engine::Platform> platform);
+    ~GameRun() override;
 
-    engine::World& world() { return app_.world(); }
-    raftline::GameApp& app() { return app_; }
+    engine::RunningWorld& world();
+    raftline::GameApp& app() { return *app_; }
     // Null when the run was handed a platform of another kind.
-    engine::MemoryPlatform* memoryPlatform() { return dynamic_cast<engine::MemoryPlatform*>(platform_.get()); }
+    engine::MemoryPlatform* memoryPlatform();
 
     // Runs frames until the level scene is live (or a second has passed).
     void untilLevelLoaded();
@@ -96,17 +109,17 @@ public:
     raftline::GameManager& gameManager();
 
 private:
-    engine::World& steppedWorld() override { return world(); }
-    void advanceOneFrame() override { app_.frame(raftline::GameApp::kFixedStep); }
+    engine::World& steppedWorld() override;
+    void advanceOneFrame() override;
 
     std::unique_ptr<engine::Platform> platform_;  // declared first: the app uses it until it is gone
-    raftline::GameApp app_;
+    std::unique_ptr<raftline::GameApp> app_;
 };
 
 // One raft of a harbour: template, palette colour, position.
 struct RaftPlacement {
     std::string tmpl;
-    int colour;
+    int color;
     engine::Vec3 position;
 };
 
@@ -118,16 +131,17 @@ struct RaftPlacement {
 class Harbour : public TracedRun {
 public:
     // With no colour string the queue is built from the rafts, two seconds after the start.
-    Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+    Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
             const std::string& disabled = "", int docks = 5);
+    ~Harbour() override;
 
-    engine::GameObject& camera() { return *world.mainCameraObject(); }
-    raftline::DockManager& dockManager() { return *camera().getComponent<raftline::DockManager>(); }
-    raftline::GameManager& gameManager() { return *camera().getComponent<raftline::GameManager>(); }
-    engine::GameObject& rafts() { return *find("Rafts"); }
-    raftline::Raft& raft(int index) { return *rafts().child(index)->getComponent<raftline::Raft>(); }
-    engine::GameObject& customers() { return *find("Customers"); }
-    engine::GameObject* dockObject(int sceneIndex) { return find("Docks")->child(sceneIndex); }
+    engine::GameObject& camera();
+    raftline::DockManager& dockManager();
+    raftline::GameManager& gameManager();
+    engine::GameObject& rafts();
+    raftline::Raft& raft(int index);
+    engine::GameObject& customers();
+    engine::GameObject* dockObject(int sceneIndex);
 
     // The first object of that name in the active scene.
     engine::GameObject* find(const std::string& name);
@@ -135,18 +149,23 @@ public:
     // Past the intro: the queue exists and taps are taken.
     void untilPlayable();
 
-    engine::World world;
+private:
+    // Declared before `world`, which names what it holds.
+    std::unique_ptr<engine::RunningWorld> ownWorld_;
+
+public:
+    engine::RunningWorld& world;
 
     // The level scene's data, for runs that read their scenes from a folder.
-    static std::string sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colourString,
+    static std::string sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
                                  const std::string& disabled, int docks);
 
 private:
-    engine::World& steppedWorld() override { return world; }
-    void advanceOneFrame() override { world.frame(raftline::GameApp::kFixedStep); }
+    engine::World& steppedWorld() override;
+    void advanceOneFrame() override;
 
-    engine::ComponentRegistry registry_;
-    engine::SceneLibrary library_{registry_};
+    std::unique_ptr<engine::ComponentRegistry> registry_;
+    std::unique_ptr<engine::SceneLibrary> library_;
 };
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 // HintStates.cpp: the random tapper's game state by state, and the hand-over from it to the player who follows the hints.
 #include "tests/support/HintStates.h"
 
+#include "Scripts/Core/LevelComponents.h"
 #include "tests/support/BuiltInScenes.h"
 
 #include "Scripts/Core/GameEvents.h"
@@ -70,7 +71,7 @@ std::vector<TappedState> statesOfRandomPlay(std::int32_t level, std::int32_t tap
         if (!outlook) continue;
         if (checkNotice) {
             // The frame after the state settled: the notice has looked.
-            const auto* notice = world.mainCameraObject()->getComponent<raftline::UnwinnableNotice>();
+            const auto* notice = raftline::levelComponent<raftline::UnwinnableNotice>(world);
             states.back().noticeShown = notice && notice->shown();
             checkNotice = false;
         }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
 
 #include <functional>
 #include <string>
@@ -23,27 +22,16 @@ public:
     int updates = 0;
 
 protected:
-    void awake() override {
-        record("awake");
-        if (onAwake) onAwake(*this);
-    }
+    void awake() override;
     void onEnable() override { record("onEnable"); }
     void onDisable() override { record("onDisable"); }
-    void start() override {
-        record("start");
-        if (onStart) onStart(*this);
-    }
-    void update() override {
-        ++updates;
-        record("update");
-        if (onUpdate) onUpdate(*this);
-    }
+    void start() override;
+    void update() override;
     void onDestroy() override { record("onDestroy"); }
 
 private:
-    void record(const char* what) {
-        if (log_) log_->push_back(label_ + "." + what);
-    }
+    void record(const char* what);
+
     CallLog* log_ = nullptr;
     std::string label_;
 };

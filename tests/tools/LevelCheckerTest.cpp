@@ -1,6 +1,7 @@
 // LevelCheckerTest.cpp: the level checker against stages whose answers are known, against the real game's taps and queues, and the shipped data.
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/TapPoint.h"
@@ -8,13 +9,19 @@
 #include "Scripts/Core/Solver/LevelReader.h"
 #include "Scripts/Core/Solver/LevelSolver.h"
 #include "engine/core/Random.h"
+#include "app/common/GameApp.h"
+#include "engine/world/RunningWorld.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "tests/support/GameRun.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelLoader.h"
 #include "Scripts/Managers/GameManager.h"
 #include "tools/levels/SceneValidator.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -41,18 +48,10 @@ namespace fs = std::filesystem;
 // A scenes folder of its own for each use, removed when done.
 class ScenesFolder {
 public:
-    ScenesFolder() {
-        static std::atomic<int> made{0};
-        path_ = fs::temp_directory_path() / ("raftline-levels-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
-        fs::create_directories(path_);
-    }
-    ~ScenesFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    ScenesFolder() : folder_("levels") {}
     void write(const std::string& file, const std::string& text) const {
-        fs::create_directories((path_ / file).parent_path());
-        std::ofstream(path_ / file, std::ios::binary) << text;
+        fs::create_directories((folder_ / file).parent_path());
+        std::ofstream(folder_ / file, std::ios::binary) << text;
     }
     // The game's own files, with `replaced` written over them.
     void writeGameFiles(const std::map<std::string, std::string>& replaced = {}) const {
@@ -61,20 +60,20 @@ public:
             write(f.path, it == replaced.end() ? f.text : it->second);
         }
     }
-    std::string path() const { return path_.string(); }
+    std::string path() const { return folder_.string(); }
 
 private:
-    fs::path path_;
+    testing_support::TempFolder folder_;
 };
 
 // A one-scene level built from the game's templates: the rafts, a fixed queue,
 // and a row of docks (level 1 keeps all but the first and the last).
-void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& rafts, const std::string& colours, int sceneDocks) {
+void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& rafts, const std::string& colors, int sceneDocks) {
     folder.writeGameFiles({{"build.json", R"({"scenes": ["Harbour"]})"}});
-    folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colours, "", sceneDocks));
+    folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colors, "", sceneDocks));
 }
 
-raftline::DockManager& docks(GameRun& run) { return *run.world().mainCameraObject()->getComponent<raftline::DockManager>(); }
+raftline::DockManager& docks(GameRun& run) { return *raftline::levelComponent<raftline::DockManager>(run.world()); }
 
 bool finished(GameRun& run) { return !run.events("won").empty() || !run.events("lost").empty(); }
 
@@ -118,7 +117,7 @@ TEST(LevelChecker, TinyStagesHaveTheAnswersTheRealGameGives) {
     struct Case {
         const char* what;
         std::vector<RaftPlacement> rafts;
-        std::string colours;
+        std::string colors;
         int sceneDocks;  // level 1 plays all but the first and last
         int winningOrders;
     };
@@ -130,7 +129,7 @@ TEST(LevelChecker, TinyStagesHaveTheAnswersTheRealGameGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScenesFolder folder;
-        writeHarbour(folder, c.rafts, c.colours, c.sceneDocks);
+        writeHarbour(folder, c.rafts, c.colors, c.sceneDocks);
         LevelLoader loader(folder.path());
         std::string error;
         LevelModel model;
@@ -207,7 +206,7 @@ TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
     std::string error;
     ASSERT_TRUE(loader.init(error)) << error;
     const int stageCount =
-        loader.world().mainCameraObject()->getComponent<raftline::GameManager>()->StageParent->childCount();
+        raftline::levelComponent<raftline::GameManager>(loader.world())->StageParent->childCount();
     std::set<int> stagesSeen;
     int replayed = 0, fixedQueues = 0;
     for (int level = 1; level <= 200; ++level) {
@@ -373,16 +372,13 @@ TEST(LevelChecker, AFixedQueueThatCannotBeWonFailsTheCheck) {
     EXPECT_NE(failures[0].find("its fixed queue cannot be won"), std::string::npos) << failures[0];
 }
 
-// The game plays a fixed queue as written, so one that does not bring exactly
-// the customers of each colour the seats need is a fault of the level, even
-// where some order of taps still ends it.
 // A fixed queue that does not fill its seats is refused as the scenes are read,
 // before a level is checked.
 TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsIsRefusedBeforeTheCheck) {
-    for (const char* colours : {"01011", "010"}) {
-        SCOPED_TRACE(colours);
+    for (const char* colors : {"01011", "010"}) {
+        SCOPED_TRACE(colors);
         ScenesFolder folder;
-        writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, colours, 4);
+        writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, colors, 4);
         LevelCheck::Settings settings;
         settings.first = settings.last = 2;
         settings.shuffles = 1;

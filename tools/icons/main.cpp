@@ -9,7 +9,7 @@
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/Png.h"
 #include "engine/core/TextFile.h"
-#include "engine/core/World.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneLibrary.h"
 #include "render/gles/Gl.h"
@@ -29,9 +29,9 @@ constexpr int kSupersample = 4;
 constexpr float kMaskableZoomOut = 1.3f;
 
 struct Icon {
-    const char* file;
-    int size;
-    bool maskable;
+    const char* file = nullptr;
+    int size = 0;
+    bool maskable = false;
 };
 constexpr Icon kIcons[] = {
     {"icon-192.png", 192, false},
@@ -109,7 +109,7 @@ int drawIcons(const std::string& scenePath, const std::string& outDir) {
     raftline::registerAllComponents(registry, raftline::ReadFor::Pictures);  // a picture, not a level to play
     engine::SceneLibrary library(registry);
     if (!library.load(files, error)) return fail(error);
-    engine::World world;
+    engine::RunningWorld world;
     world.input().setScreenSize({512.0f, 512.0f});
     world.setSceneList(library.sceneList());
     if (!world.loadSceneNow(0)) return fail("the icon scene does not build");

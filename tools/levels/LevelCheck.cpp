@@ -1,7 +1,7 @@
 // LevelCheck.cpp: the worker threads, one row per level, the failing levels and the table.
 #include "tools/levels/LevelCheck.h"
 
-#include "Scripts/Core/ColourTally.h"
+#include "Scripts/Core/ColorTally.h"
 #include "Scripts/Core/Rules.h"
 #include "app/common/GameApp.h"
 #include "engine/core/Log.h"
@@ -78,17 +78,17 @@ LevelRow LevelCheck::checkLevel(LevelLoader& loader, std::int32_t level) const {
     row.rafts = static_cast<int>(model.rafts.size());
     row.docks = model.docks;
     row.fixedQueue = model.fixedQueue;
-    std::set<int> colours;
+    std::set<int> colors;
     for (const RaftModel& raft : model.rafts) {
         row.seats += raft.seats;
-        colours.insert(rules::paletteClass(raft.colour) >= 0 ? rules::paletteClass(raft.colour)
-                                                             : 100 + static_cast<int>(colours.size()));
+        colors.insert(rules::paletteClass(raft.color) >= 0 ? rules::paletteClass(raft.color)
+                                                             : 100 + static_cast<int>(colors.size()));
     }
-    row.colours = static_cast<int>(colours.size());
+    row.colors = static_cast<int>(colors.size());
     if (model.fixedQueue) {
-        ColourTally tally;
+        ColorTally tally;
         for (const engine::Color& customer : model.queue) tally.addCustomer(rules::paletteClass(customer));
-        for (const RaftModel& raft : model.rafts) tally.addSeats(rules::paletteClass(raft.colour), raft.seats);
+        for (const RaftModel& raft : model.rafts) tally.addSeats(rules::paletteClass(raft.color), raft.seats);
         row.queueMismatch = tally.mismatch();
     }
 
@@ -193,7 +193,7 @@ void LevelCheck::printTable(std::ostream& out, double threshold) const {
         if (!row.error.empty()) {
             line << "  error: " << row.error;
         } else {
-            line << "  " << std::setw(5) << row.rafts << "  " << std::setw(5) << row.seats << "  " << std::setw(7) << row.colours
+            line << "  " << std::setw(5) << row.rafts << "  " << std::setw(5) << row.seats << "  " << std::setw(7) << row.colors
                  << "  " << std::setw(5) << row.docks << "  " << std::left << std::setw(8) << (row.fixedQueue ? "fixed" : "shuffled")
                  << std::right << "  " << std::setw(8) << formatShare(row.winnableShare()) << "  " << std::setw(4)
                  << (row.fewestTaps < 0 ? std::string("-") : std::to_string(row.fewestTaps)) << "  "

@@ -1,7 +1,7 @@
 // LevelCheck.h: every level of a range loaded once, every shuffle solved, the built-in player beside it, on worker threads.
 #pragma once
 
-#include "Scripts/Core/Solver/LevelModel.h"
+#include "Scripts/Core/Play/LevelModel.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -18,7 +18,7 @@ struct LevelRow {
     std::string stage;
     int rafts = 0;
     int seats = 0;
-    int colours = 0;
+    int colors = 0;
     int docks = 0;
     bool fixedQueue = false;
     int shuffles = 0;         // queues solved (one for a fixed queue, which every seed shares)

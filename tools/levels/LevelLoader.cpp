@@ -1,5 +1,6 @@
 // LevelLoader.cpp: storing a level, replaying the level scene, and reading the live rafts, casts and customers.
 #include "tools/levels/LevelLoader.h"
+#include "engine/core/Settings.h"
 
 #include "Scripts/Core/Solver/LevelReader.h"
 #include "engine/services/Analytics.h"
@@ -7,6 +8,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
@@ -45,7 +47,7 @@ bool LevelLoader::init(std::string& error) {
     events.subscribe<QueueBuilt>([this](const QueueBuilt&) { queueBuilt_ = true; });
     events.subscribe<LevelFinished>([this](const LevelFinished& e) { won_ = e.won; });
     // The start-up and boot scenes open the level scene; later loads go straight to it.
-    const bool reached = runUntil([this] { return dockManagerOf(world()) != nullptr; }, kIntroLimitSeconds);
+    const bool reached = runUntil([this] { return levelComponent<DockManager>(world()) != nullptr; }, kIntroLimitSeconds);
     if (!reached) {
         error = "no scene with a dock manager on its main camera was reached from the start-up scene";
         return false;
@@ -69,8 +71,7 @@ bool LevelLoader::start(std::int32_t level, std::uint64_t seed, std::string& err
 
 
 bool LevelLoader::tapsOpen() {
-    engine::GameObject* camera = world().mainCameraObject();
-    const Player* player = camera ? camera->getComponent<Player>() : nullptr;
+    const Player* player = levelComponent<Player>(world());
     return player && player->enabled();
 }
 
@@ -112,8 +113,8 @@ bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vecto
     }
     // The customers tell the dock manager their parent when they start, a frame later.
     app_->frame(GameApp::kFixedStep);
-    const DockManager* docks = dockManagerOf(world());
-    queue = coloursUnder(docks ? docks->customerParentObject : nullptr);
+    const DockManager* docks = levelComponent<DockManager>(world());
+    queue = colorsUnder(docks ? docks->customerParentObject : nullptr);
     return true;
 }
 

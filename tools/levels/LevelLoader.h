@@ -3,7 +3,7 @@
 
 #include "app/common/GameApp.h"
 #include "engine/platform/MemoryPlatform.h"
-#include "Scripts/Core/Solver/LevelModel.h"
+#include "Scripts/Core/Play/LevelModel.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +47,7 @@ public:
     // the level neither ends nor stands still in `maxSeconds` of game time.
     std::optional<bool> autoplayWins(std::int32_t level, std::uint64_t seed, double maxSeconds = 600.0);
 
-    engine::World& world() { return app_->world(); }
+    engine::RunningWorld& world() { return app_->world(); }
     // Frames until `done`, at most `maxSeconds` of game time.
     template <class Predicate>
     bool runUntil(Predicate done, double maxSeconds) {

@@ -3,6 +3,7 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
@@ -10,6 +11,7 @@
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
 #include "engine/core/Random.h"
+#include "engine/world/RunningWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneLibrary.h"
 #include "tools/levels/LevelLoader.h"
@@ -146,12 +148,12 @@ public:
             }
             std::string error;
             engine::GameObject* built = library.buildTemplate(*tmpl, world, scratch, nullptr, error);
-            const ColorChanger* colour = built ? built->getComponent<ColorChanger>() : nullptr;
-            if (!built || !built->getComponent<Raft>() || !colour) {
+            const ColorChanger* changer = built ? built->getComponent<ColorChanger>() : nullptr;
+            if (!built || !built->getComponent<Raft>() || !changer) {
                 problems_.push_back(tmpl->file() + ": " + tmpl->name() + ": " + what + " is not a raft with a ColorChanger");
-            } else if (colour->selectedColor >= 0) {
+            } else if (changer->selectedColor >= 0) {
                 problems_.push_back(tmpl->file() + ": " + tmpl->name() + ": the random stage colours it, but its selectedColor is " +
-                                    std::to_string(colour->selectedColor) + ", which would replace the drawn colour");
+                                    std::to_string(changer->selectedColor) + ", which would replace the drawn colour");
             }
             if (built) world.discardSubtree(*built);
         }
@@ -187,9 +189,8 @@ private:
 
 // The layout a random level played: the one whose first slot its first raft stands on.
 int layoutPlayed(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    const DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
-    const GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    const DockManager* docks = levelComponent<DockManager>(world);
+    const GameManager* game = levelComponent<GameManager>(world);
     const RaftSpawnerRandom* spawner = game && game->RandomStageParent ? game->RandomStageParent->getComponent<RaftSpawnerRandom>() : nullptr;
     if (!docks || !docks->raftParentObject || docks->raftParentObject->childCount() == 0 || !spawner) return -1;
     const engine::Vec3 first = docks->raftParentObject->child(0)->transform().position();
@@ -268,7 +269,7 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
 
     // The level scene is the one whose main camera carries the level's managers.
     int stageCount = 0, layoutCount = 0;
-    engine::World world;
+    engine::RunningWorld world;
     world.suspendLifecycle();
     for (const std::string& name : library.buildOrder()) {
         const engine::SceneDesc* desc = library.findScene(name);

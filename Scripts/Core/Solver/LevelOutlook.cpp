@@ -2,6 +2,7 @@
 #include "Scripts/Core/Solver/LevelOutlook.h"
 
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Solver/LevelReader.h"
 #include "Scripts/Core/Solver/LevelSolver.h"
@@ -12,18 +13,17 @@
 namespace raftline {
 
 LevelOutlook* LevelOutlook::Of(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    return camera ? camera->getComponent<LevelOutlook>() : nullptr;
+    return levelComponent<LevelOutlook>(world);
 }
 
 bool LevelOutlook::fingerprint(Fingerprint& out) {
-    const DockManager* docks = levels::dockManagerOf(world());
+    const DockManager* docks = levelComponent<DockManager>(world());
     if (!docks || !docks->raftParentObject || !docks->customerParentObject) return false;
     out.cluster = docks->raftParentObject->childCount();
     out.docks.clear();
     for (engine::GameObject* dock : docks->Docks) {
         const Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
-        const int load = raft && raft->CxPositionParent ? raft->CxPositionParent->childCount() : 0;
+        const int load = raft ? raft->load() : 0;
         out.docks.push_back({raft ? &raft->gameObject() : nullptr, load});
     }
     out.queue = docks->customerParentObject->childCount();

@@ -1,8 +1,12 @@
 // LevelReader.cpp: reading the live rafts, their casts, the docks and the customers into a level model.
 #include "Scripts/Core/Solver/LevelReader.h"
 
+#include "Scripts/Core/Solver/LevelSolver.h"
+
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Play/RaftFacts.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
@@ -12,14 +16,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace raftline {
 
 bool levelSettled(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    const DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr;
-    const Player* player = camera ? camera->getComponent<Player>() : nullptr;
+    const DockManager* docks = levelComponent<DockManager>(world);
+    const Player* player = levelComponent<Player>(world);
     // The dock manager stops at a loss.
     if (!docks || !docks->isActiveAndEnabled() || !player || !player->isActiveAndEnabled() || !docks->customerParentObject) {
         return false;
@@ -53,12 +57,27 @@ int enabledColliders(engine::GameObject& object) {
     return count;
 }
 
-RaftModel modelOf(const Raft& raft) {
+RaftModel named(const Raft& raft) {
     RaftModel entry;
     entry.name = raft.gameObject().name();
-    if (const ColorChanger* colour = raft.gameObject().getComponent<ColorChanger>()) entry.colour = colour->color;
-    entry.seats = raft.ReferenceCxPositionParent ? raft.ReferenceCxPositionParent->childCount() : 0;
     return entry;
+}
+
+// What each component of each raft that states facts for the model writes into
+// the raft's entry (the Raft itself its colour and seats), once every raft of
+// the model is known, so that a fact may name another raft.
+void describeRafts(const std::vector<Raft*>& rafts, LevelModel& model) {
+    const RaftFacts::IndexOf indexOf = [&rafts](const engine::GameObject& object) {
+        const Raft* raft = object.findInSelfOrAncestors<Raft>();
+        const auto found = std::find(rafts.begin(), rafts.end(), raft);
+        return found == rafts.end() ? -1 : static_cast<int>(found - rafts.begin());
+    };
+    for (std::size_t r = 0; r < rafts.size(); ++r) {
+        const engine::GameObject& object = rafts[r]->gameObject();
+        for (int i = 0; i < object.componentCount(); ++i) {
+            if (const auto* facts = dynamic_cast<const RaftFacts*>(object.componentAt(i))) facts->describe(model.rafts[r], indexOf);
+        }
+    }
 }
 
 // The cluster's rafts (the raft parent's children, in sibling order) into the model.
@@ -78,10 +97,10 @@ bool readCluster(engine::GameObject& cluster, const std::string& where, LevelMod
         }
         indexOf[raft] = static_cast<int>(rafts.size());
         rafts.push_back(raft);
-        model.rafts.push_back(modelOf(*raft));
+        model.rafts.push_back(named(*raft));
     }
-    if (rafts.size() > 63) {
-        error = where + "more than 63 rafts";
+    if (rafts.size() > static_cast<std::size_t>(LevelSolver::kMaxRafts)) {
+        error = where + "more than " + std::to_string(LevelSolver::kMaxRafts) + " rafts";
         return false;
     }
     return true;
@@ -144,18 +163,13 @@ bool castCovers(Raft& raft, const std::map<const Raft*, int>& indexOf, std::uint
 
 }  // namespace
 
-DockManager* dockManagerOf(engine::World& world) {
-    engine::GameObject* camera = world.mainCameraObject();
-    return camera ? camera->getComponent<DockManager>() : nullptr;
-}
-
-std::vector<engine::Color> coloursUnder(const engine::GameObject* parent) {
-    std::vector<engine::Color> colours;
+std::vector<engine::Color> colorsUnder(const engine::GameObject* parent) {
+    std::vector<engine::Color> colors;
     for (int i = 0; parent && i < parent->childCount(); ++i) {
-        const ColorChanger* colour = parent->child(i)->getComponent<ColorChanger>();
-        colours.push_back(colour ? colour->color : engine::Color{});
+        const ColorChanger* changer = parent->child(i)->getComponent<ColorChanger>();
+        colors.push_back(changer ? changer->color : engine::Color{});
     }
-    return colours;
+    return colors;
 }
 
 std::map<const Raft*, engine::Quat> placedRotations(engine::World& world) {
@@ -171,8 +185,13 @@ std::map<const Raft*, engine::Quat> placedRotations(engine::World& world) {
 bool readLevelModel(engine::World& world, std::int32_t level, const std::string& stage,
                     const std::map<const Raft*, engine::Quat>& placed, LevelModel& model, std::string& error) {
     const std::string where = "level " + std::to_string(level) + ": ";
-    DockManager* docks = dockManagerOf(world);
-    if (!docks || !docks->raftParentObject) {
+    std::string missing;
+    DockManager* docks = levelComponent<DockManager>(world, missing);
+    if (!docks) {
+        error = where + missing;
+        return false;
+    }
+    if (!docks->raftParentObject) {
         error = where + "the dock manager knows no raft parent";
         return false;
     }
@@ -185,6 +204,7 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
     std::vector<Raft*> rafts;
     std::map<const Raft*, int> indexOf;
     if (!readCluster(cluster, where, model, rafts, indexOf, error)) return false;
+    describeRafts(rafts, model);
 
     // Cast with every raft at its placed rotation and (the intro over) its full
     // size, as the game's first cover test did.
@@ -211,7 +231,7 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
     for (Raft* raft : rafts) children.push_back(&raft->gameObject());
     model.fixedQueue = cluster.findInSelfOrAncestors<CustomerPredefinedSpawner>() != nullptr;
     if (model.fixedQueue) {
-        model.queue = coloursUnder(docks->customerParentObject);
+        model.queue = colorsUnder(docks->customerParentObject);
     } else {
         model.builderInput = CustomerSpawner::SeatsOf(children);
         model.groupSize = CustomerSpawner::GroupSizeFor(level);
@@ -220,8 +240,9 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
 }
 
 bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error) {
-    DockManager* docks = dockManagerOf(world);
-    if (!docks || !docks->raftParentObject) {
+    DockManager* docks = levelComponent<DockManager>(world, error);
+    if (!docks) return false;
+    if (!docks->raftParentObject) {
         error = "the dock manager knows no raft parent";
         return false;
     }
@@ -251,19 +272,59 @@ bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error) {
         DockModel entry;
         if (Raft* raft = dock->findInSelfOrActiveDescendants<Raft>()) {
             entry.raft = static_cast<int>(model.rafts.size());
-            entry.load = raft->CxPositionParent ? raft->CxPositionParent->childCount() : 0;
-            model.rafts.push_back(modelOf(*raft));
+            entry.load = raft->load();
+            model.rafts.push_back(named(*raft));
             rafts.push_back(raft);
         }
         model.docked.push_back(entry);
     }
-    if (rafts.size() > 63) {
-        error = "more than 63 rafts";
+    if (rafts.size() > static_cast<std::size_t>(LevelSolver::kMaxRafts)) {
+        error = "more than " + std::to_string(LevelSolver::kMaxRafts) + " rafts";
         return false;
     }
+    describeRafts(rafts, model);
     for (const Raft* raft : rafts) live.rafts.push_back(&raft->gameObject());
-    live.queue = coloursUnder(docks->customerParentObject);
+    live.queue = colorsUnder(docks->customerParentObject);
     return true;
+}
+
+std::string disagreement(engine::World& world, const SettledPlay& play, const SettledPlay::State& expected,
+                         const std::vector<const engine::GameObject*>& rafts) {
+    std::string missing;
+    const DockManager* docks = levelComponent<DockManager>(world, missing);
+    if (!docks) return missing;
+    const auto name = [](const engine::GameObject& o) { return "raft \"" + o.name() + "\""; };
+    for (std::size_t r = 0; r < rafts.size(); ++r) {
+        const engine::GameObject& object = *rafts[r];
+        const bool inCluster = object.parent() == docks->raftParentObject;
+        if (inCluster != (((expected.cluster >> r) & 1u) != 0)) {
+            return name(object) + (inCluster ? " is still in the cluster, which the model has it leave" : " has left the cluster, where the model keeps it");
+        }
+        const Raft* raft = object.getComponent<Raft>();
+        const bool tappable = play.tappable(expected, static_cast<int>(r));
+        if (inCluster && raft && raft->isEnabledToBeSelected() != tappable) {
+            return name(object) + (tappable ? " shows covered, where the model lets a player tap it" : " may be tapped, where the model has it covered");
+        }
+    }
+    for (std::size_t d = 0; d < docks->Docks.size() && d < static_cast<std::size_t>(SettledPlay::kMaxDocks); ++d) {
+        const Raft* raft = docks->Docks[d]->findInSelfOrActiveDescendants<Raft>();
+        const auto found = raft ? std::find(rafts.begin(), rafts.end(), &raft->gameObject()) : rafts.end();
+        const int index = found == rafts.end() ? -1 : static_cast<int>(found - rafts.begin());
+        if (raft && index < 0) return "dock " + std::to_string(d) + " holds " + name(raft->gameObject()) + ", which the model does not know";
+        const int load = raft ? raft->load() : 0;
+        if (index != expected.raft[d] || load != (index >= 0 ? expected.load[d] : 0)) {
+            const std::string game = raft ? name(raft->gameObject()) + " with " + std::to_string(load) + " aboard" : "nothing";
+            const std::string model = expected.raft[d] >= 0 ? name(*rafts[static_cast<std::size_t>(expected.raft[d])]) + " with " +
+                                                                  std::to_string(expected.load[d]) + " aboard"
+                                                            : "nothing";
+            return "dock " + std::to_string(d) + " holds " + game + ", where the model has " + model;
+        }
+    }
+    const int queued = docks->customerParentObject ? docks->customerParentObject->childCount() : 0;
+    if (queued != play.customers() - expected.next) {
+        return std::to_string(queued) + " customers are queued, where the model has " + std::to_string(play.customers() - expected.next);
+    }
+    return {};
 }
 
 }  // namespace levels

@@ -1,7 +1,8 @@
 // LevelReader.h: a level as the checker and the planning player see it, read from the live game once taps open.
 #pragma once
 
-#include "Scripts/Core/Solver/LevelModel.h"
+#include "Scripts/Core/Play/LevelModel.h"
+#include "Scripts/Core/Play/SettledPlay.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -27,10 +28,8 @@ bool levelSettled(engine::World& world);
 
 namespace levels {
 
-// The level's dock manager, on the main camera's object; none before the level scene.
-DockManager* dockManagerOf(engine::World& world);
 // The colours of a parent's children, in sibling order (the queue, head first).
-std::vector<engine::Color> coloursUnder(const engine::GameObject* parent);
+std::vector<engine::Color> colorsUnder(const engine::GameObject* parent);
 
 // Each raft's rotation as the level was built: some rafts sway about it, and the
 // game's cover test, cast once before any frame has turned them, sees them
@@ -60,6 +59,15 @@ struct LiveLevel {
     std::vector<const engine::GameObject*> rafts;
 };
 bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error);
+
+// Where the game, at a settled moment, stands apart from the model's state
+// `expected` of the level whose raft objects `rafts` names (by the model's
+// indices): a raft in the cluster that the model has sent, or the other way
+// round; a raft the game shows covered that the model lets a player tap, or
+// the other way round; a dock's raft or load; the customers still queued.
+// Empty when they agree.
+std::string disagreement(engine::World& world, const SettledPlay& play, const SettledPlay::State& expected,
+                         const std::vector<const engine::GameObject*>& rafts);
 
 }  // namespace levels
 }  // namespace raftline

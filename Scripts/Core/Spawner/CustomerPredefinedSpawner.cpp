@@ -5,10 +5,13 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/core/World.h"
+#include "engine/motion/TweenScheduler.h"
+#include "engine/core/EventHub.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SplinePath.h"
 
@@ -17,6 +20,10 @@
 namespace raftline {
 
 namespace {
+
+// The fixed queue grows in customer after customer, ten of them growing at any moment.
+constexpr float kGrowSeconds = 0.3f;
+constexpr float kGrowingTogether = 10.0f;
 
 // The name a designer knows the stage by: the nearest ancestor under the stage parent.
 std::string stageName(const engine::GameObject& object) {
@@ -100,14 +107,14 @@ char32_t nextCodePoint(const std::string& text, std::size_t& i) {
 }  // namespace
 
 std::vector<std::int32_t> CustomerPredefinedSpawner::ParseColorString(const std::string& text, int* skipped) {
-    std::vector<std::int32_t> colours;
+    std::vector<std::int32_t> colors;
     int noEntry = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char32_t c = nextCodePoint(text, i);
         if (c >= U'0' && c <= U'9') {
             const int digit = static_cast<int>(c - U'0');
             if (digit < ColorChanger::kPaletteSize) {
-                colours.push_back(digit);
+                colors.push_back(digit);
             } else {
                 ++noEntry;  // 8 and 9 name no palette colour
             }
@@ -116,7 +123,7 @@ std::vector<std::int32_t> CustomerPredefinedSpawner::ParseColorString(const std:
         }
     }
     if (skipped) *skipped = noEntry;
-    return colours;
+    return colors;
 }
 
 int CustomerPredefinedSpawner::stageSeats() const {
@@ -127,7 +134,7 @@ int CustomerPredefinedSpawner::stageSeats() const {
         const engine::GameObject* o = stack.back();
         stack.pop_back();
         if (const Raft* raft = o->getComponent<Raft>()) {
-            seats += raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+            seats += raft->seatCount();
             continue;
         }
         for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));
@@ -162,28 +169,27 @@ void CustomerPredefinedSpawner::start() {
     for (std::size_t k = 0; k < count && CxPrefab; ++k) {
         engine::GameObject& customerObject = world().instantiate(*CxPrefab, CustomerParent);
         if (auto* follower = customerObject.getComponent<engine::PathFollower>()) follower->setPath(splineComputer);
-        ColorChanger* colour = customerObject.getComponent<ColorChanger>();
-        if (colour) colour->color = possibleColorList[static_cast<std::size_t>(customerToSpawnBasedOnColor[k])];
+        ColorChanger* changer = customerObject.getComponent<ColorChanger>();
+        if (changer) changer->color = possibleColorList[static_cast<std::size_t>(customerToSpawnBasedOnColor[k])];
         Customer* customer = customerObject.getComponent<Customer>();
         const bool hidden = std::find(customerToDisable.begin(), customerToDisable.end(), static_cast<std::int32_t>(k)) !=
                             customerToDisable.end();
         if (hidden && customer) {
             customer->ForceDisabled();
-        } else if (colour) {
-            colour->ChangeColor(true);
+        } else if (changer) {
+            changer->ChangeColor(true);
         }
         if (customer) customer->MoveToPositition(true);
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
         const std::int32_t place = static_cast<std::int32_t>(k);
-        world().tweens().scale(customerObject.transform(), scale, 0.3f)
-            .delay(static_cast<float>(k) * 0.3f / 10.0f)
+        world().tweens().scale(customerObject.transform(), scale, kGrowSeconds)
+            .delay(static_cast<float>(k) * kGrowSeconds / kGrowingTogether)
             .ease(engine::Ease::OutBack)
             .onComplete([this, place] {
-                engine::GameObject* camera = world().mainCameraObject();
                 // The label counts up as the queue grows in and ends on the full count
                 // (1, 2, ..., N), which is what a player reads as "customers waiting".
-                if (DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr) {
+                if (DockManager* docks = levelComponent<DockManager>(world())) {
                     docks->UpdateCustomerRemainingCount(place + 1);
                 }
             });

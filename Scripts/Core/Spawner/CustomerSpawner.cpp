@@ -5,10 +5,14 @@
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/motion/TweenScheduler.h"
+#include "engine/core/Random.h"
+#include "engine/core/EventHub.h"
 #include "engine/motion/PathFollower.h"
 #include "engine/motion/SplinePath.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -18,6 +22,16 @@
 #include <vector>
 
 namespace raftline {
+
+namespace {
+
+// The queue grows in customer after customer, three of them growing at any
+// moment: a raft-built queue quickly, one raft's customers more slowly.
+constexpr float kQueueGrowSeconds = 0.1f;
+constexpr float kRaftCustomersGrowSeconds = 0.3f;
+constexpr float kGrowingTogether = 3.0f;
+
+}  // namespace
 
 std::int32_t CustomerSpawner::GroupSizeFor(std::int32_t level) { return rules::groupSizeFor(level); }
 
@@ -35,7 +49,7 @@ void CustomerSpawner::InitialiseFromRaftParent(engine::GameObject* RaftParent) {
 engine::GameObject& CustomerSpawner::CreateCustomer(const engine::Color& color) {
     engine::GameObject& customer = world().instantiate(*CxPrefab, CustomerParent);
     if (auto* follower = customer.getComponent<engine::PathFollower>()) follower->setPath(splineComputer);
-    if (auto* colour = customer.getComponent<ColorChanger>()) colour->color = color;
+    if (auto* changer = customer.getComponent<ColorChanger>()) changer->color = color;
     return customer;
 }
 
@@ -47,7 +61,7 @@ std::vector<engine::Color> CustomerSpawner::GroupedShuffle(const std::vector<Raf
         std::vector<std::pair<engine::EntropySource::Id, engine::Color>> group;
         for (int i = groupTop; i > groupTop - groupSize && i >= 0; --i) {
             const RaftSeats& raft = rafts[static_cast<std::size_t>(i)];
-            for (int s = 0; s < raft.seats; ++s) group.push_back({{}, raft.colour});
+            for (int s = 0; s < raft.seats; ++s) group.push_back({{}, raft.color});
         }
         // A uniformly random order: a fresh 128-bit identifier per entry, sorted.
         for (auto& entry : group) entry.first = entropy.nextId();
@@ -60,13 +74,13 @@ std::vector<engine::Color> CustomerSpawner::GroupedShuffle(const std::vector<Raf
 std::vector<CustomerSpawner::RaftSeats> CustomerSpawner::SeatsOf(const std::vector<engine::GameObject*>& raftObjects) {
     std::vector<RaftSeats> seats;
     for (engine::GameObject* raftObject : raftObjects) {
-        ColorChanger* colour = raftObject->getComponent<ColorChanger>();
+        ColorChanger* changer = raftObject->getComponent<ColorChanger>();
         const Raft* raft = raftObject->getComponent<Raft>();
         RaftSeats entry;
         // A child that is not a whole raft still takes its place in its group.
-        if (colour && raft) {
-            entry.colour = colour->GetChoseColor();
-            entry.seats = raft->ReferenceCxPositionParent ? raft->ReferenceCxPositionParent->childCount() : 0;
+        if (changer && raft) {
+            entry.color = changer->GetChoseColor();
+            entry.seats = raft->seatCount();
         }
         seats.push_back(entry);
     }
@@ -74,8 +88,7 @@ std::vector<CustomerSpawner::RaftSeats> CustomerSpawner::SeatsOf(const std::vect
 }
 
 void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raftObjects) {
-    engine::GameObject* camera = world().mainCameraObject();
-    GameManager* game = camera ? camera->getComponent<GameManager>() : nullptr;
+    GameManager* game = levelComponent<GameManager>(world());
     const std::int32_t level = game ? game->GetCurrentLevel() : 1;
     const std::vector<RaftSeats> rafts = SeatsOf(raftObjects);
     int seats = 0;
@@ -89,47 +102,45 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
         Customer* customer = customerObject.getComponent<Customer>();
         if (draw > kHiddenAbove && k != 0 && level >= kHiddenFromLevel && customer) {
             customer->ForceDisabled();
-        } else if (auto* colour = customerObject.getComponent<ColorChanger>()) {
-            colour->ChangeColor(true);
+        } else if (auto* changer = customerObject.getComponent<ColorChanger>()) {
+            changer->ChangeColor(true);
         }
         // Made last under the customer parent, so its place is the parent's last.
         if (customer) customer->MoveToPositition(true, customerObject.parent() ? customerObject.parent()->childCount() - 1 : customerObject.siblingIndex());
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
-        const float delay = static_cast<float>(k) * 0.1f / 3.0f;
+        const float delay = static_cast<float>(k) * kQueueGrowSeconds / kGrowingTogether;
         if (k == 0) {
             // The label shows how many wait as soon as the head has grown in,
             // rather than the scene's 0 until the first boarding. By then every
             // customer has started and the dock manager knows the queue, and the
             // label counts it as it stands: a boarding that came first is taken off.
-            world().tweens().scale(customerObject.transform(), scale, 0.1f).delay(delay).ease(engine::Ease::OutBack)
+            world().tweens().scale(customerObject.transform(), scale, kQueueGrowSeconds).delay(delay).ease(engine::Ease::OutBack)
                 .onComplete([this] { ShowQueueSize(); });
         } else {
-            world().tweens().scale(customerObject.transform(), scale, 0.1f).delay(delay).ease(engine::Ease::OutBack);
+            world().tweens().scale(customerObject.transform(), scale, kQueueGrowSeconds).delay(delay).ease(engine::Ease::OutBack);
         }
     }
     world().events().publish(QueueBuilt{queue.size(), seats, QueueBuilt::Source::Rafts});
 }
 
 void CustomerSpawner::ShowQueueSize() {
-    engine::GameObject* camera = world().mainCameraObject();
-    if (DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr) docks->UpdateCustomerRemainingCount();
+    if (DockManager* docks = levelComponent<DockManager>(world())) docks->UpdateCustomerRemainingCount();
 }
 
 void CustomerSpawner::InitialiseCxForRaft(std::int32_t count, const engine::Color& color) {
     for (std::int32_t i = 0; i < count && CxPrefab; ++i) {
         engine::GameObject& customerObject = CreateCustomer(color);
-        if (auto* colour = customerObject.getComponent<ColorChanger>()) colour->ChangeColor(true);
+        if (auto* changer = customerObject.getComponent<ColorChanger>()) changer->ChangeColor(true);
         if (Customer* customer = customerObject.getComponent<Customer>()) customer->MoveToPositition(true);
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
-        world().tweens().scale(customerObject.transform(), scale, 0.3f)
-            .delay(static_cast<float>(i) * 0.3f / 3.0f)
+        world().tweens().scale(customerObject.transform(), scale, kRaftCustomersGrowSeconds)
+            .delay(static_cast<float>(i) * kRaftCustomersGrowSeconds / kGrowingTogether)
             .ease(engine::Ease::OutBack);
     }
     world().physics().syncTransforms();
-    engine::GameObject* camera = world().mainCameraObject();
-    if (DockManager* docks = camera ? camera->getComponent<DockManager>() : nullptr) docks->UpdateCustomerRemainingCount();
+    if (DockManager* docks = levelComponent<DockManager>(world())) docks->UpdateCustomerRemainingCount();
 }
 
 }  // namespace raftline

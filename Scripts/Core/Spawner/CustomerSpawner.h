@@ -37,7 +37,7 @@ public:
     // and its seat markers. A child of the raft parent that is not a whole raft
     // counts with no seats.
     struct RaftSeats {
-        engine::Color colour{};
+        engine::Color color{};
         int seats = 0;
     };
     static std::vector<RaftSeats> SeatsOf(const std::vector<engine::GameObject*>& raftObjects);

@@ -3,20 +3,31 @@
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/core/Random.h"
 
 #include <algorithm>
 
 namespace raftline {
 
-std::int32_t RaftSpawnerRandom::ColourCount(std::int32_t level) {
-    return static_cast<std::int32_t>(static_cast<float>(level) / 5.0f + 3.0f);
+namespace {
+
+// Three colours, and one more for every five levels.
+constexpr float kLevelsPerColor = 5.0f;
+constexpr float kFewestColors = 3.0f;
+// A bar raft lies across its slot.
+constexpr float kBarTurnDegrees = 90.0f;
+
+}  // namespace
+
+std::int32_t RaftSpawnerRandom::ColorCount(std::int32_t level) {
+    return static_cast<std::int32_t>(static_cast<float>(level) / kLevelsPerColor + kFewestColors);
 }
 
 void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
-    engine::GameObject* camera = world().mainCameraObject();
-    GameManager* gameManager = camera ? camera->getComponent<GameManager>() : nullptr;
+    GameManager* gameManager = levelComponent<GameManager>(world());
     const std::int32_t level = gameManager ? gameManager->GetCurrentLevel() : 1;
     engine::Random& random = world().random();
 
@@ -26,10 +37,10 @@ void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
     if (layout < 0 || layout >= static_cast<std::int32_t>(SpawnerReferenceTransforms.size())) return;
     SpawnerParentReference = SpawnerReferenceTransforms[static_cast<std::size_t>(layout)]->child(0);
 
-    DockManager* dockManager = camera ? camera->getComponent<DockManager>() : nullptr;
+    DockManager* dockManager = levelComponent<DockManager>(world());
     if (dockManager) dockManager->raftParentObject = RaftParentObj;
 
-    const std::int32_t colours = ColourCount(level);
+    const std::int32_t colors = ColorCount(level);
     if (!SpawnerParentReference) return;
     for (int j = 0; j < SpawnerParentReference->childCount(); ++j) {
         engine::GameObject& slot = *SpawnerParentReference->child(j);
@@ -42,9 +53,9 @@ void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
         }
         if (!tmpl) continue;  // the data validator refuses such a stage; never crash on one
         engine::GameObject& raft = world().instantiate(*tmpl, nullptr);
-        if (ColorChanger* colour = raft.getComponent<ColorChanger>()) colour->ChooseRandomColorBetween(colours);
+        if (ColorChanger* changer = raft.getComponent<ColorChanger>()) changer->ChooseRandomColorBetween(colors);
         raft.setParent(RaftParentObj);
-        const engine::Quat turn = bar ? engine::quatFromEuler({0.0f, 90.0f, 0.0f}) : engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
+        const engine::Quat turn = bar ? engine::quatFromEuler({0.0f, kBarTurnDegrees, 0.0f}) : engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
         raft.transform().setPositionAndRotation(slot.transform().position(), slot.transform().rotation() * turn);
     }
 }

@@ -30,7 +30,7 @@ public:
     void InitialiseStage(std::int32_t maxInitialise);
 
     // c = L / 5 + 3 in single precision, cut towards zero.
-    static std::int32_t ColourCount(std::int32_t level);
+    static std::int32_t ColorCount(std::int32_t level);
     static constexpr float kBarRaftChance = 0.85f;  // the bar raft comes when the draw exceeds this
 
 private:

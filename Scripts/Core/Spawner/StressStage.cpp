@@ -5,6 +5,7 @@
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
+#include "engine/core/Random.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ void StressStage::Build() {
     engine::Random& random = world().random();
     const std::vector<Cell> cells = Layout(rafts, columns, layers);
     const std::int32_t groupSize = std::max(1, rules::groupSizeFor(rulesOfLevel));
-    const std::int32_t palette = std::clamp(colours, 1, ColorChanger::kPaletteSize);
+    const std::int32_t palette = std::clamp(colors, 1, ColorChanger::kPaletteSize);
     int bottomRows = 0;
     for (const Cell& cell : cells) bottomRows = std::max(bottomRows, cell.layer == 0 ? cell.row + 1 : 0);
     // Centred on the raft parent.
@@ -50,14 +51,14 @@ void StressStage::Build() {
         // Made under the raft parent, so that the raft registers it with the dock manager.
         engine::GameObject& raft = world().instantiate(*tmpl, RaftParentObj);
         raft.setName("Raft " + std::to_string(i + 1));
-        if (ColorChanger* colour = raft.getComponent<ColorChanger>()) {
+        if (ColorChanger* changer = raft.getComponent<ColorChanger>()) {
             // One colour per shuffle group, the next group another: the queue is
             // then a run of colours that a player who sends the rafts in the
             // queue's order always finds docked (no customer takes a seat
             // another group's customer needs).
             const std::int32_t group = (static_cast<std::int32_t>(cells.size()) - 1 - static_cast<std::int32_t>(i)) / groupSize;
-            colour->color = ColorChanger::Palette()[static_cast<std::size_t>(group % palette)];
-            colour->ChangeColor(false);
+            changer->color = ColorChanger::Palette()[static_cast<std::size_t>(group % palette)];
+            changer->ChangeColor(false);
         }
         const float half = 0.5f * static_cast<float>(cell.layer);
         const engine::Vec3 offset(static_cast<float>(cell.column) * cellWidth + half * cellWidth,

@@ -35,7 +35,7 @@ public:
     std::int32_t rafts = 100;
     std::int32_t columns = 5;  // of the bottom layer
     std::int32_t layers = 3;
-    std::int32_t colours = 5;  // palette entries 0 to colours - 1, taken in turn by the shuffle groups
+    std::int32_t colors = 5;  // palette entries 0 to colours - 1, taken in turn by the shuffle groups
     float cellWidth = 2.7f;    // between raft centres at raftScale 1
     float cellDepth = 2.1f;
     float layerHeight = 0.35f;
@@ -57,13 +57,6 @@ public:
 
     // Fills RaftParentObj with the stage's rafts.
     void Build();
-};
-
-// Added by a front end to an object kept across loads: the level scene plays this
-// stage instead of the stored level's, and leaves the stored level as it is.
-class StageRequest : public engine::Component {
-public:
-    std::string stage;
 };
 
 }  // namespace raftline

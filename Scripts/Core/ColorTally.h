@@ -1,4 +1,4 @@
-// ColourTally.h: customers and seats counted by palette colour, and where a queue fails to fill its seats.
+// ColorTally.h: customers and seats counted by palette colour, and where a queue fails to fill its seats.
 #pragma once
 
 #include <map>
@@ -12,7 +12,7 @@ namespace raftline {
 // won with customers still queued. Colours are palette classes
 // (rules::paletteClass), so colours 4 and 7 count as one, as boarding sees them;
 // -1 gathers every colour off the palette.
-class ColourTally {
+class ColorTally {
 public:
     void addCustomer(int paletteClass) { ++counts_[paletteClass].customers; }
     void addSeats(int paletteClass, int seats) { counts_[paletteClass].seats += seats; }

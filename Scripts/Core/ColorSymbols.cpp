@@ -1,9 +1,11 @@
-// ColourSymbols.cpp: palette classes to shapes, and bringing every piece's mark up to date.
-#include "Scripts/Core/ColourSymbols.h"
+// ColorSymbols.cpp: palette classes to shapes, and bringing every piece's mark up to date.
+#include "Scripts/Core/ColorSymbols.h"
 
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Rules.h"
 #include "engine/core/World.h"
+#include "engine/core/Scene.h"
+#include "engine/core/GameObject.h"
 
 #include <array>
 
@@ -26,14 +28,14 @@ constexpr std::array<SymbolShape, 7> kShapeByClass = {
 };
 
 void refreshTree(engine::GameObject& object) {
-    if (ColorChanger* colour = object.getComponent<ColorChanger>()) colour->RefreshSymbol();
+    if (ColorChanger* changer = object.getComponent<ColorChanger>()) changer->RefreshSymbol();
     for (int i = 0; i < object.childCount(); ++i) refreshTree(*object.child(i));
 }
 
 }  // namespace
 
-engine::SymbolShape SymbolShapeFor(const engine::Color& colour) {
-    const int cls = rules::paletteClass(colour);
+engine::SymbolShape SymbolShapeFor(const engine::Color& color) {
+    const int cls = rules::paletteClass(color);
     return cls < 0 ? SymbolShape::None : kShapeByClass[static_cast<std::size_t>(cls)];
 }
 

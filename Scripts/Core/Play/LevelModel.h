@@ -12,7 +12,7 @@ namespace raftline::levels {
 
 struct RaftModel {
     std::string name;        // the raft's object name, as a designer knows it
-    engine::Color colour{};  // the stored colour that boarding compares
+    engine::Color color{};  // the stored colour that boarding compares
     int seats = 0;
     // The rafts (bits by index into LevelModel::rafts) whose leaving the cluster
     // this raft waits for: it is selectable once none of them is left.
