@@ -64,7 +64,8 @@ void registerGameComponents(engine::ComponentRegistry& registry, ReadFor use) {
         .field("customerParentObject", &DockManager::customerParentObject)
         .field("raftParentObject", &DockManager::raftParentObject)
         .field("custoemrsLeftText", &DockManager::custoemrsLeftText)
-        .rule(&LevelDataRules::DocksForEveryLevel);
+        .rule(&LevelDataRules::DocksForEveryLevel)
+        .rule(&LevelDataRules::DocksHoldOneRaftEach);
     registry.add<Raft>("Raft")
         .field("ReferenceCxPositionParent", &Raft::ReferenceCxPositionParent)
         .field("CxPositionParent", &Raft::CxPositionParent)

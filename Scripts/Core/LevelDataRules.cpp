@@ -1,7 +1,7 @@
 // LevelDataRules.cpp: docks, stages, rafts, customers, the scene list, the random stage and fixed queues, read from the placed scene data.
 //
 // [SECTION] Reading placed data: rafts that play, the first active object of a kind, numbers as text
-// [SECTION] Docks and stages: DocksForEveryLevel, StagesHoldRafts, ResultScreensPlayOn
+// [SECTION] Docks and stages: DocksForEveryLevel, DocksHoldOneRaftEach, StagesHoldRafts, ResultScreensPlayOn
 // [SECTION] Rafts and customers: RaftCanBeTapped, RaftCanSail, CustomerCanBoard
 // [SECTION] The scene list and the level scene: RaftPlaces, checkLevelScene, ScenesLeadToALevel
 // [SECTION] Populators: RandomStageCanDraw, FixedQueueFillsSeats, StressStageCanBuild
@@ -30,6 +30,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace raftline {
@@ -146,6 +147,69 @@ void LevelDataRules::DocksForEveryLevel(const engine::PlacedComponent& docks, en
     report.refuse(docks.fieldLocation("Docks"),
                   "at least " + std::to_string(needed) + " docks, so that every level keeps one once the row is cut (levels 1 to 10 " +
                       "leave out the first and the last), but there " + (count == 1 ? "is 1" : "are " + std::to_string(count)));
+}
+
+namespace {
+
+// An object and everything below it, as built: what lies in it, and the first raft there, active or not (a
+// stage turned on later brings its rafts with it). References lead to objects without their place in the
+// file, so what holds what is read downwards.
+struct Subtree {
+    explicit Subtree(const engine::PlacedObject& top) { gather(top); }
+
+    bool holds(const engine::PlacedObject& object) const { return descs.count(&object.desc()) > 0; }
+
+    std::set<const engine::ObjectDesc*> descs;
+    std::optional<engine::PlacedObject> raft;
+
+private:
+    void gather(const engine::PlacedObject& object) {
+        descs.insert(&object.desc());
+        if (!raft && object.carries(&isA<Raft>)) raft = object;
+        for (const engine::PlacedObject& child : object.children()) gather(child);
+    }
+};
+
+}  // namespace
+
+void LevelDataRules::DocksHoldOneRaftEach(const engine::PlacedComponent& docks, engine::SceneDataReport& report) {
+    // A dock counts every raft below it as docked there: one that is, holds or
+    // lies in another dock, a raft or the level's rafts holds two rafts at once.
+    struct Apart {
+        std::string what;
+        engine::PlacedObject object;
+        Subtree below;
+    };
+    std::vector<Apart> apart;
+    if (const std::optional<engine::PlacedObject> rafts = docks.object("raftParentObject")) apart.push_back({"the raft parent", *rafts, Subtree(*rafts)});
+    if (const std::optional<engine::PlacedComponent> game = docks.owner().component<GameManager>()) {
+        for (const char* field : {"StageParent", "RandomStageParent", "StressStageParent"}) {
+            if (const std::optional<engine::PlacedObject> stages = game->object(field)) {
+                apart.push_back({std::string("the ") + field, *stages, Subtree(*stages)});
+            }
+        }
+    }
+    const std::string expected = "docks that stand apart, each listed once and neither in nor holding another dock, a raft or the "
+                                 "level's rafts and stages (a dock holds every raft below it, so it would hold two at once), but ";
+    const auto refuse = [&](const std::string& why) { report.refuse(docks.fieldLocation("Docks"), expected + why); };
+    const std::vector<engine::PlacedObject> list = docks.objects("Docks");
+    std::vector<Subtree> listed;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const engine::PlacedObject& dock = list[i];
+        const std::string named = "the dock " + inQuotes(dock.name());
+        listed.emplace_back(dock);
+        const Subtree& below = listed.back();
+        if (below.raft) return refuse(named + " holds the raft " + inQuotes(below.raft->name()));
+        for (std::size_t j = 0; j < i; ++j) {
+            if (&list[j].desc() == &dock.desc()) return refuse(named + " is listed twice");
+            if (listed[j].holds(dock)) return refuse(named + " lies in the dock " + inQuotes(list[j].name()));
+            if (below.holds(list[j])) return refuse(named + " holds the dock " + inQuotes(list[j].name()));
+        }
+        for (const Apart& other : apart) {
+            if (other.below.holds(dock)) return refuse(named + " lies in " + other.what + " " + inQuotes(other.object.name()));
+            if (below.holds(other.object)) return refuse(named + " holds " + other.what + " " + inQuotes(other.object.name()));
+        }
+    }
 }
 
 void LevelDataRules::StagesHoldRafts(const engine::PlacedComponent& game, engine::SceneDataReport& report) {

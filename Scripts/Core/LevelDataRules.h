@@ -29,6 +29,9 @@ public:
 
     // DockManager: enough docks that every level keeps one once the row is cut.
     static void DocksForEveryLevel(const engine::PlacedComponent& docks, engine::SceneDataReport& report);
+    // DockManager: each dock listed once, neither in nor holding another dock,
+    // a raft, the raft parent or the stage parents (a dock holds every raft below it).
+    static void DocksHoldOneRaftEach(const engine::PlacedComponent& docks, engine::SceneDataReport& report);
     // GameManager: every stage under the stage parent holds rafts that play
     // (active once the stage is), and not too many.
     static void StagesHoldRafts(const engine::PlacedComponent& game, engine::SceneDataReport& report);

@@ -109,6 +109,36 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = {"#dock0", "#dock1", "#dock4"}; }}},
          {},
          ""},
+        // A dock holds every raft below it: one that is, holds or lies in another dock or the rafts holds two at once.
+        {"a dock listed twice",
+         {{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = {"#dock0", "#dock1", "#dock2", "#dock1", "#dock4"}; }}},
+         {},
+         "Level.scene.json: objects[0].components[2].Docks: expected docks that stand apart, each listed once and neither in nor holding "
+         "another dock, a raft or the level's rafts and stages (a dock holds every raft below it, so it would hold two at once), but the "
+         "dock \"Dock 1\" is listed twice"},
+        {"a dock inside another",
+         {{"Level.scene.json",
+           [](json& l) {
+               json& row = l["objects"][4]["children"];
+               row[0]["children"].push_back(row[1]);
+               row.erase(1);
+           }}},
+         {},
+         "Level.scene.json: objects[0].components[2].Docks: expected docks that stand apart, each listed once and neither in nor holding "
+         "another dock, a raft or the level's rafts and stages (a dock holds every raft below it, so it would hold two at once), but the "
+         "dock \"Dock 1\" lies in the dock \"Dock 0\""},
+        {"the stages listed as a dock",
+         {{"Level.scene.json", [](json& l) { dockManager(l)["Docks"][4] = "#stages"; }}},
+         {},
+         "but the dock \"StageParent\" holds the raft \"Raft 1\""},
+        {"the random stage's rafts listed as a dock, empty until it draws",
+         {{"Level.scene.json", [](json& l) { dockManager(l)["Docks"][4] = "#randomRafts"; }}},
+         {},
+         "but the dock \"Rafts\" lies in the RandomStageParent \"RandomStageParent\""},
+        {"a raft placed in a dock",
+         {{"Templates/Dock.template.json", [](json& d) { d["root"]["children"].push_back({{"instance", "Raft2"}}); }}},
+         {},
+         "but the dock \"Dock 0\" holds the raft \"Raft2\""},
         {"a stage whose raft parent is empty",
          {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["children"] = json::array(); }}},
          {},
