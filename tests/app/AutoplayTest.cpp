@@ -40,7 +40,7 @@ TEST(Autoplay, ThePlannerWinsWhereTheGreedyPlayerLoses) {
         int level;
         std::uint64_t seed;
     };
-    const Case cases[] = {{5, 1}, {5, 3}, {7, 1}, {19, 1}, {19, 2}};
+    const Case cases[] = {{11, 1}, {12, 2}, {15, 1}, {15, 2}, {23, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " seed " + std::to_string(c.seed));
         GameRun greedy(c.level, autoplayed(1, c.seed, true));
@@ -68,17 +68,17 @@ TEST(Autoplay, ThePlannerWinsTwelveLevelsInARow) {
 TEST(Autoplay, PlayingOnwardALossLeadsToTheNextLevelAndReplaysSo) {
     const testing_support::TempFolder folder("onward");
     const auto record = folder / "record.txt";
-    raftline::Options options = autoplayed(2, 1, true);  // greedy loses level 5 on seed 1
+    raftline::Options options = autoplayed(2, 1, true);  // greedy loses level 15 on seed 1 and wins 16
     options.autoplayOnward = true;
     options.record = record.string();
     std::vector<std::string> original;
     {
-        GameRun run(5, options);
+        GameRun run(15, options);
         ASSERT_TRUE(run.runUntil([&] { return run.app().finished(); }, 600.0));
         EXPECT_EQ(results(run), (std::vector<std::string>{"lost", "won"}));
         const auto summaries = run.events("summary");
         ASSERT_EQ(summaries.size(), 2u);
-        EXPECT_EQ(summaries[1]["level"], 6);
+        EXPECT_EQ(summaries[1]["level"], 16);
         for (const auto& summary : summaries) original.push_back(summary["result"]);
     }
     raftline::Options replayOptions;
@@ -87,5 +87,5 @@ TEST(Autoplay, PlayingOnwardALossLeadsToTheNextLevelAndReplaysSo) {
     while (!replay.app().finished()) replay.app().frame(raftline::GameApp::kFixedStep);
     EXPECT_EQ(results(replay), original);
     ASSERT_EQ(replay.events("summary").size(), 2u);
-    EXPECT_EQ(replay.events("summary")[1]["level"], 6);
+    EXPECT_EQ(replay.events("summary")[1]["level"], 16);
 }

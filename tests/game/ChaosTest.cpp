@@ -36,7 +36,7 @@ TEST(Chaos, RandomTapsNeverBreakALevel) {
             ChaosReferee referee(run.world(),
                                  [](double now, const std::string& what) { ADD_FAILURE() << "at t=" << now << ": " << what; });
             int presses = 0;
-            for (int frame = 0; frame < 60 * 40; ++frame) {
+            for (int frame = 0; frame < 60 * 60; ++frame) {
                 presses += chaos.beforeFrame(run.world()) ? 1 : 0;
                 run.step();
                 referee.afterFrame(run.world());

@@ -88,7 +88,7 @@ std::optional<std::pair<raftline::Raft*, engine::Vec2>> reachableRaft(GameRun& r
 // A raft sent before the queue is built still yields one customer per seat, and
 // the level stays winnable: without them it could never fill and never leave.
 TEST(EarlyTaps, ARaftSentAsSoonAsTapsOpenStillGetsItsCustomersAndTheLevelCanBeWon) {
-    for (int level : {2, 3, 4, 6, 12, 40}) {
+    for (int level : {2, 3, 4, 6, 14, 40}) {
         SCOPED_TRACE("level " + std::to_string(level));
         bool won = false;
         for (std::uint64_t seed = 1; seed <= 4 && !won; ++seed) {

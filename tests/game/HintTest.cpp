@@ -18,12 +18,15 @@
 #include "app/common/Options.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/world/RunningWorld.h"
+#include "tests/support/TempFolder.h"
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -217,14 +220,16 @@ namespace {
 
 // A random tapper on `level` until the notice shows, or the level ends.
 struct NoticeRun {
-    explicit NoticeRun(std::int32_t level, std::int32_t seed, bool noticeOn = true) : run(level, withSeed()), tapper(run.world(), seed) {
+    explicit NoticeRun(std::int32_t level, std::int32_t seed, bool noticeOn = true, const std::string& scenesDir = "")
+        : run(level, withSeed(scenesDir)), tapper(run.world(), seed) {
         raftline::settings::setOn(run.world(), raftline::settings::kNotice, noticeOn);
         tapper.setFramesToLook(3);  // so the notice shows before the next tap moves play on
         run.world().input().setSource(&tapper);
     }
-    static raftline::Options withSeed() {
+    static raftline::Options withSeed(const std::string& scenesDir) {
         raftline::Options options;
         options.seed = 7;
+        options.scenesDir = scenesDir;
         return options;
     }
     raftline::UnwinnableNotice& notice() { return *raftline::levelComponent<raftline::UnwinnableNotice>(run.world()); }
@@ -238,9 +243,9 @@ struct NoticeRun {
 
 // The first tapper seed whose game on `level` reaches a state no order wins
 // from before it is lost.
-std::int32_t seedThatStrandsTheLevel(std::int32_t level) {
+std::int32_t seedThatStrandsTheLevel(std::int32_t level, const std::string& scenesDir = "") {
     for (std::int32_t seed = 1; seed < 60; ++seed) {
-        for (const TappedState& s : testing_support::statesOfRandomPlay(level, seed, 7)) {
+        for (const TappedState& s : testing_support::statesOfRandomPlay(level, seed, 7, scenesDir)) {
             if (!s.lost && s.known && !s.winnable) return seed;
         }
     }
@@ -249,21 +254,41 @@ std::int32_t seedThatStrandsTheLevel(std::int32_t level) {
 
 }  // namespace
 
+// Level 5's tutorial over a stage of its own that random taps can strand (the
+// shipped tutorials are kind: a random tapper there loses only by filling the
+// last dock, not stranded with one still free, in every shuffle tried).
+const char* const kStrandableTutorialStage = R"({"template": "Stage05", "root": {"name": "Stage 05", "active": false, "children": [
+    {"name": "Rafts", "children": [
+        {"instance": "Raft6", "name": "Raft 1", "position": [0.0, 0.0, 10.5], "components": [{"type": "ColorChanger", "selectedColor": 0}]},
+        {"instance": "Raft3", "name": "Raft 2", "position": [-2.4, 0.0, 8.0], "components": [{"type": "ColorChanger", "selectedColor": 1}]},
+        {"instance": "Raft3", "name": "Raft 3", "position": [2.4, 0.0, 8.0], "components": [{"type": "ColorChanger", "selectedColor": 2}]},
+        {"instance": "Raft2", "name": "Raft 4", "position": [-1.2, 0.35, 9.6], "components": [{"type": "ColorChanger", "selectedColor": 3}]},
+        {"instance": "Raft2", "name": "Raft 5", "position": [1.2, 0.35, 9.6], "components": [{"type": "ColorChanger", "selectedColor": 1}]},
+        {"instance": "Raft2", "name": "Raft 6", "position": [0.0, 0.35, 7.9], "components": [{"type": "ColorChanger", "selectedColor": 0}]},
+        {"instance": "Raft4", "name": "Raft 7", "position": [0.0, 0.7, 8.9], "components": [{"type": "ColorChanger", "selectedColor": 2}]},
+        {"instance": "Raft2", "name": "Raft 8", "position": [-2.6, 0.35, 9.2], "components": [{"type": "ColorChanger", "selectedColor": 3}]}]}]}})";
+
 // Once, gently, and play goes on: the notice shows in the frame the state is
 // first seen unwinnable, the trace has one "unwinnable" line with the time,
 // and the way back is highlighted: the level screen's Restart, or on a
 // tutorial level (whose power-ups bar is hidden) the notice's own Retry.
 TEST(UnwinnableNotice, SaysOnceThatNoWayIsLeftHighlightsRetryAndLetsPlayGoOn) {
+    testing_support::TempFolder scenes("strandable-tutorial");
+    for (const engine::DataFile& f : raftline::embeddedSceneFiles()) {
+        std::filesystem::create_directories((scenes / f.path).parent_path());
+        std::ofstream(scenes / f.path, std::ios::binary) << (f.path == "Stages/Stage05.template.json" ? kStrandableTutorialStage : f.text);
+    }
     struct Case {
         std::int32_t level;
         const char* highlighted;
         const char* hidden;
+        std::string scenesDir;
     };
-    for (const Case& c : {Case{4, "RestartButton", "NoticeRetry"}, Case{5, "NoticeRetry", "RestartButton"}}) {
+    for (const Case& c : {Case{6, "RestartButton", "NoticeRetry", ""}, Case{5, "NoticeRetry", "RestartButton", scenes.string()}}) {
         SCOPED_TRACE(::testing::Message() << "level " << c.level);
-        const std::int32_t seed = seedThatStrandsTheLevel(c.level);
+        const std::int32_t seed = seedThatStrandsTheLevel(c.level, c.scenesDir);
         ASSERT_GT(seed, 0) << "no random tapper strands this level";
-        NoticeRun noticed(c.level, seed);
+        NoticeRun noticed(c.level, seed, true, c.scenesDir);
         ASSERT_TRUE(noticed.untilNoticeOrEnd());
         GameRun& run = noticed.run;
         const LevelOutlook::Outlook now = LevelOutlook::Of(run.world())->solveAsItStands();
@@ -306,9 +331,9 @@ TEST(UnwinnableNotice, SaysOnceThatNoWayIsLeftHighlightsRetryAndLetsPlayGoOn) {
 // The option off: the same game says nothing; a hint then asked for finds no
 // raft to point at and shows the notice, since the player asked.
 TEST(UnwinnableNotice, TheOptionOffKeepsItQuietUntilAHintFindsNoWay) {
-    const std::int32_t seed = seedThatStrandsTheLevel(4);
+    const std::int32_t seed = seedThatStrandsTheLevel(6);
     ASSERT_GT(seed, 0);
-    NoticeRun quiet(4, seed, false);
+    NoticeRun quiet(6, seed, false);
     GameRun& run = quiet.run;
     run.untilLevelLoaded();
     LevelOutlook* outlook = nullptr;

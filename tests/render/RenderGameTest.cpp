@@ -11,6 +11,8 @@
 #include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Solver/LevelReader.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Managers/PlayerSettings.h"
 #include "Scripts/UI/CutoutMaskUI.h"
 #include "Scripts/UI/Hand.h"
@@ -412,16 +414,30 @@ TEST_F(RenderGame, WithTheSettingsPanelOpenTheTutorialHandStandsAtRest) {
 TEST_F(RenderGame, TheResultScreensShowWithoutTheTutorial) {
     struct Case {
         int level;
-        bool greedy;  // the greedy player loses level 5 on seed 1; the planner wins level 1
+        // The planner wins level 1; level 5 on seed 1 is lost by docking, in
+        // turn, a yellow raft, an orange one and a second yellow one while the
+        // head of the queue wants green.
+        std::vector<std::string> losingTaps;
         const char* screen;
     };
-    for (const Case c : {Case{1, false, "won"}, Case{5, true, "lost"}}) {
+    for (const Case& c : {Case{1, {}, "won"}, Case{5, {"Raft 8", "Raft 3", "Raft 2"}, "lost"}}) {
         SCOPED_TRACE(c.screen);
         raftline::Options options;
-        options.autoplay = true;
-        options.autoplayGreedy = c.greedy;
+        options.autoplay = c.losingTaps.empty();
         options.seed = 1;
         testing_support::GameRun run(c.level, options);
+        for (const std::string& name : c.losingTaps) {
+            ASSERT_TRUE(run.runUntil([&] { return raftline::levelSettled(run.world()); }, 30.0));
+            engine::GameObject* raft = nullptr;
+            engine::GameObject& cluster = *raftline::levelComponent<raftline::DockManager>(run.world())->raftParentObject;
+            for (int i = 0; i < cluster.childCount(); ++i) {
+                if (cluster.child(i)->name() == name) raft = cluster.child(i);
+            }
+            ASSERT_NE(raft, nullptr) << name;
+            const auto point = raftline::tapPointOn(run.world(), *raft->getComponent<raftline::Raft>());
+            ASSERT_TRUE(point) << name;
+            run.tapAt(*point);
+        }
         ASSERT_TRUE(run.runUntil([&] { return !run.events("screen").empty(); }, 120.0));
         ASSERT_EQ(run.events("screen")[0]["screen"], c.screen);
         run.runFor(1.0);

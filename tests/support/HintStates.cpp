@@ -49,10 +49,13 @@ private:
 
 }  // namespace
 
-std::vector<TappedState> statesOfRandomPlay(std::int32_t level, std::int32_t tapperSeed, std::uint64_t shuffleSeed) {
+std::vector<TappedState> statesOfRandomPlay(std::int32_t level, std::int32_t tapperSeed, std::uint64_t shuffleSeed,
+                                            const std::string& scenesDir) {
     engine::MemoryPlatform platform;
-    raftline::GameApp app(headlessAt(level, shuffleSeed), platform);
-    app.setSceneLibrary(builtInScenes());
+    raftline::Options options = headlessAt(level, shuffleSeed);
+    options.scenesDir = scenesDir;
+    raftline::GameApp app(options, platform);
+    if (scenesDir.empty()) app.setSceneLibrary(builtInScenes());
     std::string error;
     std::vector<TappedState> states;
     if (!app.init(error)) return states;

@@ -21,8 +21,9 @@ struct TappedState {
 
 // Plays `level` (queue shuffle `shuffleSeed`) with a random tapper seeded
 // `tapperSeed` to the end, headless and in memory, and returns each settled
-// state met in order.
-std::vector<TappedState> statesOfRandomPlay(std::int32_t level, std::int32_t tapperSeed, std::uint64_t shuffleSeed);
+// state met in order. The scenes are the built-in ones, or a folder's.
+std::vector<TappedState> statesOfRandomPlay(std::int32_t level, std::int32_t tapperSeed, std::uint64_t shuffleSeed,
+                                            const std::string& scenesDir = "");
 
 // The same game up to the state after `taps` random taps, then the hints
 // alone (Autoplay's hint style: press the hint button, tap where the hand

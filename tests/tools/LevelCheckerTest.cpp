@@ -8,6 +8,7 @@
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Solver/LevelReader.h"
 #include "Scripts/Core/Solver/LevelSolver.h"
+#include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "engine/core/Random.h"
 #include "app/common/GameApp.h"
 #include "engine/world/RunningWorld.h"
@@ -15,7 +16,10 @@
 #include "engine/input/Input.h"
 #include "tests/support/GameRun.h"
 #include "tools/levels/LevelCheck.h"
+#include "tools/levels/LevelDifficulty.h"
 #include "tools/levels/LevelLoader.h"
+#include "tools/levels/Walkthrough.h"
+#include "tools/levels/DifficultyTargets.h"
 #include "Scripts/Managers/GameManager.h"
 #include "tools/levels/SceneValidator.h"
 #include "tests/support/TempFolder.h"
@@ -100,6 +104,81 @@ bool playOrder(GameRun& run, const std::vector<std::string>& order) {
     return !run.events("won").empty();
 }
 
+// The difficulty figures of the real game: every order of taps played by
+// finger, each tap once play has settled, a random tapper taking each raft he
+// may tap as likely as the others.
+struct GameTree {
+    double randomWin = 0.0;
+    double expectedCritical = 0.0;
+    bool winnable = false;
+    bool canBeLost = false;
+    int firstMoves = 0;
+    int winningFirstMoves = 0;
+};
+
+GameTree playEveryOrder(const ScenesFolder& folder, std::vector<std::string> prefix, int* games) {
+    raftline::Options options;
+    options.scenesDir = folder.path();
+    GameRun run(1, options);
+    ++*games;
+    // Play the prefix, then see what the settled level offers.
+    std::vector<std::string> tappable;
+    for (std::size_t step = 0; step <= prefix.size(); ++step) {
+        EXPECT_TRUE(run.runUntil([&] { return raftline::levelSettled(run.world()) || finished(run); }, 30.0));
+        run.runFor(0.3);  // a loss is told once play has settled
+        if (finished(run)) break;
+        engine::GameObject& cluster = *docks(run).raftParentObject;
+        tappable.clear();
+        raftline::Raft* next = nullptr;
+        for (int i = 0; i < cluster.childCount(); ++i) {
+            raftline::Raft* raft = cluster.child(i)->getComponent<raftline::Raft>();
+            if (!raft || !raft->isEnabledToBeSelected()) continue;
+            tappable.push_back(cluster.child(i)->name());
+            if (step < prefix.size() && cluster.child(i)->name() == prefix[step]) next = raft;
+        }
+        if (step == prefix.size()) break;
+        if (!next) {
+            ADD_FAILURE() << "the game no longer offers " << prefix[step];
+            return {};
+        }
+        const auto point = raftline::tapPointOn(run.world(), *next);
+        if (!point) {
+            ADD_FAILURE() << "no screen point reaches " << prefix[step];
+            return {};
+        }
+        run.world().input().pushPointerDown(*point);
+        run.step();
+        run.world().input().pushPointerUp(*point);
+        run.step();
+    }
+    GameTree node;
+    if (finished(run) || tappable.empty()) {
+        run.runUntil([&] { return finished(run); }, 60.0);
+        node.winnable = !run.events("won").empty();
+        node.randomWin = node.winnable ? 1.0 : 0.0;
+        node.canBeLost = !node.winnable;
+        return node;
+    }
+    int winning = 0;
+    double critical = 0.0;
+    for (const std::string& name : tappable) {
+        std::vector<std::string> longer = prefix;
+        longer.push_back(name);
+        const GameTree after = playEveryOrder(folder, longer, games);
+        node.randomWin += after.randomWin / static_cast<double>(tappable.size());
+        node.canBeLost = node.canBeLost || after.canBeLost;
+        if (after.winnable) {
+            ++winning;
+            critical += after.expectedCritical;
+        }
+    }
+    node.winnable = winning > 0;
+    if (node.winnable) node.expectedCritical = (winning < static_cast<int>(tappable.size()) ? 1.0 : 0.0) + critical / winning;
+    node.firstMoves = static_cast<int>(tappable.size());
+    node.winningFirstMoves = winning;
+    return node;
+}
+
 std::vector<std::string> namesOf(const LevelModel& model, const std::vector<int>& plan) {
     std::vector<std::string> names;
     for (int r : plan) names.push_back(model.rafts[static_cast<std::size_t>(r)].name);
@@ -155,6 +234,48 @@ TEST(LevelChecker, TinyStagesHaveTheAnswersTheRealGameGives) {
     }
 }
 
+// The difficulty figures the checker computes on its model must be those of the
+// real game: small stages where some orders lose, every order played by finger.
+TEST(LevelChecker, DifficultyFiguresAreThoseOfEveryTapOrderInTheRealGame) {
+    const RaftPlacement left{"Raft2", 0, {-1.0f, 0.0f, 9.0f}};
+    const RaftPlacement right{"Raft2", 1, {1.0f, 0.0f, 9.0f}};
+    const RaftPlacement onTop{"Raft3", 2, {0.0f, 0.35f, 9.2f}};  // lies over both
+    const RaftPlacement aside{"Raft2", 3, {3.4f, 0.0f, 9.0f}};
+    struct Case {
+        const char* what;
+        std::vector<RaftPlacement> rafts;
+        std::string colors;
+        int sceneDocks;  // level 1 plays all but the first and last
+    };
+    const Case cases[] = {
+        {"one dock under a covering raft: half the choices below it win", {left, right, onTop}, "222 11 00", 3},
+        {"two docks and a raft aside: the dock it takes may be the one the queue needs", {left, right, onTop, aside}, "222 11 33 00", 4},
+        {"two docks, the raft aside wanted last", {left, right, onTop, aside}, "222 00 11 33", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenesFolder folder;
+        writeHarbour(folder, c.rafts, c.colors, c.sceneDocks);
+        LevelLoader loader(folder.path());
+        std::string error;
+        LevelModel model;
+        ASSERT_TRUE(loader.init(error)) << error;
+        ASSERT_TRUE(loader.load(1, model, error)) << error;
+        const raftline::levels::LevelDifficulty::Figures figures =
+            raftline::levels::LevelDifficulty::measure(LevelSolver::puzzleFor(model, model.queue));
+        int games = 0;
+        const GameTree game = playEveryOrder(folder, {}, &games);
+        EXPECT_GT(game.randomWin, 0.0) << "a case where some order wins";
+        EXPECT_LT(game.randomWin, 1.0) << "and some order loses";
+        EXPECT_NEAR(figures.randomWin, game.randomWin, 1e-12);
+        EXPECT_NEAR(figures.expectedCritical, game.expectedCritical, 1e-12);
+        EXPECT_EQ(figures.winnable, game.winnable);
+        EXPECT_EQ(figures.canBeLost, game.canBeLost);
+        EXPECT_EQ(figures.firstMoves, game.firstMoves);
+        EXPECT_EQ(figures.winningFirstMoves, game.winningFirstMoves);
+    }
+}
+
 TEST(LevelChecker, TheLoaderReadsCoversDocksAndTheFixedQueueFromTheLiveLevel) {
     ScenesFolder folder;
     writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 7, {1.0f, 0.0f, 9.0f}}, {"Raft3", 2, {0.0f, 0.35f, 9.2f}}},
@@ -198,18 +319,24 @@ TEST(LevelChecker, DerivedShufflesAreTheQueuesTheGameBuilds) {
     }
 }
 
-// Every hand-built stage, at the first level that plays it, with its fixed queue
+// Every hand-built stage a level can play, at the first level that plays it
+// (past 200 for the stages that only later levels draw), with its fixed queue
 // or the queue of shuffle seed 1: the solver's plan, tapped by finger in the
 // real game with the same seed, wins. Checker and game cannot drift apart.
 TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
     LevelLoader loader("");
     std::string error;
     ASSERT_TRUE(loader.init(error)) << error;
-    const int stageCount =
-        raftline::levelComponent<raftline::GameManager>(loader.world())->StageParent->childCount();
+    // The stages as the scene holds them (each load below builds the scene anew).
+    const engine::GameObject& stages = *raftline::levelComponent<raftline::GameManager>(loader.world())->StageParent;
+    const int stageCount = stages.childCount();
+    int fixedQueuesPlayable = 0;
+    for (int i = 0; i < stageCount; ++i) {
+        if (i != 5 && stages.child(i)->getComponent<raftline::CustomerPredefinedSpawner>()) ++fixedQueuesPlayable;
+    }
     std::set<int> stagesSeen;
-    int replayed = 0, fixedQueues = 0;
-    for (int level = 1; level <= 200; ++level) {
+    int fixedQueues = 0;
+    for (int level = 1; level <= 100000 && static_cast<int>(stagesSeen.size()) < stageCount - 1; ++level) {
         engine::Random random(level);
         const raftline::rules::StageChoice choice = raftline::rules::chooseStage(level, stageCount, random);
         if (choice.random || stagesSeen.count(choice.stageIndex)) continue;
@@ -226,13 +353,14 @@ TEST(LevelChecker, EachHandBuiltStageIsWonByTappingTheSolversPlan) {
         run.untilLevelLoaded();
         EXPECT_TRUE(playOrder(run, namesOf(model, solved.plan)));
         fixedQueues += model.fixedQueue ? 1 : 0;
-        ++replayed;
     }
-    // Index 5 is never played (levels 1 to 5 take 0 to 4, and every later draw
-    // starts at 6), and a few late stages fall to no level of the first 200.
-    EXPECT_GE(replayed, stageCount - 4) << "most stages are played by some level of 1 to 200";
-    EXPECT_GE(stageCount, 30);
-    EXPECT_EQ(fixedQueues, 6) << "the shipped stages hold six fixed queues";
+    // Index 5 is never played: levels 1 to 5 take 0 to 4, and every later draw
+    // starts at 6 (level 6's empty range included).
+    EXPECT_EQ(static_cast<int>(stagesSeen.size()), stageCount - 1);
+    EXPECT_EQ(stagesSeen.count(5), 0u);
+    EXPECT_GE(stageCount, 45);
+    EXPECT_EQ(fixedQueues, fixedQueuesPlayable) << "every stage with a fixed queue was played with it";
+    EXPECT_GT(fixedQueues, 0);
 }
 
 // Each level is played by its own game on one of the checker's threads; no
@@ -390,4 +518,120 @@ TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsIsRefusedBeforeTheCheck) {
         EXPECT_FALSE(check.run(error));
         EXPECT_NE(error.find("expected a fixed queue that fills its stage's seats exactly"), std::string::npos) << error;
     }
+}
+
+// Levels past the first forty draw from every hand-built stage a draw can reach
+// (index 6 on), so each is graded as the first level that draws it plays it,
+// whether or not a level of the checked range does.
+TEST(LevelChecker, EveryStageADrawCanReachIsGradedAsALevelThatDrawsItPlaysIt) {
+    LevelCheck::Settings settings;
+    settings.first = settings.last = 7;
+    settings.shuffles = 3;
+    settings.playerShuffles = 0;
+    settings.threads = 1;
+    settings.gradeStagesFrom = 41;
+    LevelCheck check(settings);
+    std::string error;
+    ASSERT_TRUE(check.run(error)) << error;
+    LevelLoader loader("");
+    ASSERT_TRUE(loader.init(error)) << error;
+    const int stageCount = raftline::levelComponent<raftline::GameManager>(loader.world())->StageParent->childCount();
+    ASSERT_EQ(static_cast<int>(check.stages().size()), stageCount - 6);
+    int index = 6;
+    for (const raftline::levels::StageGrade& grade : check.stages()) {
+        SCOPED_TRACE("stage " + std::to_string(grade.stageIndex));
+        EXPECT_EQ(grade.stageIndex, index++);
+        EXPECT_GE(grade.row.level, 41);
+        EXPECT_EQ(grade.row.stage, "hand-built " + std::to_string(grade.stageIndex)) << "the level plays the stage it was chosen for";
+        EXPECT_EQ(grade.row.docks, 5);
+        EXPECT_TRUE(grade.row.error.empty()) << grade.row.error;
+        EXPECT_EQ(grade.row.figures.size(), grade.row.fixedQueue ? 1u : 3u);
+    }
+}
+
+// --json writes every figure of every shuffle, as the table summarises them.
+TEST(LevelChecker, TheJsonHoldsEveryShuffleOfEveryLevelWithItsRafts) {
+    ScenesFolder folder;
+    writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}, {"Raft3", 2, {0.0f, 0.35f, 9.2f}}}, "222 11 00", 3);
+    raftline::levels::DifficultyTargets targets;
+    std::string error;
+    ASSERT_TRUE(raftline::levels::DifficultyTargets::read(folder.path(), targets, error)) << error;
+    LevelCheck::Settings settings;
+    settings.first = 1;
+    settings.last = 2;
+    settings.shuffles = 4;
+    settings.playerShuffles = 1;
+    settings.threads = 1;
+    settings.scenesDir = folder.path();
+    LevelCheck check(settings);
+    ASSERT_TRUE(check.run(error)) << error;
+    const nlohmann::json doc = nlohmann::json::parse(check.json(targets));
+    EXPECT_EQ(doc["shuffles"], 4);
+    ASSERT_EQ(doc["rows"].size(), 2u);
+    const nlohmann::json& level = doc["rows"][0];
+    EXPECT_EQ(level["level"], 1);
+    EXPECT_EQ(level["queue"], "fixed");
+    ASSERT_EQ(level["shuffles"].size(), 1u) << "a fixed queue counts once";
+    EXPECT_DOUBLE_EQ(level["shuffles"][0]["randomTapWin"].get<double>(), 0.5);
+    EXPECT_DOUBLE_EQ(level["shuffles"][0]["expectedCritical"].get<double>(), 1.0);
+    EXPECT_EQ(level["shuffles"][0]["firstMoves"], 1);
+    EXPECT_EQ(level["shuffles"][0]["canBeLost"], true);
+    EXPECT_DOUBLE_EQ(level["randomTapWin"]["median"].get<double>(), check.rows()[0].randomWin.median);
+    EXPECT_EQ(level["playerGames"], 1);
+    ASSERT_EQ(level["rafts"].size(), 3u);
+    EXPECT_EQ(level["rafts"][0]["coveredBy"], nlohmann::json::array({2}));
+    EXPECT_EQ(level["rafts"][2]["seats"], 3);
+    EXPECT_TRUE(doc["failures"].is_array());
+}
+
+// The walk-through follows the solver's plan and names the choice that can lose.
+TEST(LevelChecker, TheWalkThroughMarksEachChoiceWhereATapLoses) {
+    ScenesFolder folder;
+    writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}, {"Raft3", 2, {0.0f, 0.35f, 9.2f}}}, "222 11 00", 3);
+    LevelLoader loader(folder.path());
+    std::string error;
+    LevelModel model;
+    ASSERT_TRUE(loader.init(error)) << error;
+    ASSERT_TRUE(loader.load(1, model, error)) << error;
+    std::string text;
+    ASSERT_TRUE(raftline::levels::Walkthrough::tell(model, model.queue, {}, text, error)) << error;
+    EXPECT_NE(text.find("random-tap win share 0.500; E[crit] 1.000; 1 of 1 first taps can still win; can be lost"), std::string::npos) << text;
+    EXPECT_NE(text.find("tap 2: queue green green yellow yellow (4 waiting)"), std::string::npos) << text;
+    EXPECT_NE(text.find("2 raft(s) can be tapped, 1 of them lose: a critical choice"), std::string::npos) << text;
+    EXPECT_NE(text.find("Raft 0 (yellow, 2 seats): loses"), std::string::npos) << text;
+    EXPECT_NE(text.find("* Raft 1 (green, 2 seats): still wins"), std::string::npos) << text;
+    EXPECT_NE(text.find("won after 3 taps, 1 of them critical choices"), std::string::npos) << text;
+    // A queue no order wins is said so: the green customers first, under the orange raft, with one dock.
+    const engine::Color yellow = model.rafts[0].color, green = model.rafts[1].color, orange = model.rafts[2].color;
+    EXPECT_FALSE(raftline::levels::Walkthrough::tell(model, {green, green, yellow, yellow, orange, orange, orange}, {}, text, error));
+    EXPECT_EQ(error, "no order of taps wins this queue");
+}
+
+// The built-in player's share is the same whichever worker plays a level and
+// whatever it played before: each of its games starts from the level and the
+// shuffle seed alone.
+TEST(LevelChecker, TheBuiltInPlayersShareIsTheSameOnAnyThreadAndAfterAnyLevel) {
+    const auto playerWins = [](std::int32_t first, std::int32_t last, int threads) {
+        LevelCheck::Settings settings;
+        settings.first = first;
+        settings.last = last;
+        settings.shuffles = 4;
+        settings.playerShuffles = 4;
+        settings.threads = threads;
+        LevelCheck check(settings);
+        std::string error;
+        EXPECT_TRUE(check.run(error)) << error;
+        std::map<int, int> wins;
+        for (const auto& row : check.rows()) {
+            EXPECT_TRUE(row.error.empty()) << row.error;
+            EXPECT_EQ(row.playerPlayed, row.fixedQueue ? 1 : 4);
+            wins[row.level] = row.playerWon;
+        }
+        return wins;
+    };
+    const std::map<int, int> alone = playerWins(78, 78, 1);
+    const std::map<int, int> inARange = playerWins(74, 82, 1);
+    const std::map<int, int> onThreads = playerWins(74, 82, 3);
+    EXPECT_EQ(inARange, onThreads);
+    EXPECT_EQ(alone.at(78), inARange.at(78));
 }

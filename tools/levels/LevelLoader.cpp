@@ -6,6 +6,7 @@
 #include "engine/services/Analytics.h"
 
 #include "Scripts/ColorChanger.h"
+#include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelComponents.h"
@@ -106,6 +107,12 @@ bool LevelLoader::reach(std::int32_t level, std::optional<std::string>& outOfRea
 }
 
 bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vector<engine::Color>& queue, std::string& error) {
+    std::vector<bool> hidden;
+    return playedQueue(level, seed, queue, hidden, error);
+}
+
+bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vector<engine::Color>& queue, std::vector<bool>& hidden,
+                              std::string& error) {
     if (!start(level, seed, error)) return false;
     if (!runUntil([this] { return queueBuilt_; }, kIntroLimitSeconds)) {
         error = "level " + std::to_string(level) + ": no queue was built";
@@ -114,7 +121,13 @@ bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vecto
     // The customers tell the dock manager their parent when they start, a frame later.
     app_->frame(GameApp::kFixedStep);
     const DockManager* docks = levelComponent<DockManager>(world());
-    queue = colorsUnder(docks ? docks->customerParentObject : nullptr);
+    const engine::GameObject* customers = docks ? docks->customerParentObject : nullptr;
+    queue = colorsUnder(customers);
+    hidden.clear();
+    for (int i = 0; customers && i < customers->childCount(); ++i) {
+        const Customer* customer = customers->child(i)->getComponent<Customer>();
+        hidden.push_back(customer && customer->isHidden());
+    }
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
     // The queue the real game builds for a shuffle seed, head first, read from
     // the customers once the queue exists.
     bool playedQueue(std::int32_t level, std::uint64_t seed, std::vector<engine::Color>& queue, std::string& error);
+    // The same, with whether each customer hides its colour until it reaches the head.
+    bool playedQueue(std::int32_t level, std::uint64_t seed, std::vector<engine::Color>& queue, std::vector<bool>& hidden,
+                     std::string& error);
     // Whether the built-in player wins the level with a shuffle seed; none when
     // the level neither ends nor stands still in `maxSeconds` of game time.
     std::optional<bool> autoplayWins(std::int32_t level, std::uint64_t seed, double maxSeconds = 600.0);

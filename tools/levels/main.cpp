@@ -1,9 +1,11 @@
 // main.cpp: raftline-levels, the level checker's command line: check, solve and validate.
+#include "tools/levels/DifficultyTargets.h"
 #include "tools/levels/LevelCheck.h"
 #include "tools/levels/LevelLoader.h"
 #include "Scripts/Core/Solver/LevelSolver.h"
 #include "tools/levels/SceneValidator.h"
-#include "tools/levels/ShareChart.h"
+#include "tools/levels/CurveChart.h"
+#include "tools/levels/Walkthrough.h"
 
 #include <CLI/CLI.hpp>
 
@@ -30,37 +32,48 @@ bool parseRange(const std::string& text, std::int32_t& first, std::int32_t& last
     return first >= 1 && last >= first;
 }
 
-int runCheck(LevelCheck::Settings settings, const std::string& levels, const std::string& svg, bool reportOnly) {
+int runCheck(LevelCheck::Settings settings, const std::string& levels, const std::string& svg, const std::string& json, bool reportOnly) {
     if (!parseRange(levels, settings.first, settings.last)) {
         std::fprintf(stderr, "raftline-levels: --levels takes A-B with 1 <= A <= B, not \"%s\"\n", levels.c_str());
         return 2;
     }
     std::string error;
-    double threshold = 0.0;
-    if (!LevelCheck::readThreshold(settings.scenesDir, threshold, error)) {
+    DifficultyTargets targets;
+    if (!DifficultyTargets::read(settings.scenesDir, targets, error)) {
         std::fprintf(stderr, "raftline-levels: %s\n", error.c_str());
         return 2;
     }
+    if (const DifficultyBand* stages = targets.stageBand()) settings.gradeStagesFrom = *stages->stagesFrom;
     LevelCheck check(settings);
     if (!check.run(error)) {
         std::fprintf(stderr, "raftline-levels: %s\n", error.c_str());
         return 2;
     }
-    check.printTable(std::cout, threshold);
+    check.printTable(std::cout, targets.winnableShareAtLeast);
+    check.printStages(std::cout);
+    check.printTrends(std::cout, targets);
     if (!svg.empty()) {
         std::ofstream out(svg, std::ios::binary);
-        out << ShareChart::render(check.rows(), threshold);
+        out << CurveChart::render(check.rows(), targets);
         if (!out) {
             std::fprintf(stderr, "raftline-levels: could not write %s\n", svg.c_str());
             return 2;
         }
     }
-    const std::vector<std::string> failures = check.failures(threshold);
+    if (!json.empty()) {
+        std::ofstream out(json, std::ios::binary);
+        out << check.json(targets);
+        if (!out) {
+            std::fprintf(stderr, "raftline-levels: could not write %s\n", json.c_str());
+            return 2;
+        }
+    }
+    const std::vector<std::string> failures = check.failures(targets);
     if (failures.empty()) {
         std::cout << "every level passes\n";
         return 0;
     }
-    std::cout << failures.size() << " level(s) fail:\n";
+    std::cout << failures.size() << " failure(s):\n";
     for (const std::string& line : failures) std::cout << "  " << line << "\n";
     return reportOnly ? 0 : 1;
 }
@@ -94,6 +107,25 @@ int runSolve(const std::string& scenesDir, std::int32_t level, std::uint64_t see
     return 0;
 }
 
+int runExplain(const std::string& scenesDir, std::int32_t level, std::uint64_t seed) {
+    LevelLoader loader(scenesDir);
+    std::string error;
+    LevelModel model;
+    std::vector<engine::Color> queue;
+    std::vector<bool> hidden;
+    if (!loader.init(error) || !loader.load(level, model, error) || !loader.playedQueue(level, seed, queue, hidden, error)) {
+        std::fprintf(stderr, "raftline-levels: %s\n", error.c_str());
+        return 2;
+    }
+    std::string text;
+    if (!Walkthrough::tell(model, queue, hidden, text, error)) {
+        std::fprintf(stderr, "raftline-levels: level %d, seed %llu: %s\n", level, static_cast<unsigned long long>(seed), error.c_str());
+        return 1;
+    }
+    std::cout << text;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +147,9 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     check->add_option("--threads", settings.threads, "worker threads")->capture_default_str()->check(CLI::PositiveNumber);
-    check->add_option("--svg", svg, "also draw the shares by level into this SVG file");
+    check->add_option("--svg", svg, "also draw the difficulty curve by level into this SVG file");
+    std::string json;
+    check->add_option("--json", json, "also write every figure (each level, each shuffle, each graded stage) into this JSON file");
     bool reportOnly = false;
     check->add_flag("--report-only", reportOnly, "print the failing levels but exit 0 (2 still means the data could not be read)");
 
@@ -125,12 +159,17 @@ int main(int argc, char** argv) {
     solve->add_option("level", level, "the level")->required()->check(CLI::PositiveNumber);
     solve->add_option("--seed", seed, "the shuffle seed (the game's --seed)")->capture_default_str();
 
+    CLI::App* explain = app.add_subcommand("explain", "one level and shuffle tap by tap: what the player sees and which taps lose");
+    explain->add_option("level", level, "the level")->required()->check(CLI::PositiveNumber);
+    explain->add_option("--seed", seed, "the shuffle seed (the game's --seed)")->capture_default_str();
+
     CLI::App* validate = app.add_subcommand("validate", "the scene expectations the game relies on without checks");
 
     CLI11_PARSE(app, argc, argv);
     settings.scenesDir = scenesDir;
-    if (check->parsed()) return runCheck(settings, levels, svg, reportOnly);
+    if (check->parsed()) return runCheck(settings, levels, svg, json, reportOnly);
     if (solve->parsed()) return runSolve(scenesDir, level, seed);
+    if (explain->parsed()) return runExplain(scenesDir, level, seed);
     if (validate->parsed()) {
         std::string error;
         std::vector<std::string> problems;
