@@ -69,7 +69,7 @@ const engine::DataFile kPebble{"Templates/Pebble.template.json",
                                                 {"name": "Sitting", "id": "sitting"}]}})"};
 
 json& stageParent(json& level) { return level["objects"][2]; }
-json& stage07Spawner(json& level) { return stageParent(level)["children"][6]["components"][0]; }
+json& stage13Spawner(json& level) { return stageParent(level)["children"][12]["components"][0]; }
 json& canvas(json& level) { return level["objects"][9]; }
 json& raftTemplateBody(json& raft) { return raft["root"]["children"][0]; }
 
@@ -237,15 +237,15 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          "expected a raft's collider on a layer the taps see (Player's playerLayer), but \"Body\" of the raft"},
         // A fixed queue short of a colour leaves a raft that never sails; over, it wins with customers still waiting.
         {"a fixed queue a customer short",
-         {{"Level.scene.json", [](json& l) { stage07Spawner(l)["customerSpawnerColorString"] = "33313 13333 03110 31303 33233 32322"; }}},
+         {{"Level.scene.json", [](json& l) { stage13Spawner(l)["customerSpawnerColorString"] = "11011 11330 10111 10100 00300 23220 30322 2222"; }}},
          {},
-         "Level.scene.json: objects[2].children[6].components[0].customerSpawnerColorString: expected a fixed queue that fills its "
-         "stage's seats exactly (a raft left short never sails, and the level never ends), but the fixed queue of the stage \"Stage 07\" "
-         "(rafts in Stages/Stage07.template.json) does not (colour 2: 4 customer(s) for 5 seat(s))"},
+         "Level.scene.json: objects[2].children[12].components[0].customerSpawnerColorString: expected a fixed queue that fills its "
+         "stage's seats exactly (a raft left short never sails, and the level never ends), but the fixed queue of the stage \"Stage 13\" "
+         "(rafts in Stages/Stage13.template.json) does not (colour 2: 9 customer(s) for 10 seat(s))"},
         {"a fixed queue a customer over",
-         {{"Level.scene.json", [](json& l) { stage07Spawner(l)["customerSpawnerColorString"] = "33313 13333 03110 31303 33233 32322 22"; }}},
+         {{"Level.scene.json", [](json& l) { stage13Spawner(l)["customerSpawnerColorString"] = "11011 11330 10111 10100 00300 23220 30322 222222"; }}},
          {},
-         "does not (colour 2: 6 customer(s) for 5 seat(s))"},
+         "does not (colour 2: 11 customer(s) for 10 seat(s))"},
         // The scenes from the first must lead to a level, and a level must be able to move on.
         {"a build list without the level scene",
          {{"build.json", [](json& b) { b["scenes"] = {"Startup", "Boot"}; }}},

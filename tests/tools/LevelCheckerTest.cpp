@@ -425,8 +425,10 @@ TEST(LevelChecker, ValidationNamesTheFileAndObjectOfEachBrokenExpectation) {
     }
     // A colour string a customer short is refused as the scenes are read, and validation says so.
     std::string changed = level;
-    const std::string full = "\"33313 13333 03110 31303 33233 32322 2\"";
-    changed.replace(changed.find(full), full.size(), "\"33313 13333 03110 31303 33233 32322\"");
+    const std::string full = "\"11011 11330 10111 10100 00300 23220 30322 22222\"";
+    const auto at = changed.find(full);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, full.size(), "\"11011 11330 10111 10100 00300 23220 30322 2222\"");
     ScenesFolder folder;
     folder.writeGameFiles({{"Level.scene.json", changed}});
     std::vector<std::string> problems;
