@@ -51,14 +51,24 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
         const float from = follower ? static_cast<float>(follower->percent()) : target;
         if (animator) animator->setBool(engine::figure::kIsMoving, true);
         engine::Animator* anim = animator;
-        splineMovementTween =
-            tweens.value(gameObject(), from, target, kGlideSeconds, [follower](float p) {
-                      if (follower) follower->setPercent(p);
-                  })
-                .ease(engine::Ease::Linear)
-                .onComplete([anim] {
-                    if (anim) anim->setBool(engine::figure::kIsMoving, false);
-                });
+        auto stopWalking = [anim] {
+            if (anim) anim->setBool(engine::figure::kIsMoving, false);
+        };
+        if (from <= 0.0f && target <= 0.0f) {
+            // Far back in the queue: the customer stands at the path's start
+            // and every place of the glide clamps to it, so only the walking
+            // pose is timed. (Stepping those glides was most of a long queue's
+            // cost: a boarding moves up every customer behind it.)
+            splineMovementTween = tweens.delayedCall(gameObject(), kGlideSeconds, stopWalking);
+        } else {
+            splineMovementTween = tweens
+                                      .value(gameObject(), from, target, kGlideSeconds,
+                                             [follower](float p) {
+                                                 if (follower) follower->setPercent(p);
+                                             })
+                                      .ease(engine::Ease::Linear)
+                                      .onComplete(stopWalking);
+        }
     }
     previousIndex = index;
     if (index != 0) return;
@@ -78,6 +88,11 @@ void Customer::MoveToPositition(bool forcedSet, std::int32_t index) {
         TintEffectAndChildren(ColorEnableVFX, shown);
     }
     SoundManager::PlayCue(world(), SoundManager::Cue::Reveal);
+}
+
+bool Customer::StandsAtThePathStart() const {
+    const engine::PathFollower* follower = gameObject().getComponent<engine::PathFollower>();
+    return follower && follower->percent() == 0.0;
 }
 
 void Customer::ForceDisabled() {

@@ -35,6 +35,8 @@ public:
     void DisableQueeing();
 
     bool isHidden() const { return isDisabled; }
+    // On the path, at its very start (where every place past the start clamps).
+    bool StandsAtThePathStart() const;
     std::int32_t placedIndex() const { return previousIndex; }
 
     // The place on the path of queue index i: 0.99 - 0.03 i, in single precision.

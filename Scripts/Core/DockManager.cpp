@@ -415,10 +415,17 @@ void DockManager::ScheduleDeparture(BoardingRecord& record) {
 }
 
 // Every customer left glides one place forward; the new head gets its outline
-// and, if hidden, shows its colour.
+// and, if hidden, shows its colour. Past the path's start, off the screen, a
+// place clamps to the start: the first customer whose new place is there, and
+// who already stands there, is where the move ends, since everyone behind it
+// stands there too and would stay. (A long queue's every boarding moved every
+// customer of it: at 10,000 rafts, 30,000 customers each boarding.)
 void DockManager::MoveQueueForward() {
     for (int i = 0; customerParentObject && i < customerParentObject->childCount(); ++i) {
-        if (Customer* queued = customerParentObject->child(i)->getComponent<Customer>()) queued->MoveToPositition(false, i);
+        Customer* queued = customerParentObject->child(i)->getComponent<Customer>();
+        if (!queued) continue;
+        if (Customer::PathPercentFor(i) <= 0.0f && queued->StandsAtThePathStart()) break;
+        queued->MoveToPositition(false, i);
     }
 }
 

@@ -18,21 +18,26 @@ CheckedScenes::CheckedScenes()
 
 CheckedScenes::~CheckedScenes() = default;
 
+bool CheckedScenes::readBuiltIn(std::string& error) {
+    // Checked when the game was built: read back as it was left, with the
+    // warnings that reading gave.
+    std::vector<std::string> warnings;
+    if (!engine::CompiledScenes::read(kCompiledScenes, kCompiledScenesSize, *library_, warnings, error)) return false;
+    for (const std::string& warning : warnings) engine::logWarning(warning);
+    source_ = Source::Compiled;
+    return true;
+}
+
 bool CheckedScenes::read(const std::string& folder, std::string& error) {
-    if (folder.empty()) {
-        // Checked when the game was built: read back as it was left, with the
-        // warnings that reading gave.
-        std::vector<std::string> warnings;
-        if (!engine::CompiledScenes::read(kCompiledScenes, kCompiledScenesSize, *library_, warnings, error)) return false;
-        for (const std::string& warning : warnings) engine::logWarning(warning);
-        return true;
-    }
+    if (folder.empty()) return readBuiltIn(error);
     std::vector<engine::DataFile> files;
     return engine::SceneLibrary::readFolder(folder, files, error) && read(files, error);
 }
 
 bool CheckedScenes::read(const std::vector<engine::DataFile>& files, std::string& error) {
-    return library_->load(files, error);
+    if (!library_->load(files, error)) return false;
+    source_ = Source::Json;
+    return true;
 }
 
 }  // namespace raftline

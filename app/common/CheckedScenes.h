@@ -24,12 +24,19 @@ public:
     CheckedScenes& operator=(const CheckedScenes&) = delete;
     ~CheckedScenes();
 
-    // The built-in scenes when `folder` is empty (read and checked when the game
-    // was built; engine/scene/CompiledScenes.h), else the folder's JSON files.
+    // Where the scenes read came from.
+    enum class Source { Nothing, Compiled, Json };
+
+    // The built-in scenes, read and checked when the game was built
+    // (engine/scene/CompiledScenes.h): read back with no JSON parsed.
+    bool readBuiltIn(std::string& error);
+    // The built-in scenes when `folder` is empty, else the folder's JSON files.
     // On failure `error` says why, in one message.
     bool read(const std::string& folder, std::string& error);
     // Files handed over whole (a fuzzer's folder, say).
     bool read(const std::vector<engine::DataFile>& files, std::string& error);
+
+    Source source() const { return source_; }
 
     // Valid once a read has succeeded; games that build from it must not outlive it.
     const engine::SceneLibrary& library() const { return *library_; }
@@ -37,6 +44,7 @@ public:
 private:
     std::unique_ptr<engine::ComponentRegistry> registry_;
     std::unique_ptr<engine::SceneLibrary> library_;
+    Source source_ = Source::Nothing;
 };
 
 }  // namespace raftline

@@ -113,7 +113,11 @@ bool GameApp::readScenes(std::string& error) {
         sceneFiles_.reset();
         return ownScenes_->read(files, error);
     }
-    if (!kFiles || options_.scenesDir.empty()) return ownScenes_->read(embeddedSceneFiles(), error);
+    // The browser reads the built-in JSON, which gzip packs into 13 KB against
+    // the compiled bytes' 16 for its download; everywhere else the start
+    // parses no JSON.
+    if (!kFiles) return ownScenes_->read(embeddedSceneFiles(), error);
+    if (options_.scenesDir.empty()) return ownScenes_->readBuiltIn(error);
     return ownScenes_->read(options_.scenesDir, error);
 }
 

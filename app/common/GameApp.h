@@ -86,6 +86,9 @@ public:
 
     engine::RunningWorld& world() { return world_; }
     const Options& options() const { return options_; }
+    // The scenes the app read itself, once init() has; null when it builds
+    // from a shared library.
+    const CheckedScenes* ownScenes() const { return ownScenes_.get(); }
     engine::Platform& platform() { return platform_; }
 
 private:

@@ -19,6 +19,13 @@ void Component::setEnabled(bool enabled) {
     if (!world().lifecycleSuspended()) syncLifecycle();
 }
 
+void Component::setUpdating(bool updating) {
+    if (resting_ == !updating) return;
+    resting_ = !updating;
+    // A removed component was counted out already (its onDisable may rest it).
+    if (owner_ && !removed_) world().updatingChanged(*this);
+}
+
 void Component::syncLifecycle() {
     if (!removed_ && owner_->activeInHierarchy() && !awoken_) {
         awoken_ = true;

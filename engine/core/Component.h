@@ -50,6 +50,15 @@ protected:
     virtual void update();
     virtual void onDestroy() {}
 
+    // A component with nothing to do each frame until something happens to it
+    // (an effect that is not playing) takes itself out of the update pass, which
+    // then costs nothing for it, and puts itself back when it has work again.
+    // As for a component disabled or enabled during the pass, one that rests is
+    // passed over from then on, and one put back updates from the next frame.
+    // May be called from a constructor.
+    void setUpdating(bool updating);
+    bool updating() const { return !resting_; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -65,6 +74,7 @@ private:
     bool started_ = false;
     bool removed_ = false;
     bool mayUpdate_ = true;  // false once the class is known to have no update
+    bool resting_ = false;   // out of the update pass until it asks back in (setUpdating)
     bool landmark_ = false;  // a LandmarkComponent: counted by the objects above it
 };
 

@@ -68,7 +68,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
 void GameObject::setActiveInHierarchy(bool active) {
     // The whole subtree changes state first, so that lookups made from the
     // awake/onEnable/onDisable calls below already see the new state.
-    world().hierarchyChanged();
+    world().hierarchyChangedAround(*this);
     if (holdsLandmarks()) world().landmarksChanged();
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{this};
@@ -98,7 +98,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
     const Vec3 worldScale = transform_.lossyScale();
-    world().hierarchyChanged();
+    world().hierarchyChangedAround(*this);
     if (holdsLandmarks()) world().landmarksChanged();
     if (parent_) {
         parent_->countUpdaters(-updatersBelow_);
@@ -120,6 +120,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
     } else {
         scene_->addRoot(this);
     }
+    world().subtreeChangedAt(*this);  // the subtrees it joined; those it left were told above
 
     transform_.setClean();  // force the subtree walk: placement changed under every child
     transform_.markDirty();
@@ -171,8 +172,9 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     buildIfDeferred();
     component->owner_ = this;
     component->mayUpdate_ = world().classMayUpdate(*component);
-    if (component->mayUpdate_) countUpdaters(1);
-    world().hierarchyChanged();
+    if (component->mayUpdate_ && !component->resting_) countUpdaters(1);
+    // Counted first, so that a component that updates marks the list.
+    world().hierarchyChangedAround(*this);
     if (component->landmark_) {
         countLandmarks(1);
         world().landmarksChanged();
@@ -190,7 +192,7 @@ void GameObject::removeComponent(Component& component) {
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
     world().hierarchyChanged();
-    if (owned->mayUpdate_) countUpdaters(-1);
+    if (owned->mayUpdate_ && !owned->resting_) countUpdaters(-1);
     if (owned->landmark_) {
         countLandmarks(-1);
         world().landmarksChanged();

@@ -146,6 +146,7 @@ private:
     std::uint8_t layer_ = 0;
     bool activeSelf_ : 1 = true;
     bool activeInHierarchy_ : 1 = true;
+    bool subtreeWatched_ : 1 = false;  // World::watchSubtree
     // Landmark components on this object and below it. Sixteen bits fit in
     // what would otherwise be padding; a count that reaches the top stays
     // there for good, which only costs the walks a look below.

@@ -52,6 +52,8 @@ struct World::Books {
         GameObject* object = nullptr;
     };
     std::unordered_map<const std::string*, std::vector<Tagged>> tagIndex;  // by interned tag; each list by order
+    // "MainCamera" in `texts`, once it is there.
+    const std::string* mainCameraTag = nullptr;
     struct TagOrderBlock {
         std::uint64_t next = 0;
         std::uint64_t end = 0;
@@ -201,23 +203,84 @@ const PlacementInverse& World::placementInverse(const Transform& transform) {
 
 void World::collectUpdaters(GameObject& object) {
     if (!object.activeInHierarchy_ || object.updatersBelow_ == 0) return;
+    int here = 0;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
-        if (!c.mayUpdate_) continue;
+        if (!c.mayUpdate_ || c.resting_) continue;
         // A component made before its class was found to have no update learns it here.
         if (!classMayUpdate(c)) {
             dropFromUpdates(c);
             continue;
         }
         books_->updaters.push_back(&c);
+        ++here;
     }
+    // A raft's sway is its only updater: its dozens of parts need no look.
+    if (object.updatersBelow_ == here) return;
     for (GameObject* child : object.children_) collectUpdaters(*child);
+}
+
+void World::hierarchyChangedAround(const GameObject& object) {
+    if (object.updatersBelow_ > 0) updateListStale_ = true;
+    ++hierarchyVersion_;
+    subtreeChangedAt(object);
+}
+
+void World::subtreesChanged() {
+    for (WatchedSubtree& w : watchedSubtrees_) ++w.version;
+}
+
+void World::subtreeChangedAt(const GameObject& object) {
+    if (watchedSubtrees_.empty()) return;
+    for (const GameObject* o = &object; o; o = o->parent_) {
+        if (!o->subtreeWatched_) continue;
+        for (WatchedSubtree& w : watchedSubtrees_) {
+            if (w.root == o) ++w.version;
+        }
+    }
+}
+
+void World::watchSubtree(GameObject& root) {
+    for (WatchedSubtree& w : watchedSubtrees_) {
+        if (w.root == &root) {
+            ++w.watches;
+            return;
+        }
+    }
+    watchedSubtrees_.push_back({&root, 1, hierarchyVersion_});
+    root.subtreeWatched_ = true;
+}
+
+void World::unwatchSubtree(GameObject& root) {
+    for (auto it = watchedSubtrees_.begin(); it != watchedSubtrees_.end(); ++it) {
+        if (it->root != &root) continue;
+        if (--it->watches == 0) {
+            watchedSubtrees_.erase(it);
+            root.subtreeWatched_ = false;
+        }
+        return;
+    }
+}
+
+std::uint64_t World::subtreeVersion(const GameObject& root) const {
+    for (const WatchedSubtree& w : watchedSubtrees_) {
+        if (w.root == &root) return w.version;
+    }
+    return hierarchyVersion_;  // not watched: any change counts
 }
 
 void World::dropFromUpdates(Component& component) {
     if (!component.mayUpdate_) return;
     component.mayUpdate_ = false;
-    component.owner_->countUpdaters(-1);
+    if (!component.resting_) component.owner_->countUpdaters(-1);
+}
+
+void World::updatingChanged(Component& component) {
+    if (!component.mayUpdate_) return;
+    component.owner_->countUpdaters(component.resting_ ? -1 : 1);
+    // One that rests stays listed, passed over, until the list is next rebuilt
+    // for another reason; one that asks back in needs its place in scene order.
+    if (!component.resting_) updateListStale_ = true;
 }
 
 void World::rebuildUpdateList() {
@@ -249,11 +312,11 @@ void World::runUpdates() {
     // the list itself holds still.
     books_->updateOrder.clear();
     for (Component* c : books_->updaters) {
-        if (c->enabled_ && c->started_ && c->owner_->activeInHierarchy_) books_->updateOrder.push_back(c);
+        if (c->enabled_ && !c->resting_ && c->started_ && c->owner_->activeInHierarchy_) books_->updateOrder.push_back(c);
     }
     for (Component* c : books_->updateOrder) {
         // isActiveAndEnabled(), read in place: it is asked of every updater every frame.
-        if (c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_) c->update();
+        if (c->enabled_ && !c->resting_ && !c->removed_ && c->owner_->activeInHierarchy_) c->update();
     }
 }
 
@@ -285,7 +348,6 @@ GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* pa
     auto object = std::make_unique<GameObject>(*this, scene, std::move(name));
     GameObject& created = *object;
     scene.objects_.push_back(std::move(object));
-    hierarchyChanged();
     if (parent) {
         created.parent_ = parent;
         parent->children_.push_back(&created);
@@ -293,6 +355,7 @@ GameObject& World::createObjectIn(Scene& scene, std::string name, GameObject* pa
     } else {
         scene.addRoot(&created);
     }
+    hierarchyChangedAround(created);
     return created;
 }
 
@@ -409,12 +472,26 @@ bool World::anyActiveWithTag(std::string_view tag) const { return findFirstActiv
 GameObject* World::findFirstActiveWithTag(std::string_view tag) const {
     const auto name = books_->texts.find(tag);
     if (name == books_->texts.end()) return nullptr;
-    auto it = books_->tagIndex.find(&*name);
+    return firstActiveTagged(&*name);
+}
+
+GameObject* World::firstActiveTagged(const std::string* tag) const {
+    auto it = books_->tagIndex.find(tag);
     if (it == books_->tagIndex.end()) return nullptr;
     for (const Books::Tagged& t : it->second) {
         if (t.object->activeInHierarchy_) return t.object;
     }
     return nullptr;
+}
+
+GameObject* World::mainCameraObject() const {
+    if (!books_->mainCameraTag) {
+        // The texts are never taken away, so once there its address holds.
+        const auto name = books_->texts.find(std::string_view("MainCamera"));
+        if (name == books_->texts.end()) return nullptr;
+        books_->mainCameraTag = &*name;
+    }
+    return firstActiveTagged(books_->mainCameraTag);
 }
 
 // --- scene-wide lookups ---

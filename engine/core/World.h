@@ -112,7 +112,9 @@ public:
     bool anyActiveWithTag(std::string_view tag) const;
     GameObject* findFirstActiveWithTag(std::string_view tag) const;
     // The object tagged "MainCamera", the home of the level's shared components.
-    GameObject* mainCameraObject() const { return findFirstActiveWithTag("MainCamera"); }
+    // Asked many times a frame (every level component is found through it), so
+    // the tag's text is looked up once.
+    GameObject* mainCameraObject() const;
 
     // --- published instances ---
     // The one component of a class that the rest of a game reaches without a
@@ -165,6 +167,13 @@ public:
     // built from the scene's shape (a canvas's layout) compare it to know when
     // to rebuild.
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // The same, for the subtree under one object (itself included): a cache
+    // built from a part of the scene (a canvas's layout) need not be rebuilt
+    // for every effect shown, customer seated and raft moved elsewhere. A
+    // watch is counted: as many unwatches end it as watches began it.
+    void watchSubtree(GameObject& root);
+    void unwatchSubtree(GameObject& root);
+    std::uint64_t subtreeVersion(const GameObject& root) const;
 
     // A fresh number for a transform whose placement changed (`Transform::changeStamp`).
     // The world's own, never the process's: games on other threads each count
@@ -257,7 +266,17 @@ private:
     void hierarchyChanged() {
         updateListStale_ = true;
         ++hierarchyVersion_;
+        subtreesChanged();
     }
+    // Every watched subtree, or those that hold `object`.
+    void subtreesChanged();
+    GameObject* firstActiveTagged(const std::string* tag) const;
+    void subtreeChangedAt(const GameObject& object);
+    // The same, for a change the list of components to update cannot see: an
+    // object that holds no updating component (an effect at rest, a marker)
+    // made, moved, activated or deactivated. A big level moves and shows such
+    // objects every frame; rebuilding the list for each would walk every raft.
+    void hierarchyChangedAround(const GameObject& object);
     // A landmark was added, removed, moved or (de)activated, or a scene came or
     // went: the kept landmark lookups are stale.
     void landmarksChanged() { ++landmarkVersion_; }
@@ -268,6 +287,7 @@ private:
     void learnClassWithoutUpdate(Component& component);
     bool classMayUpdate(const Component& component) const;
     void dropFromUpdates(Component& component);
+    void updatingChanged(Component& component);
     void scheduleStart(Component& component) { pendingStart_.push_back(&component); }
     // Takes a removed component (detached from its object) and deletes it at
     // the end of the frame: the update pass may still hold a pointer to it.
@@ -309,6 +329,12 @@ private:
     std::vector<Component*> pendingStart_;
     bool updateListStale_ = true;
     std::uint64_t hierarchyVersion_ = 0;
+    struct WatchedSubtree {
+        const GameObject* root;
+        int watches;
+        std::uint64_t version;
+    };
+    std::vector<WatchedSubtree> watchedSubtrees_;  // a few: the canvases
     std::uint64_t placementStamps_ = 0;
     std::uint64_t landmarkVersion_ = 0;
     const std::string* untagged_ = nullptr;

@@ -18,7 +18,7 @@ class SplinePath;
 // to it (a queue of thousands would otherwise look thousands of times). If the
 // path goes away first, the follower is left unbound. `path` set directly
 // (scene data does) binds at the next awake, enable, setPath or setPercent.
-class PathFollower : public Component {
+class PathFollower final : public Component {
 public:
     PathFollower() = default;
     ~PathFollower() override;

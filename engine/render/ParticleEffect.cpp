@@ -5,8 +5,14 @@
 
 namespace engine {
 
+ParticleEffect::ParticleEffect() {
+    // Nothing to do each frame until it plays: most effects of a level never do.
+    setUpdating(false);
+}
+
 void ParticleEffect::play() {
     playing_ = true;
+    setUpdating(true);
     elapsed_ = 0.0f;
     ++playCount_;
 }
@@ -18,7 +24,7 @@ void ParticleEffect::onEnable() {
 void ParticleEffect::update() {
     if (!playing_) return;
     elapsed_ += world().deltaTime();
-    if (!loop_ && elapsed_ >= duration_) playing_ = false;
+    if (!loop_ && elapsed_ >= duration_) stop();
 }
 
 }  // namespace engine

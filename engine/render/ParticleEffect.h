@@ -16,6 +16,7 @@ void registerRenderComponents(ComponentRegistry& registry);
 // clock.
 class ParticleEffect final : public Component {
 public:
+    ParticleEffect();
     const Color& startColor() const { return startColor_; }
     void setStartColor(const Color& color) { startColor_ = color; }
     // Takes the red, green and blue of a piece's colour and keeps the effect's
@@ -27,7 +28,10 @@ public:
     bool loops() const { return loop_; }
 
     void play();
-    void stop() { playing_ = false; }
+    void stop() {
+        playing_ = false;
+        setUpdating(false);
+    }
     bool isPlaying() const { return playing_; }
     // Plays begun since creation (tests and traces).
     int playCount() const { return playCount_; }

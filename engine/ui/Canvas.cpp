@@ -46,7 +46,7 @@ void Canvas::refreshLayout() {
 
     laidOut_ = true;
     rectsChanged_ = false;
-    laidOutHierarchy_ = world().hierarchyVersion();
+    laidOutHierarchy_ = world().subtreeVersion(gameObject());
     laidOutPlacement_ = t.changeStamp();
     laidOutScreen_ = screen;
     laidOutReferenceResolution_ = referenceResolution_;
@@ -54,10 +54,15 @@ void Canvas::refreshLayout() {
 }
 
 bool Canvas::layoutCurrent() const {
-    return laidOut_ && !rectsChanged_ && laidOutHierarchy_ == world().hierarchyVersion() &&
+    return laidOut_ && !rectsChanged_ && laidOutHierarchy_ == world().subtreeVersion(gameObject()) &&
            laidOutPlacement_ == transform().changeStamp() && laidOutScreen_ == world().input().screenSize() &&
            laidOutReferenceResolution_ == referenceResolution_ && laidOutMatch_ == matchWidthOrHeight_;
 }
+
+// Its layout depends on its own subtree's shape, not the whole scene's.
+void Canvas::awake() { world().watchSubtree(gameObject()); }
+
+void Canvas::onDestroy() { world().unwatchSubtree(gameObject()); }
 
 void Canvas::keepLayoutCurrent() {
     if (!layoutCurrent()) refreshLayout();

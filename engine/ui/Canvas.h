@@ -46,8 +46,10 @@ public:
     void markLayoutStale() { rectsChanged_ = true; }
 
 protected:
+    void awake() override;
     void onEnable() override { refreshLayout(); }
     void update() override { keepLayoutCurrent(); }
+    void onDestroy() override;
 
 private:
     friend void registerUiComponents(ComponentRegistry& registry);

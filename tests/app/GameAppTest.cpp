@@ -1,15 +1,19 @@
 // GameAppTest.cpp: the app's frame (a stalled one is capped) and its wiring to the platform it is given.
 #include "app/common/GameApp.h"
+#include "app/common/CheckedScenes.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/services/Haptics.h"
 #include "engine/world/RunningWorld.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/TempFolder.h"
 #include "engine/core/Settings.h"
 #include "engine/services/Analytics.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,45 @@ TEST(GameAppPlatform, SettingsAnalyticsHapticsAndMessagesAllGoThroughThePlatform
     // Once the app is gone, messages no longer reach its platform.
     engine::logWarning("after the app");
     EXPECT_EQ(platform.logged.size(), 1u);
+}
+
+// The start reads the built-in scenes from the bytes compiled when the game
+// was built, never from their JSON (parsing it was most of a start); JSON is
+// read only where it is asked for: a folder named by --scenes, or files handed
+// over whole.
+TEST(GameAppScenes, TheBuiltInScenesAreReadFromTheirCompiledFormAndJsonOnlyWhenAskedFor) {
+    const testing_support::TempFolder folder("app-scenes");
+    for (const engine::DataFile& f : raftline::embeddedSceneFiles()) {
+        std::filesystem::create_directories((folder / f.path).parent_path());
+        std::ofstream(folder / f.path, std::ios::binary) << f.text;
+    }
+    using Source = raftline::CheckedScenes::Source;
+    struct Case {
+        const char* name;
+        std::string scenesDir;
+        bool handedOver;
+        Source source;
+    };
+    const Case cases[] = {
+        {"built in", "", false, Source::Compiled},
+        {"--scenes DIR", folder.string(), false, Source::Json},
+        {"files handed over", "", true, Source::Json},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::MemoryPlatform platform;
+        raftline::Options options;
+        options.headless = true;
+        options.scenesDir = c.scenesDir;
+        GameApp app(options, platform);
+        if (c.handedOver) app.setSceneFiles(raftline::embeddedSceneFiles());
+        std::string error;
+        ASSERT_TRUE(app.init(error)) << error;
+        ASSERT_NE(app.ownScenes(), nullptr);
+        EXPECT_EQ(app.ownScenes()->source(), c.source);
+        for (int i = 0; i < 60; ++i) app.frame(GameApp::kFixedStep);
+        EXPECT_GE(app.world().sceneCount(), 1);
+    }
 }
 
 }  // namespace

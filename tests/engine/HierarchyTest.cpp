@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -112,6 +113,27 @@ TEST(TagIndex, TracksTagChangesAndActivation) {
     EXPECT_TRUE(t.world.anyActiveWithTag("Player"));
 }
 
+// The main camera is found the same way however often it is asked: none
+// before any object carries the tag, then the first active one so tagged,
+// through tag changes, hiding and a camera made later.
+TEST(TagIndex, TheMainCameraIsTheFirstActiveObjectSoTaggedWhenEverItWasTagged) {
+    Tree t("a\nb\n");
+    EXPECT_EQ(t.world.mainCameraObject(), nullptr);
+    t["b"].setTag("MainCamera");
+    EXPECT_EQ(t.world.mainCameraObject(), &t["b"]);
+    t["a"].setTag("MainCamera");
+    EXPECT_EQ(t.world.mainCameraObject(), t.world.findFirstActiveWithTag("MainCamera"));
+    t["a"].setActive(false);
+    t["b"].setActive(false);
+    EXPECT_EQ(t.world.mainCameraObject(), nullptr);
+    engine::GameObject& later = t.world.createObject("later");
+    later.setTag("MainCamera");
+    EXPECT_EQ(t.world.mainCameraObject(), &later);
+    later.setTag("Untagged");
+    t["b"].setActive(true);
+    EXPECT_EQ(t.world.mainCameraObject(), &t["b"]);
+}
+
 // Objects share the text of equal names and tags; each still names and tags
 // itself alone, and a name is never taken for a tag.
 TEST(TagIndex, SharedNamesAndTagsStayEachObjectsOwn) {
@@ -159,4 +181,48 @@ TEST(Hierarchy, RefusesToMoveAnObjectUnderItsOwnDescendant) {
     t["a"].setParent(&t["b"]);
     EXPECT_EQ(t["a"].parent(), nullptr);
     EXPECT_EQ(t["b"].parent(), &t["a"]);
+}
+
+// A watched subtree's version moves with every change to the shape of that
+// subtree (the watched object itself included) and with the scene's whole
+// shape, and holds still while objects elsewhere are made, moved, shown and
+// given components: a canvas lays out again only when something of its own changed.
+TEST(Hierarchy, AWatchedSubtreesVersionMovesOnlyWithChangesInsideIt) {
+    using Objects = std::map<std::string, engine::GameObject*>;
+    struct Case {
+        const char* what;
+        std::function<void(engine::World&, Objects&)> change;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"an object made under it", [](engine::World& w, Objects& o) { w.createObject("new", o["inside"]); }, true},
+        {"an object made elsewhere", [](engine::World& w, Objects& o) { w.createObject("new", o["outside"]); }, false},
+        {"an object moved into it", [](engine::World&, Objects& o) { o["outside"]->setParent(o["inside"]); }, true},
+        {"an object moved out of it", [](engine::World&, Objects& o) { o["inside"]->setParent(o["outside"]); }, true},
+        {"an object moved elsewhere", [](engine::World&, Objects& o) { o["other"]->setParent(o["outside"]); }, false},
+        {"an object under it hidden", [](engine::World&, Objects& o) { o["inside"]->setActive(false); }, true},
+        {"the watched object hidden", [](engine::World&, Objects& o) { o["root"]->setActive(false); }, true},
+        {"an object elsewhere hidden", [](engine::World&, Objects& o) { o["outside"]->setActive(false); }, false},
+        {"a component given under it", [](engine::World&, Objects& o) { o["inside"]->addComponent<Marker>(); }, true},
+        {"a component given elsewhere", [](engine::World&, Objects& o) { o["outside"]->addComponent<Marker>(); }, false},
+        {"a component taken elsewhere (counted as the scene's shape)",
+         [](engine::World&, Objects& o) { o["outside"]->removeComponent(*o["outside"]->getComponent<Marker>()); }, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        engine::RunningWorld world;
+        Objects o;
+        o["root"] = &world.createObject("root");
+        o["inside"] = &world.createObject("inside", o["root"]);
+        o["outside"] = &world.createObject("outside");
+        o["other"] = &world.createObject("other");
+        o["outside"]->addComponent<Marker>();
+        world.watchSubtree(*o["root"]);
+        const std::uint64_t before = world.subtreeVersion(*o["root"]);
+        const std::uint64_t whole = world.hierarchyVersion();
+        row.change(world, o);
+        EXPECT_EQ(world.subtreeVersion(*o["root"]) != before, row.moves);
+        EXPECT_NE(world.hierarchyVersion(), whole) << "the whole scene's version moves with every change";
+        world.unwatchSubtree(*o["root"]);
+    }
 }

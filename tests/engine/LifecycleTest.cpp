@@ -229,6 +229,219 @@ TEST(Lifecycle, AClassKnownToHaveNoUpdateDoesNotSilenceItsSubclasses) {
 
 namespace {
 
+// Counts its updates; rests and asks back in when told to.
+struct Resting : engine::Component {
+    int ticks = 0;
+    std::function<void(Resting&)> onUpdate;
+    void rest(bool resting) { setUpdating(!resting); }
+
+protected:
+    void update() override {
+        ++ticks;
+        if (onUpdate) onUpdate(*this);
+    }
+};
+
+// Objects a and b, b under a, each with a counting component; c a sibling of a.
+// Frame 1 starts them; then `setup` runs, and frame 2 runs `during` from a's
+// update; the table says how many updates b's and c's components have after
+// frames 2 and 3.
+struct RestCase {
+    const char* what;
+    std::function<void(std::map<std::string, Resting*>&, std::map<std::string, engine::GameObject*>&)> setup;
+    std::function<void(std::map<std::string, Resting*>&, std::map<std::string, engine::GameObject*>&)> during;
+    int bAfter2, bAfter3, cAfter2, cAfter3;
+};
+
+}  // namespace
+
+// A component that rests is left out of the pass (and a subtree holding only
+// resting ones is not walked) until it asks back in; asked back in during the
+// pass, it counts from the next frame, as a component enabled then does.
+TEST(Lifecycle, AComponentThatRestsIsLeftOutOfThePassUntilItAsksBackIn) {
+    using Parts = std::map<std::string, Resting*>;
+    using Objects = std::map<std::string, engine::GameObject*>;
+    const std::vector<RestCase> cases = {
+        {"nothing rests", {}, {}, 2, 3, 2, 3},
+        {"resting before the pass", [](Parts& p, Objects&) { p["b"]->rest(true); }, {}, 1, 1, 2, 3},
+        {"resting during the pass, before its turn", {}, [](Parts& p, Objects&) { p["c"]->rest(true); }, 2, 3, 1, 1},
+        {"asking back in during the pass", [](Parts& p, Objects&) { p["c"]->rest(true); },
+         [](Parts& p, Objects&) { p["c"]->rest(false); }, 2, 3, 1, 2},
+        {"asking back in between frames",
+         [](Parts& p, Objects&) {
+             p["b"]->rest(true);
+             p["b"]->rest(false);
+         },
+         {},
+         2,
+         3,
+         2,
+         3},
+        {"resting, then moved under another object",
+         [](Parts& p, Objects& o) {
+             p["b"]->rest(true);
+             o["b"]->setParent(o["c"]);
+         },
+         {},
+         1,
+         1,
+         2,
+         3},
+        {"resting, its object deactivated and activated again",
+         [](Parts& p, Objects& o) {
+             p["b"]->rest(true);
+             o["b"]->setActive(false);
+             o["b"]->setActive(true);
+         },
+         {},
+         1,
+         1,
+         2,
+         3},
+        {"resting under an object that is moved, then asking back in",
+         [](Parts& p, Objects& o) {
+             p["b"]->rest(true);
+             o["a"]->setParent(o["c"]);
+         },
+         [](Parts& p, Objects&) { p["b"]->rest(false); }, 1, 2, 2, 3},
+    };
+    for (const RestCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        engine::RunningWorld world;
+        Objects objects;
+        Parts parts;
+        objects["a"] = &world.createObject("a");
+        objects["b"] = &world.createObject("b", objects["a"]);
+        objects["c"] = &world.createObject("c");
+        for (const char* name : {"a", "b", "c"}) parts[name] = &objects[name]->addComponent<Resting>();
+        bool changed = false;
+        parts["a"]->onUpdate = [&](Resting&) {
+            if (world.frameCount() != 2 || changed || !row.during) return;
+            changed = true;
+            row.during(parts, objects);
+        };
+        world.frame(engine::kFixedStep);
+        if (row.setup) row.setup(parts, objects);
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(parts["b"]->ticks, row.bAfter2);
+        EXPECT_EQ(parts["c"]->ticks, row.cAfter2);
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(parts["b"]->ticks, row.bAfter3);
+        EXPECT_EQ(parts["c"]->ticks, row.cAfter3);
+        EXPECT_EQ(parts["a"]->ticks, 3);
+    }
+}
+
+namespace {
+
+// Rests when disabled, as an effect stops when its object is hidden.
+struct RestsWhenDisabled : engine::Component {
+protected:
+    void onDisable() override { setUpdating(false); }
+    void update() override {}
+};
+
+}  // namespace
+
+// Taking away a component that rests as it goes (an effect still playing, its
+// onDisable stopping it) counts it out once: what updates beside it goes on
+// updating, however the list is rebuilt afterwards.
+TEST(Lifecycle, AComponentThatRestsAsItIsTakenAwayIsCountedOutOnce) {
+    engine::RunningWorld world;
+    engine::GameObject& parent = world.createObject("parent");
+    engine::GameObject& effect = world.createObject("effect", &parent);
+    engine::GameObject& sibling = world.createObject("sibling", &parent);
+    RestsWhenDisabled& going = effect.addComponent<RestsWhenDisabled>();
+    Resting& staying = sibling.addComponent<Resting>();
+    world.frame(engine::kFixedStep);
+    effect.removeComponent(going);
+    world.createObject("elsewhere").addComponent<Resting>();  // the list is rebuilt
+    world.frame(engine::kFixedStep);
+    world.frame(engine::kFixedStep);
+    EXPECT_EQ(staying.ticks, 3);
+    sibling.setParent(&effect);  // and rebuilt again, with it one level deeper
+    world.frame(engine::kFixedStep);
+    EXPECT_EQ(staying.ticks, 4);
+}
+
+namespace {
+
+// Logs its updates by name; rests and asks back in when told to.
+struct LoggedResting : engine::Component {
+    LoggedResting(CallLog* log, std::string name) : log(log), name(std::move(name)) {}
+    CallLog* log;
+    std::string name;
+    void rest(bool resting) { setUpdating(!resting); }
+
+protected:
+    void update() override { log->push_back(name); }
+};
+
+}  // namespace
+
+// Making, moving, activating or deactivating an object that holds nothing to
+// update leaves the update list as it is; whatever later gives the object
+// something to update puts it in its place in scene order.
+TEST(Lifecycle, AnObjectWithNothingToUpdateMovesAndShowsAndWhatItLaterUpdatesTakesItsPlace) {
+    using Objects = std::map<std::string, engine::GameObject*>;
+    struct Case {
+        const char* what;
+        std::function<void(engine::World&, Objects&, CallLog&)> during;
+    };
+    const Case cases[] = {
+        {"an empty object made, moved under the first, then given an updater",
+         [](engine::World& w, Objects& o, CallLog& log) {
+             engine::GameObject& d = w.createObject("d");
+             d.setParent(o["a"]);
+             d.addComponent<LoggedResting>(&log, "d");
+         }},
+        {"an object holding a resting component moved under the first, which then asks back in",
+         [](engine::World&, Objects& o, CallLog&) {
+             o["d"]->setParent(o["a"]);
+             o["d"]->getComponent<LoggedResting>()->rest(false);
+         }},
+        {"an inactive object with nothing to update moved under the first, activated, then given an updater",
+         [](engine::World&, Objects& o, CallLog& log) {
+             o["e"]->setParent(o["a"]);
+             o["e"]->setActive(true);
+             o["e"]->addComponent<LoggedResting>(&log, "d");
+         }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        CallLog log;
+        engine::RunningWorld world;
+        Objects o;
+        for (const char* name : {"a", "b", "c"}) {
+            o[name] = &world.createObject(name);
+            o[name]->addComponent<LoggedResting>(&log, name);
+        }
+        o["d"] = &world.createObject("d", o["c"]);
+        o["d"]->addComponent<LoggedResting>(&log, "d").rest(true);
+        o["e"] = &world.createObject("e", o["c"]);
+        o["e"]->setActive(false);
+        bool changed = false;
+        struct Hook : engine::Component {
+            std::function<void()> run;
+            void update() override { run(); }
+        };
+        o["a"]->addComponent<Hook>().run = [&] {
+            if (world.frameCount() != 2 || changed) return;
+            changed = true;
+            row.during(world, o, log);
+        };
+        world.frame(engine::kFixedStep);
+        log.clear();
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(log, (CallLog{"a", "b", "c"}));
+        log.clear();
+        world.frame(engine::kFixedStep);
+        EXPECT_EQ(log, (CallLog{"a", "d", "b", "c"}));
+    }
+}
+
+namespace {
+
 // A scene list whose scenes each hold one object with a probe.
 std::vector<engine::SceneListEntry> probeScenes(CallLog& log, std::function<void(engine::World&, engine::GameObject&)> extra = {}) {
     std::vector<engine::SceneListEntry> list;

@@ -310,6 +310,38 @@ TEST(QueuedCustomer, StandsAtItsPlaceAndAnUnchangedIndexDoesNothing) {
     EXPECT_FALSE(h.customers().child(1)->findInSelfOrActiveDescendants<engine::Animator>()->getBool("isMoving"));
 }
 
+// Far back, where every place clamps to the path's start, a move up the queue
+// leaves the customer where it stands and times its walking pose exactly as a
+// glide nearer the head does: both poses end on the same frame.
+TEST(QueuedCustomer, FarBackAMoveUpLeavesItWhereItStandsAndEndsItsWalkWithTheOthers) {
+    Harbour h(1, {{"Raft3", 0, {0, 0, 9}}}, std::string(40, '0'));
+    h.step(2);
+    ASSERT_EQ(h.customers().childCount(), 40);
+    ASSERT_EQ(percentOf(h, 38), 0.0);
+    ASSERT_GT(percentOf(h, 3), 0.0);
+    engine::GameObject* far = h.customers().child(38);
+    engine::GameObject* near = h.customers().child(3);
+    const engine::Vec3 farWhere = far->transform().position();
+    const engine::Vec3 nearWhere = near->transform().position();
+    auto walking = [](engine::GameObject* customer) {
+        return customer->findInSelfOrActiveDescendants<engine::Animator>()->getBool("isMoving");
+    };
+    seatHead(h);
+    for (int i = 0; i < h.customers().childCount(); ++i) customerAt(h, i).MoveToPositition(false);
+    int frames = 0;
+    while (walking(near) && frames < 60) {
+        EXPECT_TRUE(walking(far)) << "frame " << frames;
+        EXPECT_EQ(far->transform().position(), farWhere);
+        h.step();
+        ++frames;
+    }
+    EXPECT_GT(frames, 5);
+    EXPECT_FALSE(walking(far));
+    EXPECT_EQ(far->transform().position(), farWhere);
+    EXPECT_EQ(percentOf(h, 37), 0.0);
+    EXPECT_NE(near->transform().position(), nearWhere);
+}
+
 TEST(QueuedCustomer, AGlideInterruptedByANewGlideStartsFromWhereTheCustomerIs) {
     Harbour h(1, {{"Raft3", 0, {0, 0, 9}}}, "000");
     h.step(2);

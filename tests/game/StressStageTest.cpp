@@ -94,15 +94,24 @@ TEST(StressStage, Stress100AutoplaysToTheWinAndLeavesTheStoredLevelAlone) {
     // Upper rafts lie over lower ones: most of the cluster starts covered.
     EXPECT_GT(covered, 50);
 
-    // Each boarding moves the whole queue up one place: every customer takes the
-    // place of its new sibling index.
+    // Each boarding moves the queue up one place: every customer on the path
+    // takes the place of its new sibling index; those past the path's start
+    // (where every place clamps) stand at it, and are left there.
     for (int frame = 0; frame < 60 * 60 && run.events("board").size() < 3; ++frame) run.app().frame(raftline::GameApp::kFixedStep);
     ASSERT_GE(run.events("board").size(), 3u);
+    int onThePath = 0;
     for (int i = 0; i < docks.customerParentObject->childCount(); ++i) {
         const auto* customer = docks.customerParentObject->child(i)->getComponent<raftline::Customer>();
         ASSERT_NE(customer, nullptr);
-        EXPECT_EQ(customer->placedIndex(), i);
+        if (raftline::Customer::PathPercentFor(i) > 0.0f) {
+            EXPECT_EQ(customer->placedIndex(), i);
+            ++onThePath;
+        } else {
+            EXPECT_TRUE(customer->StandsAtThePathStart()) << i;
+        }
     }
+    EXPECT_EQ(onThePath, 34);  // 0.99 - 0.03 i in single precision is still above 0 at i = 33
+    EXPECT_GT(docks.customerParentObject->childCount(), 200);
 
     // Frames straight through the app, whose debug build stops at the first broken
     // rule of the level: the harness's own check of every frame would double the cost.
