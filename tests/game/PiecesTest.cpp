@@ -314,7 +314,12 @@ TEST(QueuedCustomer, StandsAtItsPlaceAndAnUnchangedIndexDoesNothing) {
 // leaves the customer where it stands and times its walking pose exactly as a
 // glide nearer the head does: both poses end on the same frame.
 TEST(QueuedCustomer, FarBackAMoveUpLeavesItWhereItStandsAndEndsItsWalkWithTheOthers) {
-    Harbour h(1, {{"Raft3", 0, {0, 0, 9}}}, std::string(40, '0'));
+    // Forty seats for the forty customers: a fixed queue must fill its stage's seats.
+    std::vector<RaftPlacement> rafts;
+    for (int i = 0; i < 14; ++i) {
+        rafts.push_back({i < 12 ? "Raft3" : "Raft2", 0, {-3.0f + 2.0f * static_cast<float>(i % 4), 0, 7.0f + 2.0f * static_cast<float>(i / 4)}});
+    }
+    Harbour h(1, rafts, std::string(40, '0'));
     h.step(2);
     ASSERT_EQ(h.customers().childCount(), 40);
     ASSERT_EQ(percentOf(h, 38), 0.0);
