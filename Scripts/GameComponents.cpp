@@ -35,7 +35,7 @@
 
 namespace raftline {
 
-void registerGameComponents(engine::ComponentRegistry& registry) {
+void registerGameComponents(engine::ComponentRegistry& registry, ReadFor use) {
     registry.add<GameSetUpManager>("GameSetUpManager");
     registry.add<LevelProgress>("LevelProgress");
     registry.add<VibrationManager>("VibrationManager");
@@ -50,6 +50,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("currentLevelText", &GameManager::currentLevelText)
         .field("StressStageParent", &GameManager::StressStageParent)
         .rule(&LevelDataRules::StagesHoldRafts)
+        .rule(&LevelDataRules::ResultScreensPlayOn)
         .method("ReplayScene", &GameManager::ReplayScene)
         .method("ForceLevelChange", &GameManager::ForceLevelChange);
     registry.add<ColorChanger>("ColorChanger")
@@ -63,7 +64,8 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("customerParentObject", &DockManager::customerParentObject)
         .field("raftParentObject", &DockManager::raftParentObject)
         .field("custoemrsLeftText", &DockManager::custoemrsLeftText)
-        .rule(&LevelDataRules::DocksForEveryLevel);
+        .rule(&LevelDataRules::DocksForEveryLevel)
+        .rule(&LevelDataRules::DocksHoldOneRaftEach);
     registry.add<Raft>("Raft")
         .field("ReferenceCxPositionParent", &Raft::ReferenceCxPositionParent)
         .field("CxPositionParent", &Raft::CxPositionParent)
@@ -74,6 +76,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("primaryMesh", &Raft::primaryMesh)
         .field("defaultRotationEuler", &Raft::defaultRotationEuler)
         .rule(&LevelDataRules::RaftCanBeTapped)
+        .rule(&LevelDataRules::RaftCanSail)
         .method("InitialiseCustomer", &Raft::InitialiseCustomer);
     registry.add<Customer>("Customer")
         .field("WaterSplashVFX", &Customer::WaterSplashVFX)
@@ -81,7 +84,8 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("QuestionMarkObject", &Customer::QuestionMarkObject)
         .field("ColorEnableVFX", &Customer::ColorEnableVFX)
         .field("primaryMesh", &Customer::primaryMesh)
-        .field("primaryHeadMesh", &Customer::primaryHeadMesh);
+        .field("primaryHeadMesh", &Customer::primaryHeadMesh)
+        .rule(&LevelDataRules::CustomerCanBoard);
     registry.add<Player>("Player").field("playerLayer", &Player::playerLayer);
     registry.add<RaftNudge>("RaftNudge")
         .field("shakeDistance", &RaftNudge::shakeDistance)
@@ -157,6 +161,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
         .field("RaftTemplates", &StressStage::RaftTemplates)
         .field("RaftParentObj", &StressStage::RaftParentObj)
         .rule(&LevelDataRules::StressStageCanBuild);
+    if (use == ReadFor::Playing) registry.addSceneListRule(&LevelDataRules::ScenesLeadToALevel);
 }
 
 }  // namespace raftline

@@ -2,20 +2,22 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace engine {
 class PlacedComponent;
 class SceneDataReport;
+struct PlacedScene;
 }  // namespace engine
 
 namespace raftline {
 
 // Values that have the right type but make a level that can never end, or that
 // ends wrongly: each is refused with one message naming the file, the JSON path
-// and what was expected, so the game never starts into such a level. Nothing at
-// run time compares a fixed queue with its rafts (the game plays the colour
-// string as written), so a queue that does not fill its seats is only warned of.
-// Each rule is declared on its component type in registerGameComponents.
+// and what was expected, so the game never starts into such a level. Each rule
+// is declared on its component type in registerGameComponents, and the rules
+// over the whole build list with it. What the data cannot show (a raft out of
+// a tap's reach) the game checks as each level starts (FindRaftOutOfReach).
 class LevelDataRules {
 public:
     // More rafts than any stage a designer builds; stress stages of exactly this
@@ -27,16 +29,32 @@ public:
 
     // DockManager: enough docks that every level keeps one once the row is cut.
     static void DocksForEveryLevel(const engine::PlacedComponent& docks, engine::SceneDataReport& report);
-    // GameManager: every stage under the stage parent holds rafts, and not too many.
+    // DockManager: each dock listed once, neither in nor holding another dock,
+    // a raft, the raft parent or the stage parents (a dock holds every raft below it).
+    static void DocksHoldOneRaftEach(const engine::PlacedComponent& docks, engine::SceneDataReport& report);
+    // GameManager: every stage under the stage parent holds rafts that play
+    // (active once the stage is), and not too many.
     static void StagesHoldRafts(const engine::PlacedComponent& game, engine::SceneDataReport& report);
+    // GameManager: each result screen holds a button that plays on (a won level
+    // that cannot move on never ends).
+    static void ResultScreensPlayOn(const engine::PlacedComponent& game, engine::SceneDataReport& report);
     // Raft: neither the raft nor anything above it is scaled to nothing.
     static void RaftCanBeTapped(const engine::PlacedComponent& raft, engine::SceneDataReport& report);
+    // Raft: seats to fill, a place for those who board, a collider a tap can
+    // meet, and no raft inside it.
+    static void RaftCanSail(const engine::PlacedComponent& raft, engine::SceneDataReport& report);
+    // Customer: built active, and holding no raft.
+    static void CustomerCanBoard(const engine::PlacedComponent& customer, engine::SceneDataReport& report);
+    // The build list: from the first scene, the scenes open one another until a
+    // level scene (its main camera carries the level's managers), which holds
+    // its rafts only in its stages, each stage's under one parent, on the layers taps see.
+    static void ScenesLeadToALevel(const std::vector<engine::PlacedScene>& scenes, engine::SceneDataReport& report);
     // RaftSpawnerRandom: templates to draw, and layouts with slots.
     static void RandomStageCanDraw(const engine::PlacedComponent& spawner, engine::SceneDataReport& report);
     // StressStage: 1 to kMostRaftsPerStage rafts in a layout that holds them, drawn
     // from raft templates in palette colours, at a scale a tap can reach.
     static void StressStageCanBuild(const engine::PlacedComponent& stage, engine::SceneDataReport& report);
-    // CustomerPredefinedSpawner: the colour string fills the stage's seats exactly (a warning).
+    // CustomerPredefinedSpawner: the colour string fills the stage's seats exactly.
     static void FixedQueueFillsSeats(const engine::PlacedComponent& spawner, engine::SceneDataReport& report);
 };
 

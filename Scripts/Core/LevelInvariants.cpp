@@ -6,7 +6,9 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
+#include "Scripts/Core/Player.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Managers/GameManager.h"
 #include "engine/core/World.h"
 #include "engine/motion/TweenScheduler.h"
 #include "engine/motion/RoutineScheduler.h"
@@ -52,6 +54,18 @@ void collectAll(engine::World& world, std::vector<Raft*>& rafts, std::vector<Cus
 }
 
 }  // namespace
+
+void EndLevelForBrokenRule(engine::World& world) {
+    GameManager* game = levelComponent<GameManager>(world);
+    DockManager* docks = levelComponent<DockManager>(world);
+    if (!game || !docks) return;
+    const bool ended = !docks->isActiveAndEnabled() || (game->ResultWonUI && game->ResultWonUI->activeInHierarchy()) ||
+                       (game->ResultLostUI && game->ResultLostUI->activeInHierarchy());
+    if (ended) return;
+    game->GameFinished(false);
+    if (Player* player = levelComponent<Player>(world)) player->setEnabled(false);
+    docks->setEnabled(false);
+}
 
 std::vector<std::string> FindLevelInvariantBreaks(engine::World& world) {
     LevelInvariantCheck check;

@@ -26,6 +26,11 @@ class Raft;
 //   at most one boarding run exists.
 std::vector<std::string> FindLevelInvariantBreaks(engine::World& world);
 
+// Ends a level that broke one of these rules as a loss ends it (the result,
+// taps closed, the loss screen with its Retry), unless it has ended already:
+// a level whose rules are broken would otherwise stand still for ever.
+void EndLevelForBrokenRule(engine::World& world);
+
 // The same check, keeping its lists from one call to the next: a debug build
 // runs it after every frame, and a level that holds then costs no allocation.
 class LevelInvariantCheck {

@@ -29,11 +29,12 @@ bool Player::IsUIClicked() const {
     return events && events->isPointerOverElement();
 }
 
-Raft* Player::RaftUnderPointer() const {
+Raft* Player::RaftUnderPointer() const { return RaftHitAt(world().input().pointerPosition()); }
+
+Raft* Player::RaftHitAt(const engine::Vec2& screenPoint) const {
     const engine::Camera* camera = engine::Camera::main(world());
     if (!camera) return nullptr;
-    const auto hit = world().physics().rayCast(camera->screenPointToRay(world().input().pointerPosition()),
-                                               engine::kInfinity, playerLayer);
+    const auto hit = world().physics().rayCast(camera->screenPointToRay(screenPoint), engine::kInfinity, playerLayer);
     return hit ? hit->object->findInSelfOrAncestors<Raft>() : nullptr;
 }
 

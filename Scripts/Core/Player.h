@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/LayerMask.h"
+#include "engine/core/Math.h"
 
 namespace raftline {
 
@@ -20,6 +21,9 @@ public:
     // The raft the tap ray through the pointer meets first (a hit on one of its
     // children counts as the raft), or none: nothing hit, or something that is no raft.
     Raft* RaftUnderPointer() const;
+    // The same through any screen point: the one cast of a tap, which the
+    // built-in players and the level's reach check aim with too.
+    Raft* RaftHitAt(const engine::Vec2& screenPoint) const;
 
 protected:
     void start() override;

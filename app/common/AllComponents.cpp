@@ -13,13 +13,13 @@
 
 namespace raftline {
 
-void registerAllComponents(engine::ComponentRegistry& registry) {
+void registerAllComponents(engine::ComponentRegistry& registry, ReadFor use) {
     engine::registerMotionComponents(registry);
     engine::registerPhysicsComponents(registry);
     engine::registerRenderComponents(registry);
     engine::registerUiComponents(registry);
     engine::registerServiceComponents(registry);
-    registerGameComponents(registry);
+    registerGameComponents(registry, use);
 }
 
 }  // namespace raftline

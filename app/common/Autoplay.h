@@ -30,7 +30,8 @@ int colorKey(const engine::Color& color);
 // An input source: at the start of each frame it looks at the level as the
 // player sees it (selectable rafts, free docks, the customers whose colours show)
 // and, when a tap would help, presses at the raft's screen point for one frame,
-// exactly like a finger. On a result screen it taps Next or Retry. It keeps the
+// exactly like a finger: only where a finger could (TapPointOn: on the screen,
+// clear of the interface, the raft first under it). On a result screen it taps Next or Retry. It keeps the
 // tallies that each level's summary line reports.
 class Autoplay final : public engine::InputSource {
 public:

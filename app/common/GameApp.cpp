@@ -6,15 +6,21 @@
 #include "Scripts/Core/GameEventTrace.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/LevelComponents.h"
+#include "Scripts/Core/Player.h"
 #include "Scripts/Core/Spawner/StageRequest.h"
+#include "Scripts/Core/TapPoint.h"
 #include "Scripts/Core/Spawner/StressStage.h"
+#include "Scripts/Managers/GameManager.h"
 #include "Scripts/EmbeddedScenes.h"
 #include "Scripts/BuiltInSounds.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/Random.h"
-#include "engine/core/TextFile.h"
 #include "engine/core/Trace.h"
 #include "Scripts/Managers/LevelProgress.h"
+#include "engine/motion/RoutineScheduler.h"
+#include "engine/motion/TweenScheduler.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformSettingsStore.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -55,8 +61,9 @@ std::vector<engine::DataFile> embeddedSceneFiles() {
 
 GameApp::GameApp(Options options, engine::Platform& platform)
     : options_(std::move(options)), platform_(platform) {
+    // One line a message, whatever outside text it quotes: the platform shows it as it is.
     previousLogSink_ = engine::setLogSink(
-        [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, message); });
+        [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, engine::printable(message)); });
     world_.analytics().setPlatform(&platform_);
     world_.haptics().setPlatform(&platform_);
     world_.sound().setPlatform(&platform_);
@@ -147,16 +154,8 @@ void GameApp::startAutoplay() {
 // A replay takes the place of the command line: the record says which level,
 // which shuffle, whether the built-in player played, and what was traced.
 bool GameApp::startReplay(std::string& error) {
-    std::string text;
-    if (!engine::readTextFile(options_.replay, text)) {
-        error = options_.replay + ": cannot read the record";
-        return false;
-    }
-    replay_ = RunRecord::parse(text, error);
-    if (!replay_) {
-        error = options_.replay + ": " + error;
-        return false;
-    }
+    replay_ = RunRecord::read(options_.replay, error);
+    if (!replay_) return false;
     options_.seed = replay_->seed;
     options_.level = replay_->level;
     options_.stage = replay_->stage;
@@ -221,26 +220,64 @@ void GameApp::frame(float deltaSeconds) {
         recorder_.size(next, world_.input().screenSize());
     }
     world_.frame(deltaSeconds);
-#ifndef NDEBUG
-    // Debug builds stop at the first frame that breaks a rule of the level, with
-    // the rule named: far easier to read than the wrong behaviour it leads to.
-    if (stopsAtBrokenRules_) {
-        const std::vector<std::string>& breaks = invariants_.run(world_);
-        for (const std::string& broken : breaks) engine::logError("level invariant broken at t=" + std::to_string(world_.time()) + ": " + broken);
-        if (!breaks.empty()) std::abort();
+    watchLevel();
+}
+
+void GameApp::watchLevel() {
+    if (refusal_) return;
+    checkReachAtStart();
+    if (!refusal_) checkRules();
+}
+
+// Once per level, the first frame a finger can tap: the taps are open (the
+// rafts have grown to their size and nothing has moved them yet) and no panel
+// holds the game still (the settings panel opened in the intro covers the
+// rafts for as long as it is open, and no longer).
+void GameApp::checkReachAtStart() {
+    if (!refusesOutOfReach_ || reachCheckedAtLoad_ == world_.sceneLoadCount() || world_.paused()) return;
+    const Player* player = levelComponent<Player>(world_);
+    if (!player || !player->isActiveAndEnabled()) return;
+    reachCheckedAtLoad_ = world_.sceneLoadCount();
+    const std::optional<std::string> outOfReach = FindRaftOutOfReach(world_);
+    if (!outOfReach) return;
+    GameManager* game = levelComponent<GameManager>(world_);
+    refusal_ = "level " + std::to_string(game ? game->GetCurrentLevel() : 0) + ": " + *outOfReach;
+    engine::logError(*refusal_);
+}
+
+void GameApp::checkRules() {
+    if (brokenRules_ == BrokenRules::LeftToTheCaller) return;
+    if (brokenRules_ == BrokenRules::EndTheLevel) {
+        // Once each time play comes to rest (nothing moving, nothing waiting),
+        // and again if something is made, moved or goes while it rests: a
+        // level that breaks a rule stands still there, and the walk costs
+        // nothing on the frames in between.
+        const bool resting = world_.tweens().activeCount() == 0 && world_.routines().runningCount() == 0;
+        const bool due = resting && (!resting_ || world_.hierarchyVersion() != restingHierarchy_);
+        resting_ = resting;
+        restingHierarchy_ = world_.hierarchyVersion();
+        if (!due || endedAtLoad_ == world_.sceneLoadCount()) return;
     }
-#endif
+    const std::vector<std::string>& breaks = invariants_.run(world_);
+    if (breaks.empty()) return;
+    const std::string at = "level invariant broken at t=" + std::to_string(world_.time()) + ": ";
+    if (brokenRules_ == BrokenRules::Stop) {
+        for (const std::string& broken : breaks) engine::logError(at + broken);
+        std::abort();
+    }
+    endedAtLoad_ = world_.sceneLoadCount();
+    engine::logError(at + breaks.front() + (breaks.size() > 1 ? " (and " + std::to_string(breaks.size() - 1) + " more)" : "") +
+                     "; the level ends as lost");
+    EndLevelForBrokenRule(world_);
 }
 
 bool GameApp::finished() const {
     // A small tolerance: time is a sum of frame steps, and 60 steps of 1/60 s
     // should count as one second.
+    if (refusal_) return true;
     if (autoplay_ && autoplay_->finished()) return true;
     if (kFiles && replay_) {
-        // A record without an end (its run crashed) plays a little past its last event.
-        const std::int64_t lastEvent = replay_->events.empty() ? 0 : replay_->events.back().frame;
-        const std::int64_t end = replay_->endFrame.value_or(lastEvent + static_cast<std::int64_t>(10.0f / kFixedStep));
-        if (world_.frameCount() >= end) return true;
+        if (world_.frameCount() >= replay_->lastFrame()) return true;
     }
     return options_.seconds && world_.time() >= *options_.seconds - 1e-9;
 }

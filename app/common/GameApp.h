@@ -57,14 +57,32 @@ public:
     bool init(std::string& error);
 
     // Advances the game by `deltaSeconds` of real time, at most kLongestFrame.
+    // After the world's frame it watches the level for what its data could not
+    // show: at the level's start, that every raft is within a tap's reach
+    // (FindRaftOutOfReach), and as it plays, the level's rules (LevelInvariants).
     void frame(float deltaSeconds);
-    // Debug builds stop the process at the first frame that breaks a rule of
-    // the level, the rule named. A test harness that checks the same rules
-    // after every frame turns this off, so a break is its failure, not a crash.
-    void setStopsAtBrokenRules(bool stops) { stopsAtBrokenRules_ = stops; }
+
+    // What a frame after which a rule of the level is broken does. Stop: the
+    // process stops at once, the rule named (checked builds check after every
+    // frame: far easier to read than the wrong behaviour it leads to). EndTheLevel:
+    // one logged line and the level ends as a loss ends it, so the player can
+    // retry instead of facing a level that stands still (optimised builds walk
+    // the rules once each time play comes to rest, which is where a broken level
+    // would stand). LeftToTheCaller: nothing (a test harness checks the same
+    // rules after every frame, so that a break is its failure, not a crash).
+    enum class BrokenRules { Stop, EndTheLevel, LeftToTheCaller };
+    void setBrokenRules(BrokenRules policy) { brokenRules_ = policy; }
+    // The level checker makes the start check itself, level after level, and
+    // reports each level it fails; its game does not stop at the first.
+    void setRefusesLevelsOutOfReach(bool refuses) { refusesOutOfReach_ = refuses; }
+
     // True once --seconds of game time have passed, autoplay has played its
-    // levels, or a replay has reached the end of its record.
+    // levels, a replay has reached the end of its record, or a level was refused.
     bool finished() const;
+    // Why the game stopped on a level it could not play (a raft no tap can
+    // reach), in one line, which was also logged as an error; front ends exit
+    // with code 1 on it, as on scene data refused when it was read.
+    const std::optional<std::string>& refusal() const { return refusal_; }
 
     engine::RunningWorld& world() { return world_; }
     const Options& options() const { return options_; }
@@ -80,6 +98,9 @@ private:
     bool startReplay(std::string& error);
     bool startRecording(std::string& error);
     void feedReplay(std::int64_t frame);
+    void watchLevel();
+    void checkReachAtStart();
+    void checkRules();
 
     Options options_;
     engine::Platform& platform_;
@@ -95,8 +116,18 @@ private:
     std::optional<RunRecord> replay_;
     std::size_t replayEvent_ = 0, replayStep_ = 0, replaySize_ = 0;
     float replayDelta_ = kFixedStep;
-    LevelInvariantCheck invariants_;  // debug builds check the level after every frame
-    bool stopsAtBrokenRules_ = true;
+    LevelInvariantCheck invariants_;
+#ifdef NDEBUG
+    BrokenRules brokenRules_ = BrokenRules::EndTheLevel;
+#else
+    BrokenRules brokenRules_ = BrokenRules::Stop;
+#endif
+    bool refusesOutOfReach_ = true;
+    std::int64_t reachCheckedAtLoad_ = -1;  // the scene load whose level start was checked
+    std::int64_t endedAtLoad_ = -1;         // ... and whose level was ended for a broken rule
+    bool resting_ = false;                  // no tween or routine ran after the last frame
+    std::uint64_t restingHierarchy_ = 0;
+    std::optional<std::string> refusal_;
 };
 
 // The built-in copy of Scenes/, as the scene library reads it.

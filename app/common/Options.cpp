@@ -1,12 +1,18 @@
 // Options.cpp: command-line parsing with CLI11; a bad option or value exits with code 2.
 #include "app/common/Options.h"
 
+#include "engine/core/PrintableText.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <limits>
 #include <string>
+
+#include <unistd.h>
 
 namespace raftline {
 
@@ -38,17 +44,57 @@ const auto kSeed = CLI::Validator(
     },
     "N");
 
-// One line, whatever the value held: control characters are shown, not obeyed.
-std::string oneLine(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
-        else out += c;
-    }
-    return out;
-}
+
+// A count of levels: plain digits, 1 to the largest level.
+const auto kLevelCount = CLI::Validator(
+    [](const std::string& text) -> std::string {
+        int value = 0;
+        const char* last = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), last, value);
+        if (text.empty() || text.front() == '-' || error != std::errc() || stop != last || value < 1) {
+            return "expected a whole number from 1 to " + std::to_string(std::numeric_limits<int>::max());
+        }
+        return {};
+    },
+    "K");
+
+// The data folder: made when missing, but never an empty name (which the
+// front end would read as "the preference folder") or a file in the way.
+const auto kDataFolder = CLI::Validator(
+    [](const std::string& text) -> std::string {
+        if (text.empty()) return "expected the name of a folder, not an empty one";
+        std::error_code ec;
+        const auto status = std::filesystem::status(text, ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return "expected a folder, but " + text + " is not one";
+        return {};
+    },
+    "DIR");
+
+// A record is written from the first frame on: its folder must be there, and writable.
+const auto kRecordFile = CLI::Validator(
+    [](const std::string& text) -> std::string {
+        namespace fs = std::filesystem;
+        if (text.empty()) return "expected the name of a file to write the record to";
+        std::error_code ec;
+        if (fs::is_directory(text, ec)) return "expected a file to write the record to, but " + text + " is a folder";
+        const fs::path parent = fs::path(text).parent_path();
+        const std::string folder = parent.empty() ? std::string(".") : parent.string();
+        if (!fs::is_directory(folder, ec)) return "expected a file in a folder that exists, but there is no folder " + folder;
+        if (::access(fs::exists(text, ec) ? text.c_str() : folder.c_str(), W_OK) != 0) return "expected a file that can be written, but " + text + " cannot";
+        return {};
+    },
+    "FILE");
+
+// A record to replay: a file, not a pipe or a device that would never end.
+const auto kRecordToReplay = CLI::Validator(
+    [](const std::string& text) -> std::string {
+        std::error_code ec;
+        const auto status = std::filesystem::status(text, ec);
+        if (!std::filesystem::exists(status)) return "expected a recorded run, but there is no file " + text;
+        if (!std::filesystem::is_regular_file(status)) return "expected a recorded run, but " + text + " is not a regular file";
+        return {};
+    },
+    "FILE");
 
 }  // namespace
 
@@ -59,7 +105,8 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     std::string level;
     double seconds = 0.0;
     std::string trace;
-    app.add_option("--data-dir", options.dataDir, "Folder for settings and logs (default: the user's preference folder)");
+    app.add_option("--data-dir", options.dataDir, "Folder for settings and logs (default: the user's preference folder)")
+        ->check(kDataFolder);
     auto* levelOption = app.add_option("--level", level, "Store N (1 or more) as the level to play, then play it");
     app.add_flag("--headless", options.headless, "No window and no GL; a fixed 1/60 s step, as fast as the machine runs");
     auto* secondsOption = app.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(kTime);
@@ -80,13 +127,14 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
                      "--autoplay=hints for the player that presses the hint button and taps what it shows")
             ->check(CLI::IsMember({"plan", "greedy", "hints"}));
     app.add_option("--levels", options.levels, "With --autoplay: go on for K levels (Next after a win, Retry after a loss)")
-        ->check(CLI::PositiveNumber);
+        ->check(kLevelCount);
     std::string seed;
     auto* seedOption = app.add_option("--seed", seed, "Fix the queue shuffle with seed N, so a run can be repeated")->check(kSeed);
     auto* levelsOption = app.get_option("--levels");
-    app.add_option("--record", options.record, "Write the run's inputs to FILE (a bug report: --replay FILE plays it back)");
+    app.add_option("--record", options.record, "Write the run's inputs to FILE (a bug report: --replay FILE plays it back)")
+        ->check(kRecordFile);
     app.add_option("--replay", options.replay, "Play back a run recorded with --record, headless, with the same trace")
-        ->check(CLI::ExistingFile);
+        ->check(kRecordToReplay);
     auto* screenshotOption =
         app.add_option("--screenshot", options.screenshot, "Render offscreen and write the frame at --at seconds to FILE (PNG)");
     auto* atOption = app.add_option("--at", options.screenshotAt, "With --screenshot: the game time of the frame, in seconds")
@@ -114,7 +162,7 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     } catch (const CLI::CallForVersion&) {
         return {false, 0, "raftline 0.1\n"};
     } catch (const CLI::ParseError& e) {
-        return {false, 2, "raftline: " + oneLine(e.what()) + " (see --help)\n"};
+        return {false, 2, "raftline: " + engine::printable(e.what()) + " (see --help)\n"};
     }
     if (levelOption->count()) {
         options.level = parseLevel(level);

@@ -1,6 +1,7 @@
 // QueryOptions.cpp: splitting the query at '&' and '=', percent-decoding, reading the values.
 #include "app/common/QueryOptions.h"
 
+#include "engine/core/PrintableText.h"
 #include "engine/core/WholeNumber.h"
 
 #include <charconv>
@@ -96,6 +97,8 @@ std::vector<std::string> parseQueryOptions(std::string_view query, Options& opti
             warnings.push_back("query option " + key + " ignored: the game knows level, seed, autoplay, levels, trace and dev");
         }
     }
+    // The console shows each as it is: one line of text, whatever the address held ("%0A" is a line break).
+    for (std::string& warning : warnings) warning = engine::printable(warning);
     return warnings;
 }
 

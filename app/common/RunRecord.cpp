@@ -1,11 +1,16 @@
 // RunRecord.cpp: the record's lines, written and read.
 #include "app/common/RunRecord.h"
 
+#include "engine/core/FrameStep.h"
+#include "engine/core/PrintableText.h"
+#include "engine/core/TextFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 namespace raftline {
@@ -68,7 +73,11 @@ bool readNumber(Words& in, T& out) {
     if constexpr (std::is_floating_point_v<T>) {
         char* end = nullptr;
         const double value = std::strtod(word.c_str(), &end);
-        if (end != word.c_str() + word.size() || !std::isfinite(value)) return false;
+        // Finite as the type holds it: 1e300 is a finite double and an infinite float.
+        if (end != word.c_str() + word.size() || !std::isfinite(value) ||
+            std::fabs(value) > static_cast<double>(std::numeric_limits<T>::max())) {
+            return false;
+        }
         out = static_cast<T>(value);
         return true;
     } else {
@@ -80,11 +89,17 @@ bool readNumber(Words& in, T& out) {
 }  // namespace
 
 std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& error) {
+    if (text.size() > kMaxBytes) {
+        error = "expected a record of at most " + std::to_string(kMaxBytes / (1024 * 1024)) + " MB, but it holds " +
+                std::to_string(text.size()) + " bytes";
+        return std::nullopt;
+    }
     RunRecord record;
     std::string_view lines(text);
     int number = 0;
     bool sawHeader = false, sawSeed = false;
     std::int64_t lastFrame = 0;
+    const std::string frames = "a frame from 1 to " + std::to_string(kMostFrames);
     while (!lines.empty()) {
         const std::size_t newline = lines.find('\n');
         const std::string line(lines.substr(0, newline));
@@ -92,7 +107,7 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
         ++number;
         if (line.empty()) continue;
         const auto fail = [&](const std::string& what) {
-            error = "line " + std::to_string(number) + ": " + what;
+            error = engine::printable("line " + std::to_string(number) + ": " + what);
             return std::nullopt;
         };
         if (!sawHeader) {
@@ -107,74 +122,95 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
         const bool framed = word == "dt" || word == "size" || word == "down" || word == "up" || word == "move" ||
                             word == "text" || word == "key" || word == "wheel";
         if (framed) {
-            if (!readNumber(in, frame) || frame < 1 || frame < lastFrame) return fail("expected a frame number, in order");
+            if (!readNumber(in, frame) || frame < 1 || frame > kMostFrames || frame < lastFrame) {
+                return fail("expected " + word + " and " + frames + ", in order");
+            }
             lastFrame = frame;
         }
+        // What each kind of line holds, said when it does not.
+        std::string form;
         if (word == "seed") {
-            if (!readNumber(in, record.seed)) return fail("expected seed N");
+            form = "seed N";
+            if (!readNumber(in, record.seed)) return fail("expected " + form);
             sawSeed = true;
         } else if (word == "stage") {
-            if (!in.next(record.stage)) return fail("expected stage NAME");
+            form = "stage NAME";
+            if (!in.next(record.stage)) return fail("expected " + form);
         } else if (word == "level") {
-            if (!readNumber(in, record.level)) return fail("expected level N");
+            form = "level N";
+            if (!readNumber(in, record.level)) return fail("expected " + form);
         } else if (word == "autoplay") {
+            form = "autoplay K, then greedy or hints, or onward, or both";
             int levels = 0;
-            if (!readNumber(in, levels) || levels < 1) return fail("expected autoplay K");
+            if (!readNumber(in, levels) || levels < 1) return fail("expected " + form);
             record.autoplayLevels = levels;
-            for (std::string word; in.next(word);) {
+            for (std::string option; in.next(option);) {
                 const bool style = record.autoplayGreedy || record.autoplayHints;
-                if (word == "greedy" && !style) record.autoplayGreedy = true;
-                else if (word == "hints" && !style) record.autoplayHints = true;
-                else if (word == "onward" && !record.autoplayOnward) record.autoplayOnward = true;
-                else return fail("expected autoplay K, then greedy or hints, or onward, or both");
+                if (option == "greedy" && !style) record.autoplayGreedy = true;
+                else if (option == "hints" && !style) record.autoplayHints = true;
+                else if (option == "onward" && !record.autoplayOnward) record.autoplayOnward = true;
+                else return fail("expected " + form);
             }
         } else if (word == "trace") {
+            form = "trace off, events or debug";
             std::string level;
             in.next(level);
             if (level == "off") record.trace = engine::TraceLevel::Off;
             else if (level == "events") record.trace = engine::TraceLevel::Events;
             else if (level == "debug") record.trace = engine::TraceLevel::Debug;
-            else return fail("expected trace off, events or debug");
+            else return fail("expected " + form);
         } else if (word == "dt") {
+            form = "dt FRAME SECONDS";
             float seconds = 0.0f;
-            if (!readNumber(in, seconds) || seconds < 0.0f) return fail("expected dt FRAME SECONDS");
+            if (!readNumber(in, seconds) || seconds < 0.0f) return fail("expected " + form);
             record.steps.push_back({frame, seconds});
         } else if (word == "size") {
+            form = "size FRAME W H";
             engine::Vec2 pixels{0.0f};
-            if (!readNumber(in, pixels.x) || !readNumber(in, pixels.y)) return fail("expected size FRAME W H");
+            if (!readNumber(in, pixels.x) || !readNumber(in, pixels.y)) return fail("expected " + form);
             record.sizes.push_back({frame, pixels});
         } else if (word == "down" || word == "up" || word == "move") {
+            form = word + " FRAME X Y";
             engine::InputEvent e{word == "down" ? engine::InputEvent::Kind::Down
                                  : word == "up" ? engine::InputEvent::Kind::Up
                                                 : engine::InputEvent::Kind::Move,
                                  {0.0f, 0.0f}, {}, engine::Key::Enter};
-            if (!readNumber(in, e.position.x) || !readNumber(in, e.position.y)) return fail("expected " + word + " FRAME X Y");
+            if (!readNumber(in, e.position.x) || !readNumber(in, e.position.y)) return fail("expected " + form);
             record.events.push_back({frame, e});
         } else if (word == "text") {
+            // The rest of the line is one JSON string, nothing after it.
             const std::string rest(in.rest());
             const nlohmann::json value = nlohmann::json::parse(rest, nullptr, false);
-            if (!value.is_string()) return fail("expected text FRAME \"...\"");
+            if (!value.is_string()) return fail("expected text FRAME \"...\", one JSON string");
             record.events.push_back({frame, {engine::InputEvent::Kind::Text, {0.0f, 0.0f}, value.get<std::string>(), engine::Key::Enter}});
+            continue;
         } else if (word == "key") {
+            form = "key FRAME Backspace, Enter or Escape";
             std::string name;
             in.next(name);
             engine::InputEvent e{engine::InputEvent::Kind::Key, {0.0f, 0.0f}, {}, engine::Key::Enter};
             if (name == "Backspace") e.key = engine::Key::Backspace;
             else if (name == "Enter") e.key = engine::Key::Enter;
             else if (name == "Escape") e.key = engine::Key::Escape;
-            else return fail("expected key FRAME Backspace, Enter or Escape");
+            else return fail("expected " + form);
             record.events.push_back({frame, e});
         } else if (word == "wheel") {
+            form = "wheel FRAME NOTCHES";
             engine::InputEvent e{engine::InputEvent::Kind::Wheel, {0.0f, 0.0f}, {}, engine::Key::Enter};
-            if (!readNumber(in, e.wheel)) return fail("expected wheel FRAME NOTCHES");
+            if (!readNumber(in, e.wheel)) return fail("expected " + form);
             record.events.push_back({frame, e});
         } else if (word == "end") {
+            form = "end FRAME";
             std::int64_t end = 0;
-            if (!readNumber(in, end) || end < lastFrame) return fail("expected end FRAME");
+            if (!readNumber(in, end) || end < 1 || end > kMostFrames || end < lastFrame) {
+                return fail("expected end and " + frames + ", not before the frames above it");
+            }
             record.endFrame = end;
         } else {
             return fail("expected seed, level, stage, autoplay, trace, dt, size, down, up, move, text, key, wheel or end, not \"" + word + "\"");
         }
+        // A line says one thing: words after it are a damaged line, not a comment.
+        if (std::string extra; in.next(extra)) return fail("expected " + form + " and nothing after it, not \"" + extra + "\"");
     }
     if (!sawHeader) {
         error = std::string("line 1: expected \"") + kHeader + "\"";
@@ -185,6 +221,24 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
         return std::nullopt;
     }
     return record;
+}
+
+std::optional<RunRecord> RunRecord::read(const std::string& path, std::string& error) {
+    std::string text, why;
+    if (!engine::readTextFile(path, text, kMaxBytes, why)) {
+        error = engine::printable(path + ": cannot read the record (" + why + ")");
+        return std::nullopt;
+    }
+    std::optional<RunRecord> record = parse(text, error);
+    if (!record) error = engine::printable(path) + ": " + error;
+    return record;
+}
+
+std::int64_t RunRecord::lastFrame() const {
+    if (endFrame) return *endFrame;
+    // Frames are at most kMostFrames, so the sum cannot overflow.
+    const auto tenSecondsOfSteps = static_cast<std::int64_t>(10.0f / engine::kFixedStep);
+    return (events.empty() ? 0 : events.back().frame) + tenSecondsOfSteps;
 }
 
 bool RunRecorder::open(const std::string& path, const RunRecord& header, std::string& error) {

@@ -59,8 +59,23 @@ struct RunRecord {
     std::vector<Event> events;
     std::optional<std::int64_t> endFrame;
 
-    // The record read from a file's text; nullopt with `error` naming the line.
+    // A record holds a day of play at a thousand frames a second at most (the
+    // desktop draws 300 at most, the page the display's rate), so no frame count
+    // or sum of them can overflow, and a damaged end cannot replay for ever.
+    static constexpr std::int64_t kMostFrames = 86400LL * 1000LL;
+    // A line per frame for twelve hours at 60 frames a second fits.
+    static constexpr std::size_t kMaxBytes = 64u * 1024u * 1024u;
+
+    // The record read from a file's text; nullopt with `error` naming the
+    // line and what was expected there, on one line.
     static std::optional<RunRecord> parse(const std::string& text, std::string& error);
+    // The file read (at most kMaxBytes, a regular file) and parsed; `error`
+    // names the file.
+    static std::optional<RunRecord> read(const std::string& path, std::string& error);
+
+    // The frame a replay ends on: the end line's, or for a record without one
+    // (its run crashed) ten seconds of fixed steps past its last event.
+    std::int64_t lastFrame() const;
 };
 
 // Writes a record as the run goes, a line at a time, so that a run that

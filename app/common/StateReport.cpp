@@ -40,7 +40,9 @@ nlohmann::json raftEntry(engine::World& world, const Raft& raft, const char* sta
     entry["screen"] = nullptr;
     entry["page"] = nullptr;
     if (inCluster) {
-        if (auto point = tapPointOn(world, raft)) {
+        // Where the raft lies for a finger, whatever panel is open: whether the
+        // interface takes the tap there is the game's to say, and the tests'.
+        if (auto point = tapPointOn(world, raft, OtherRafts::InTheWay, TheInterface::LeftOut)) {
             entry["screen"] = {point->x, point->y};
             if (toPage) {
                 const engine::Vec2 page = toPage(*point);

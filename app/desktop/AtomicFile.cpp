@@ -47,7 +47,12 @@ bool replaceFileAtomically(const std::filesystem::path& path, std::string_view c
     // The temporary file carries this process's id: two games on one folder
     // must never truncate the file the other is about to rename into place.
     const std::string temporary = temporaryPathFor(path).string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Made afresh, never opened through what stands there: a link put in its
+    // place would otherwise have the game write into the file it leads to. A
+    // leftover of this process id (an earlier game's) is removed first; the
+    // link itself goes, not what it leads to.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return failed(errno, error);
     const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
     const int writeErrno = errno;

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,14 @@ class SdlHaptics;
 // <dataDir>/analytics.jsonl, one JSON object a line, the file created with the
 // first report. With no data folder nothing is kept: settings read as never
 // stored, writes fail with a reason (so the player is warned), and reports are dropped.
+//
+// No file of the folder is opened through a link: a link where the log or the
+// settings should be would let whoever placed it have the game write, as the
+// player, into any file the player may write. The log is opened without
+// following one (the settings file is replaced by a rename, which replaces a
+// link itself); a link is said once and left alone. A log whose last line was
+// cut short (a full disk, a crash in the middle of a write, an edit) has that
+// line ended before the next is added, so no report is ever joined to another.
 //
 // A write, with its fsync, takes milliseconds on a good disk and far longer on
 // a busy or networked one; the game stores its level in the frame after a win.
@@ -81,7 +88,7 @@ public:
 private:
     std::filesystem::path dataDir_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::ofstream analytics_;
+    int analyticsFile_ = -1;
     bool analyticsRefused_ = false;  // the log could not be opened: do not retry on every report
     std::unique_ptr<SdlHaptics> rumble_;
     std::optional<engine::SoundBank> sounds_;

@@ -55,15 +55,19 @@ int runScreenshot(const Options& options, engine::Platform& platform) {
             // earlier (autoplay done with its levels) goes on untouched, so the
             // picture is of that moment and not silently of an earlier one.
             const auto steps = static_cast<long long>(std::llround(options.screenshotAt / GameApp::kFixedStep));
-            for (long long i = 0; i < steps; ++i) {
+            for (long long i = 0; i < steps && !app.refusal(); ++i) {
                 app.frame(GameApp::kFixedStep);
                 // Frames between are walked, not drawn, so animations know when their states began.
                 if (i + 1 < steps) renderer.observe(app.world());
             }
-            renderer.render(app.world(), viewport, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
             const render::Viewport all{0, 0, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y)};
-            if (!writePng(options.screenshot, all.width, all.height, render::GlesRenderer::readPixels(all), error)) {
-                status = fail(error);
+            if (app.refusal()) {
+                status = 1;  // a level refused as it started has said why; it gets no picture
+            } else {
+                renderer.render(app.world(), viewport, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+                if (!writePng(options.screenshot, all.width, all.height, render::GlesRenderer::readPixels(all), error)) {
+                    status = fail(error);
+                }
             }
         }
     }

@@ -96,9 +96,10 @@ private:
     std::thread thread_;  // declared last: it starts once the rest is in place
 };
 
+// A level the game refused as it started (logged already) ends the run with code 1.
 int runHeadless(raftline::GameApp& app) {
     while (!app.finished()) app.frame(raftline::GameApp::kFixedStep);
-    return 0;
+    return app.refusal() ? 1 : 0;
 }
 
 // Sleeps off what is left of the frame's budget: whole milliseconds with the
@@ -139,7 +140,7 @@ int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& plat
     }
     platform.closeAudio();
     platform.closeRumble();
-    return 0;
+    return app.refusal() ? 1 : 0;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Log.cpp: the process-wide message sink and the capture that tests put in front of it.
 #include "engine/core/Log.h"
 
+#include "engine/core/PrintableText.h"
+
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -9,9 +11,11 @@ namespace engine {
 
 namespace {
 
+// One line each, whatever text from outside the message quotes.
 void writeToStderr(LogLevel level, std::string_view message) {
+    const std::string shown = printable(message);
     std::fprintf(stderr, "raftline: %s: %.*s\n", level == LogLevel::Warning ? "warning" : "error",
-                 static_cast<int>(message.size()), message.data());
+                 static_cast<int>(shown.size()), shown.data());
 }
 
 LogSink& sink() {

@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -20,6 +21,16 @@ Aabb withMargin(const Aabb& bounds) {
 bool isFinite(const Aabb& b) {
     return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
            std::isfinite(b.max.y) && std::isfinite(b.max.z);
+}
+
+// A box the layout can measure: finite, and its width and centre finite too.
+// Corners past half the float range (1.7e38) are finite while their sum, and
+// so the centre, is not; such a box is laid out as one at infinity would be.
+bool isMeasurable(const Aabb& b) {
+    if (!isFinite(b)) return false;
+    const Vec3 width = b.max - b.min;
+    const Vec3 centre = b.center();
+    return std::isfinite(width.x) && std::isfinite(width.z) && std::isfinite(centre.x) && std::isfinite(centre.z);
 }
 
 // How far beyond its box a collider is filed, in cells: a sway smaller than
@@ -167,7 +178,7 @@ void ColliderGrid::layOut() const {
     widths.reserve(static_cast<std::size_t>(live_));
     Aabb centres = Aabb::empty();
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        if (!isLive_[i] || !isFinite(boxes_[i])) continue;
+        if (!isLive_[i] || !isMeasurable(boxes_[i])) continue;
         const Aabb& b = boxes_[i];
         widths.push_back(std::max(b.max.x - b.min.x, b.max.z - b.min.z));
         centres.include(b.center());
@@ -180,19 +191,20 @@ void ColliderGrid::layOut() const {
     } else {
         centres = Aabb{};
     }
-    const float spanX = centres.max.x - centres.min.x;
-    const float spanZ = centres.max.z - centres.min.z;
+    // In doubles: centres at both ends of the float range lie further apart
+    // than a float holds, and a cell grown to fit them can pass its largest value.
+    const double spanX = static_cast<double>(centres.max.x) - centres.min.x;
+    const double spanZ = static_cast<double>(centres.max.z) - centres.min.z;
     // No more cells than a few per collider, however scattered they are.
     const double mostCells = 4.0 * static_cast<double>(live_) + 16.0;
-    auto cellsFor = [&](float size) {
-        return (std::floor(static_cast<double>(spanX) / size) + 1.0) * (std::floor(static_cast<double>(spanZ) / size) + 1.0);
-    };
-    while (cellsFor(cell) > mostCells) cell *= 1.5f;
-    cellSize_ = cell;
+    auto cellsFor = [&](double size) { return (std::floor(spanX / size) + 1.0) * (std::floor(spanZ / size) + 1.0); };
+    double size = cell;
+    while (cellsFor(size) > mostCells) size *= 1.5;
+    cellSize_ = static_cast<float>(std::min(size, static_cast<double>(std::numeric_limits<float>::max())));
     originX_ = centres.min.x;
     originZ_ = centres.min.z;
-    columns_ = static_cast<int>(std::floor(spanX / cell)) + 1;
-    rows_ = static_cast<int>(std::floor(spanZ / cell)) + 1;
+    columns_ = static_cast<int>(std::floor(spanX / cellSize_)) + 1;
+    rows_ = static_cast<int>(std::floor(spanZ / cellSize_)) + 1;
     for (std::vector<int>& list : cells_) list.clear();
     cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
     wideProxies_.clear();

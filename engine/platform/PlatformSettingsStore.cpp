@@ -1,6 +1,8 @@
 // PlatformSettingsStore.cpp: reading the settings text line by line, and writing it back whole.
 #include "engine/platform/PlatformSettingsStore.h"
 
+#include "engine/core/PrintableText.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/WholeNumber.h"
 #include "engine/platform/Platform.h"
@@ -36,18 +38,15 @@ bool parseLine(std::string_view line, std::string& key, std::int32_t& value) {
 // A line as a warning can show it: control bytes escaped, long lines cut.
 std::string quoted(std::string_view line) {
     constexpr std::size_t kShown = 40;
+    // Cut at a character's first byte, so a character is shown whole or not at all.
+    std::size_t cut = std::min(line.size(), kShown);
+    while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
     std::string out = "\"";
-    for (std::size_t i = 0; i < line.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
+    for (const char c : printable(line.substr(0, cut))) {
+        if (c == '"') out += "\\x22";
+        else out += c;
     }
-    if (line.size() > kShown) out += "...";
+    if (line.size() > cut) out += "...";
     return out + "\"";
 }
 

@@ -11,7 +11,20 @@
 #include "engine/scene/PlacedComponent.h"
 #include "engine/scene/SceneDataReport.h"
 
+#include <cstdio>
+
 namespace engine {
+
+namespace {
+
+// A default as a designer would write it: "1000", "0.3".
+std::string shortNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
 
 void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<MeshFilter>("MeshFilter")
@@ -54,10 +67,30 @@ void registerRenderComponents(ComponentRegistry& registry) {
         .field("nearClipPlane", &Camera::near_)
         .field("farClipPlane", &Camera::far_)
         .rule([](const PlacedComponent& camera, SceneDataReport& report) {
+            // Nothing lies between clip planes in the wrong order, and a
+            // perspective view cannot start at the eye itself.
+            const nlohmann::json* orthographic = camera.field("orthographic");
+            const bool flat = orthographic && orthographic->get<bool>();
+            const nlohmann::json* nearField = camera.field("nearClipPlane");
+            const nlohmann::json* farField = camera.field("farClipPlane");
+            const float nearest = nearField ? nearField->get<float>() : Camera().nearClipPlane();
+            const float farthest = farField ? farField->get<float>() : Camera().farClipPlane();
+            if (!(nearest < farthest)) {
+                report.refuse(camera.fieldLocation(nearField ? "nearClipPlane" : "farClipPlane"),
+                              "a near clip plane nearer than the far one (nothing lies between them, so the camera sees nothing), "
+                              "but the near one is at " + (nearField ? nearField->dump() : shortNumber(nearest)) +
+                                  " and the far one at " + (farField ? farField->dump() : shortNumber(farthest)));
+                return;
+            }
+            if (!flat && !(nearest > 0.0f)) {
+                report.refuse(camera.fieldLocation("nearClipPlane"),
+                              "a perspective camera's near clip plane in front of it (above 0), not " +
+                                  (nearField ? nearField->dump() : shortNumber(nearest)));
+                return;
+            }
             // A perspective view of 0 degrees sees nothing (every tap ray is the
             // same ray), and one of 180 or more has no finite projection.
-            const nlohmann::json* orthographic = camera.field("orthographic");
-            if (orthographic && orthographic->get<bool>()) return;
+            if (flat) return;
             const nlohmann::json* fov = camera.field("fieldOfView");
             const float degrees = fov ? fov->get<float>() : Camera().fieldOfView();
             if (!(degrees > 0.0f && degrees < 180.0f)) {

@@ -23,6 +23,12 @@ class SceneDataReport;
 // every reference leads somewhere and every value has its field's type.
 using DataRule = std::function<void(const PlacedComponent& component, SceneDataReport& report)>;
 
+// What the data as a whole must hold beyond any one component (which scene
+// opens which, what a scene holds where): a rule reads the scenes of the build
+// list, in build order, as they will be built, after every component's rules.
+struct PlacedScene;
+using SceneListRule = std::function<void(const std::vector<PlacedScene>& scenes, SceneDataReport& report)>;
+
 struct FieldInfo {
     std::string name;
     FieldCodecInfo codec;
@@ -110,8 +116,12 @@ public:
     const ComponentTypeInfo* find(std::string_view typeName) const;
     std::vector<std::string> typeNames() const;
 
+    void addSceneListRule(SceneListRule rule) { sceneListRules_.push_back(std::move(rule)); }
+    const std::vector<SceneListRule>& sceneListRules() const { return sceneListRules_; }
+
 private:
     std::map<std::string, std::unique_ptr<ComponentTypeInfo>, std::less<>> types_;
+    std::vector<SceneListRule> sceneListRules_;
 };
 
 }  // namespace engine

@@ -8,9 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
@@ -74,22 +76,32 @@ inline bool isFloat(const nlohmann::json& v) {
     return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
-template <int N>
-bool isNumberArray(const nlohmann::json& v) {
-    if (!v.is_array() || v.size() != N) return false;
-    for (const auto& e : v) {
-        if (!isFloat(e)) return false;
+
+// A fixed-length array whose elements each pass `element`: a fault inside it
+// is named by its element ("[1]") and what that element should be, so that the
+// message points at the very number to change. `whole` says what the array is.
+inline bool checkElements(const nlohmann::json& v, std::initializer_list<std::size_t> sizes, const char* whole,
+                          bool (*element)(const nlohmann::json&), const char* elementExpected, std::string& sub,
+                          std::string& expected) {
+    if (!v.is_array() || std::find(sizes.begin(), sizes.end(), v.size()) == sizes.end()) {
+        expected = whole;
+        return false;
+    }
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!element(v[i])) {
+            sub = "[" + std::to_string(i) + "]";
+            expected = std::string(elementExpected) + " (in " + whole + ")";
+            return false;
+        }
     }
     return true;
 }
 
 // Colour channels run from 0 to 1; anything else is a typing slip, not a colour.
-inline bool isColor(const nlohmann::json& v) {
-    if (!isNumberArray<3>(v) && !isNumberArray<4>(v)) return false;
-    for (const auto& e : v) {
-        if (e.get<double>() < 0.0 || e.get<double>() > 1.0) return false;
-    }
-    return true;
+inline bool isChannel(const nlohmann::json& v) { return isFloat(v) && v.get<double>() >= 0.0 && v.get<double>() <= 1.0; }
+
+inline bool isLayer(const nlohmann::json& v) {
+    return v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 31;
 }
 
 template <class T>
@@ -156,8 +168,10 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vec2> {
     static FieldCodecInfo info() {
-        return detail::simple<Vec2>("an array of 2 numbers (finite, at most 3.4e38 either way)",
-                                    [](const nlohmann::json& v) { return detail::isNumberArray<2>(v); });
+        return {[](const nlohmann::json& v, const FieldChecker&, std::string& sub, std::string& expected) {
+            return detail::checkElements(v, {2}, "an array of 2 numbers (finite, at most 3.4e38 either way)", detail::isFloat,
+                                         "a number", sub, expected);
+        }};
     }
     static bool apply(Vec2& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out = {v[0].get<float>(), v[1].get<float>()};
@@ -168,8 +182,10 @@ struct FieldCodec<Vec2> {
 template <>
 struct FieldCodec<Vec3> {
     static FieldCodecInfo info() {
-        return detail::simple<Vec3>("an array of 3 numbers (finite, at most 3.4e38 either way)",
-                                    [](const nlohmann::json& v) { return detail::isNumberArray<3>(v); });
+        return {[](const nlohmann::json& v, const FieldChecker&, std::string& sub, std::string& expected) {
+            return detail::checkElements(v, {3}, "an array of 3 numbers (finite, at most 3.4e38 either way)", detail::isFloat,
+                                         "a number", sub, expected);
+        }};
     }
     static bool apply(Vec3& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
@@ -180,8 +196,10 @@ struct FieldCodec<Vec3> {
 template <>
 struct FieldCodec<Color> {
     static FieldCodecInfo info() {
-        return detail::simple<Color>("a colour: an array of 3 or 4 numbers from 0 to 1 (red, green, blue, alpha)",
-                                     detail::isColor);
+        return {[](const nlohmann::json& v, const FieldChecker&, std::string& sub, std::string& expected) {
+            return detail::checkElements(v, {3, 4}, "a colour: an array of 3 or 4 numbers from 0 to 1 (red, green, blue, alpha)",
+                                         detail::isChannel, "a number from 0 to 1", sub, expected);
+        }};
     }
     static bool apply(Color& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
@@ -236,14 +254,22 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <>
 struct FieldCodec<LayerMask> {
-    static bool ok(const nlohmann::json& v) {
-        if (!v.is_array()) return false;
-        for (const auto& e : v) {
-            if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 31) return false;
-        }
-        return true;
+    static FieldCodecInfo info() {
+        return {[](const nlohmann::json& v, const FieldChecker&, std::string& sub, std::string& expected) {
+            if (!v.is_array()) {
+                expected = "an array of layer numbers 0 to 31";
+                return false;
+            }
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (!detail::isLayer(v[i])) {
+                    sub = "[" + std::to_string(i) + "]";
+                    expected = "a layer number from 0 to 31 (in an array of layer numbers 0 to 31)";
+                    return false;
+                }
+            }
+            return true;
+        }};
     }
-    static FieldCodecInfo info() { return detail::simple<LayerMask>("an array of layer numbers 0 to 31", ok); }
     static bool apply(LayerMask& out, const nlohmann::json& v, FieldResolver&, std::string&) {
         out.bits = 0;
         for (const auto& e : v) out.bits |= 1u << e.get<int>();

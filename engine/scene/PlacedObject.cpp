@@ -68,6 +68,33 @@ DataLocation PlacedObject::scaleLocation() const {
     return found;
 }
 
+bool PlacedObject::activeSelf() const {
+    bool found = true;
+    throughTemplates(*desc_, *file_, [&](const ObjectDesc& d, const std::string&) {
+        if (d.active) found = *d.active;
+        return d.active.has_value();
+    });
+    return found;
+}
+
+std::string PlacedObject::tag() const {
+    std::string found = "Untagged";
+    throughTemplates(*desc_, *file_, [&](const ObjectDesc& d, const std::string&) {
+        if (d.tag) found = *d.tag;
+        return d.tag.has_value();
+    });
+    return found;
+}
+
+int PlacedObject::layer() const {
+    int found = 0;
+    throughTemplates(*desc_, *file_, [&](const ObjectDesc& d, const std::string&) {
+        if (d.layer) found = *d.layer;
+        return d.layer.has_value();
+    });
+    return found;
+}
+
 std::vector<PlacedObject> PlacedObject::children() const {
     std::vector<Above> above = above_;
     above.push_back({desc_, file_});

@@ -43,6 +43,10 @@ public:
     // would be, when nothing sets it).
     Vec3 scale() const;
     DataLocation scaleLocation() const;
+    // Its own activity, tag and layer as built (true, "Untagged" and 0 when nothing sets them).
+    bool activeSelf() const;
+    std::string tag() const;
+    int layer() const;
 
     std::vector<PlacedObject> children() const;
     // The objects above it in the description being read, outermost first. A
@@ -74,6 +78,14 @@ private:
     const std::string* file_;
     const PlacedIds* ids_;
     std::vector<Above> above_;
+};
+
+// One scene of the build list as it will be built: what a rule over the whole
+// list reads (which scene opens which, what the level scene holds).
+struct PlacedScene {
+    std::string name;
+    DataLocation listed;  // its entry in build.json
+    std::vector<PlacedObject> roots;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/scene/JsonNesting.h"
 #include "engine/scene/PlacedComponent.h"
 #include "engine/scene/PlacedObject.h"
@@ -32,34 +33,46 @@ std::string typeName(const json& v) {
         case json::value_t::null: return "null";
         case json::value_t::boolean: return "true or false";
         case json::value_t::string: return "a text";
-        case json::value_t::array: return "an array";
+        case json::value_t::array: return v.size() == 1 ? "an array of 1 value" : "an array of " + std::to_string(v.size()) + " values";
         case json::value_t::object: return "an object";
-        default: return "a number";
+        // The number as the file has it, so that the one past the limit is seen.
+        default: return v.dump();
     }
 }
 
-// A message on one line whatever the file named: keys, names and paths are the
-// file's own text, and may hold line breaks and other control characters.
-std::string onOneLine(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
+// The value a field's check named below the field ("[1]", ".name[0]"), or
+// none when the path does not lead through the value as written.
+const json* elementAt(const json& value, std::string_view sub) {
+    const json* at = &value;
+    while (!sub.empty()) {
+        if (sub.front() == '[') {
+            const std::size_t close = sub.find(']');
+            if (close == std::string_view::npos || !at->is_array()) return nullptr;
+            std::size_t index = 0;
+            for (const char c : sub.substr(1, close - 1)) {
+                if (c < '0' || c > '9') return nullptr;
+                index = index * 10 + static_cast<std::size_t>(c - '0');
+            }
+            if (index >= at->size()) return nullptr;
+            at = &(*at)[index];
+            sub.remove_prefix(close + 1);
+        } else if (sub.front() == '.') {
+            const std::size_t next = sub.find_first_of(".[", 1);
+            const std::string key(sub.substr(1, next == std::string_view::npos ? std::string_view::npos : next - 1));
+            if (!at->is_object() || !at->contains(key)) return nullptr;
+            at = &(*at)[key];
+            sub.remove_prefix(next == std::string_view::npos ? sub.size() : next);
         } else {
-            out += c;
+            return nullptr;
         }
     }
-    return out;
+    return at;
 }
+
+// A message on one line whatever the file named: keys, names and paths are the
+// file's own text, and may hold line breaks, other control characters and bytes
+// that are not UTF-8.
+std::string onOneLine(const std::string& text) { return printable(text); }
 
 // Thrown inside the reader and caught at its edge: one message, first fault only.
 struct Refusal {
@@ -91,11 +104,11 @@ Vec3 readVec3(const json& v, const std::string& file, const std::string& path, b
         const float s = v.get<float>();
         return {s, s, s};
     }
-    if (!detail::isNumberArray<3>(v)) {
-        refuse(file, path,
-               std::string(allowScalar ? "an array of 3 numbers, or one number" : "an array of 3 numbers") +
-                   " (finite, at most 3.4e38 either way)",
-               &v);
+    const std::string whole = std::string(allowScalar ? "an array of 3 numbers, or one number" : "an array of 3 numbers") +
+                              " (finite, at most 3.4e38 either way)";
+    if (!v.is_array() || v.size() != 3) refuse(file, path, whole, &v);
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!detail::isFloat(v[i])) refuse(file, path + "[" + std::to_string(i) + "]", "a number (in " + whole + ")", &v[i]);
     }
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
@@ -266,7 +279,7 @@ void checkFields(const ObjectDesc& d, const FileScope& scope, const std::string&
             const FieldInfo* f = c.type->findField(it.key());
             std::string sub, expected;
             if (!f->codec.check(it.value(), scope, sub, expected)) {
-                refuse(file, c.jsonPath + "." + it.key() + sub, expected, sub.empty() ? &it.value() : nullptr);
+                refuse(file, c.jsonPath + "." + it.key() + sub, expected, elementAt(it.value(), sub));
             }
         }
     }
@@ -503,29 +516,63 @@ bool SceneLibrary::readFolder(const std::string& folder, std::vector<DataFile>& 
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        error = folder + ": not a folder";
+        error = onOneLine(folder + ": not a folder");
         return false;
     }
+    // First what the folder holds and how big, then the reading: a folder over
+    // the limits is refused before any of it is in memory.
+    struct Entry {
+        std::string name;
+        fs::path path;
+    };
+    std::vector<Entry> entries;
+    std::uintmax_t total = 0;
+    // The entry a failed step was on: stepping on looks at it (to go down into
+    // a folder), and a fault there is that entry's.
+    std::string at;
     for (fs::recursive_directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
         if (ec) break;
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-        // Refused before it is read: a huge file would cost its whole size in memory first.
+        // Named as written: resolving the name would follow the very links that may be broken.
+        const std::string name = it->path().lexically_relative(folder).generic_string();
+        at = name;
+        if (it->path().extension() != ".json") continue;
+        // A link that leads round in a circle, or an entry whose status the
+        // system will not give, is a file of the folder that cannot be read.
+        const fs::file_status status = it->status(ec);
+        if (ec) {
+            error = onOneLine(name + ": cannot be read (" + ec.message() + ")");
+            return false;
+        }
+        if (!fs::is_regular_file(status)) continue;
         const std::uintmax_t size = it->file_size(ec);
-        if (!ec && size > kMaxFileBytes) {
-            error = fs::relative(it->path(), folder).generic_string() + ": expected a file of at most " +
-                    std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB, but it holds " + std::to_string(size) + " bytes";
+        if (ec) {
+            error = onOneLine(name + ": cannot be read (" + ec.message() + ")");
             return false;
         }
-        std::string text;
-        if (!readTextFile(it->path().string(), text)) {
-            error = fs::relative(it->path(), folder).generic_string() + ": cannot be read";
+        if (size > kMaxFileBytes) {
+            error = onOneLine(name + ": expected a file of at most " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                              " MB, but it holds " + std::to_string(size) + " bytes");
             return false;
         }
-        files.push_back({fs::relative(it->path(), folder).generic_string(), std::move(text)});
+        total += size;
+        entries.push_back({name, it->path()});
     }
     if (ec) {
-        error = folder + ": " + ec.message();
+        error = onOneLine((at.empty() ? folder : at) + ": cannot be read (" + ec.message() + ")");
         return false;
+    }
+    if (total > kMaxFolderBytes) {
+        error = onOneLine(folder + ": expected scene data of at most " + std::to_string(kMaxFolderBytes / (1024 * 1024)) +
+                          " MB in all, but its .json files hold " + std::to_string(total) + " bytes");
+        return false;
+    }
+    for (const Entry& entry : entries) {
+        std::string text, why;
+        if (!readTextFile(entry.path.string(), text, kMaxFileBytes, why)) {
+            error = onOneLine(entry.name + ": cannot be read (" + why + ")");
+            return false;
+        }
+        files.push_back({entry.name, std::move(text)});
     }
     std::sort(files.begin(), files.end(), [](const DataFile& a, const DataFile& b) { return a.path < b.path; });
     return true;
@@ -578,6 +625,12 @@ public:
 
     // Each file read as JSON, within the size and nesting limits, an object at the top.
     void parse(const std::vector<DataFile>& files) {
+        std::size_t total = 0;
+        for (const DataFile& f : files) total += f.text.size();
+        if (total > kMaxFolderBytes) {
+            throw Refusal{"expected scene data of at most " + std::to_string(kMaxFolderBytes / (1024 * 1024)) +
+                          " MB in all, but its files hold " + std::to_string(total) + " bytes"};
+        }
         for (const DataFile& f : files) {
             if (f.text.size() > kMaxFileBytes) {
                 throw Refusal{f.path + ": expected a file of at most " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
@@ -719,6 +772,22 @@ public:
         }
     }
 
+    // The rules over the build list as a whole, each scene in it as it is built.
+    void applySceneListRules() {
+        if (registry_.sceneListRules().empty()) return;
+        std::vector<PlacedScene> list;
+        for (std::size_t i = 0; i < buildOrder_.size(); ++i) {
+            const SceneDesc& s = *scenes_.at(buildOrder_[i]);
+            PlacedScene placed{s.name, {"build.json", "scenes[" + std::to_string(i) + "]"}, {}};
+            for (const ObjectDesc& root : s.roots) placed.roots.push_back(PlacedObject(root, s.file, placedIds_));
+            list.push_back(std::move(placed));
+        }
+        for (const SceneListRule& rule : registry_.sceneListRules()) {
+            rule(list, report_);
+            if (report_.refused()) throw Refusal{report_.refusal()};
+        }
+    }
+
     // What the load gives the library, once every pass is done.
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;
@@ -818,6 +887,7 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
         loading.checkIdsAndFields();
         loading.checkBuildOrder();
         loading.applyDataRules();
+        loading.applySceneListRules();
     } catch (const Refusal& r) {
         error = onOneLine(r.message);
         return false;
@@ -828,9 +898,9 @@ bool SceneLibrary::load(const std::vector<DataFile>& files, std::string& error, 
     for (auto& [name, t] : templates_) t->library_ = this;
     for (const std::string& warning : loading.report_.warnings()) {
         if (warnings) {
-            warnings->push_back(warning);
+            warnings->push_back(onOneLine(warning));
         } else {
-            logWarning(warning);
+            logWarning(onOneLine(warning));
         }
     }
     return true;

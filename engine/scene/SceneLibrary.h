@@ -43,6 +43,9 @@ public:
     // Limits no designer meets, so that a broken or hostile file is refused with
     // one message instead of exhausting the stack, the memory or the patience.
     static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+    // And the folder in all: a few files just under the limit would otherwise
+    // cost gigabytes and seconds before the first refusal.
+    static constexpr std::size_t kMaxFolderBytes = 64u * 1024u * 1024u;
     static constexpr std::size_t kMaxNesting = 256;      // brackets within one file
     static constexpr int kMaxObjectDepth = 64;           // children within children, templates placed
     // Objects one scene or template builds: room for a stage of 10,000 rafts of

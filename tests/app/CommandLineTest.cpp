@@ -1,10 +1,12 @@
 // CommandLineTest.cpp: the options of raftline, parsed directly and through the real binary.
 #include "app/common/Options.h"
+#include "engine/core/PrintableText.h"
 #include "tests/support/GameBinary.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +61,54 @@ TEST(Options, BadOptionsAndValuesExitWithCodeTwoAndOneLine) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(std::count(r.message.begin(), r.message.end(), '\n'), 1) << r.message;
     }
+}
+
+// Each refusal says what the option takes, in one line of text, whatever the
+// value held (a count once printed the largest double, all 309 digits of it).
+TEST(Options, FoldersFilesAndCountsAreRefusedSayingWhatTheyTake) {
+    const testing_support::TempFolder folder("options");
+    const std::string file = (folder / "a-file").string();
+    std::fclose(std::fopen(file.c_str(), "w"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--data-dir", ""}, "raftline: --data-dir: expected the name of a folder, not an empty one"},
+        {{"--data-dir", file}, "--data-dir: expected a folder, but "},
+        {{"--levels", "5\n"}, "raftline: --levels: expected a whole number from 1 to 2147483647"},
+        {{"--levels", "0"}, "--levels: expected a whole number from 1 to 2147483647"},
+        {{"--levels", "-3"}, "--levels: expected a whole number from 1 to 2147483647"},
+        {{"--levels", "3000000000"}, "--levels: expected a whole number from 1 to 2147483647"},
+        {{"--levels", "2.5"}, "--levels: expected a whole number from 1 to 2147483647"},
+        {{"--record", "/no/such/folder/run.txt"}, "--record: expected a file in a folder that exists, but there is no folder /no/such/folder"},
+        {{"--record", folder.string()}, "--record: expected a file to write the record to, but "},
+        {{"--record", ""}, "--record: expected the name of a file to write the record to"},
+        {{"--replay", "/dev/zero"}, "--replay: expected a recorded run, but /dev/zero is not a regular file"},
+        {{"--replay", folder.string()}, "is not a regular file"},
+        {{"--replay", "/no/such/run.txt"}, "--replay: expected a recorded run, but there is no file /no/such/run.txt"},
+        {{"--bogus\xFF\xFE\x1B"}, "--bogus\\xFF\\xFE\\x1B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<const char*> args;
+        for (const std::string& a : c.args) args.push_back(a.c_str());
+        raftline::Options o;
+        const auto r = parse(args, o);
+        EXPECT_FALSE(r.proceed);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+        ASSERT_FALSE(r.message.empty());
+        EXPECT_EQ(r.message.back(), '\n');
+        const std::string line = r.message.substr(0, r.message.size() - 1);
+        EXPECT_EQ(engine::printable(line), line) << "one line of text";
+        EXPECT_LT(line.size(), 200u) << line;
+    }
+    raftline::Options o;
+    const std::string folderName = folder.string();
+    ASSERT_TRUE(parse({"--levels", "2147483647", "--data-dir", folderName.c_str(), "--record", file.c_str(), "--replay", file.c_str()}, o).proceed);
+    EXPECT_EQ(o.levels, 2147483647);
+    EXPECT_EQ(o.dataDir, folder.string());
 }
 
 // One rule for level numbers everywhere: a whole number from 1. Below it the
@@ -149,6 +199,37 @@ TEST(GameBinary, BadOptionExitsWithCodeTwo) {
     const RunResult r = runGame("--headless --no-such-option");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("--no-such-option"), std::string::npos);
+}
+
+// A bad record path is a bad value like any other, display or none: it used to
+// say "no display" first, then fail to write, and exit 1.
+TEST(GameBinary, ABadRecordPathWithoutADisplayIsOneLineAndCodeTwo) {
+    const testing_support::TempFolder data("cli-record");
+    const RunResult r = testing_support::runShell("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(RAFTLINE_BINARY) +
+                                                  " --record /no/such/folder/run.txt --seconds 1 --data-dir " + data.string());
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_NE(r.output.find("--record: expected a file in a folder that exists"), std::string::npos) << r.output;
+}
+
+// An empty --data-dir used to mean the real preference folder: with --level 1
+// it overwrote the level stored there.
+TEST(GameBinary, AnEmptyDataFolderIsRefusedAndThePreferenceFolderKeepsItsLevel) {
+    const testing_support::TempFolder home("cli-home");
+    const std::filesystem::path preferences = home / "share/Raftline/Raftline";
+    std::filesystem::create_directories(preferences);
+    std::FILE* f = std::fopen((preferences / "settings.txt").c_str(), "w");
+    std::fputs("Level=57\n", f);
+    std::fclose(f);
+    const RunResult r = testing_support::runShell("env HOME=" + home.string() + " XDG_DATA_HOME=" + (home / "share").string() + " " +
+                                                  std::string(RAFTLINE_BINARY) + " --data-dir '' --level 1 --headless --seconds 1");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    std::string stored(64, '\0');
+    f = std::fopen((preferences / "settings.txt").c_str(), "r");
+    stored.resize(std::fread(stored.data(), 1, stored.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(stored, "Level=57\n");
 }
 
 TEST(GameBinary, BadSceneFolderIsRefusedWithTheFileAndPath) {

@@ -16,6 +16,10 @@
 #include <memory>
 #include <regex>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -40,6 +44,35 @@ protected:
     fs::path folder_;
 };
 
+// A disk that fills after `bytes`: a write past that offset of any file this
+// process writes fails (the limit is the process's, so it is set only for as
+// long as a test needs it), as it would on a full disk, a short write included.
+class ScopedFullDisk {
+public:
+    explicit ScopedFullDisk(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write, do not kill the process
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    ScopedFullDisk(const ScopedFullDisk&) = delete;
+    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
 TEST_F(DesktopPlatformFolder, AnalyticsLinesAreAppendedToOneFileMadeWithTheFirstLine) {
@@ -59,14 +92,32 @@ TEST_F(DesktopPlatformFolder, AnalyticsLinesAreAppendedToOneFileMadeWithTheFirst
 // What goes wrong in the data folder is said once, and the game plays on.
 TEST_F(DesktopPlatformFolder, AFullDiskOrAFolderInTheWayIsSaidOnce) {
     fs::create_directories(folder_);
+    const std::string report = R"({"time":"2027-01-01T00:00:00Z","kind":"level_start","level":"7"})";
     {
-        // Every write to /dev/full fails as on a full disk.
-        fs::create_symlink("/dev/full", folder_ / "analytics.jsonl");
+        // The disk fills in the middle of the second report.
+        const ScopedFullDisk full(report.size() + 20);
         engine::ScopedLogCapture log;
         raftline::desktop::DesktopPlatform platform(folder_);
-        for (int i = 0; i < 3; ++i) platform.appendAnalyticsLine(R"({"kind":"level_start"})");
+        for (int i = 0; i < 3; ++i) platform.appendAnalyticsLine(report);
         EXPECT_EQ(log.count(), 1);
         EXPECT_NE(log.text().find("could not write the analytics log"), std::string::npos) << log.text();
+    }
+    // With room again, the next game ends the line the full disk cut short
+    // before it adds its own: the cut one is lost, no report is joined to it.
+    {
+        raftline::desktop::DesktopPlatform platform(folder_);
+        platform.appendAnalyticsLine(report);
+    }
+    EXPECT_EQ(analyticsLines(), (std::vector<std::string>{report, report.substr(0, 19), report}));
+    fs::remove(folder_ / "analytics.jsonl");
+    {
+        // A pipe or a device where the log should be is said once, and never waited on.
+        ASSERT_EQ(::mkfifo((folder_ / "analytics.jsonl").c_str(), 0600), 0);
+        engine::ScopedLogCapture log;
+        raftline::desktop::DesktopPlatform platform(folder_);
+        for (int i = 0; i < 3; ++i) platform.appendAnalyticsLine(report);
+        EXPECT_EQ(log.count(), 1);
+        EXPECT_NE(log.text().find("could not open the analytics log"), std::string::npos) << log.text();
     }
     {
         fs::create_directories(folder_ / "settings.txt");
@@ -78,6 +129,66 @@ TEST_F(DesktopPlatformFolder, AFullDiskOrAFolderInTheWayIsSaidOnce) {
         std::string error;
         EXPECT_FALSE(platform.writeSettingsText("Level=2\n", error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// A log that does not end in a line break (edited by hand, cut by a crash):
+// the next report starts a line of its own.
+TEST_F(DesktopPlatformFolder, AReportNeverJoinsALineThatWasCutShort) {
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / "analytics.jsonl", std::ios::binary) << R"({"kind":"level_start"})" << "\n" << R"({"time":"2027)";
+    raftline::desktop::DesktopPlatform platform(folder_);
+    platform.appendAnalyticsLine(R"({"kind":"level_finish"})");
+    platform.appendAnalyticsLine(R"({"kind":"level_start"})");
+    EXPECT_EQ(analyticsLines(), (std::vector<std::string>{R"({"kind":"level_start"})", R"({"time":"2027)",
+                                                           R"({"kind":"level_finish"})", R"({"kind":"level_start"})"}));
+}
+
+// A link where a file of the folder should be would have the game write, as
+// the player (or as root), into whatever it leads to: none is followed, the
+// file it leads to is left as it was, and the link is said once.
+TEST_F(DesktopPlatformFolder, NoFileOfTheFolderIsOpenedThroughALink) {
+    fs::create_directories(folder_);
+    const fs::path victim = folder_ / "victim.txt";
+    const auto plant = [&](const fs::path& link) {
+        std::ofstream(victim) << "precious\n";
+        fs::remove(link);
+        fs::create_symlink(victim, link);
+    };
+    {
+        plant(folder_ / "analytics.jsonl");
+        engine::ScopedLogCapture log;
+        raftline::desktop::DesktopPlatform platform(folder_);
+        for (int i = 0; i < 3; ++i) platform.appendAnalyticsLine(R"({"kind":"level_start"})");
+        EXPECT_EQ(contents(victim), "precious\n");
+        EXPECT_TRUE(fs::is_symlink(folder_ / "analytics.jsonl"));
+        EXPECT_EQ(log.count(), 1);
+        EXPECT_NE(log.text().find("is a link, not a file"), std::string::npos) << log.text();
+    }
+    {
+        // A link where this process's temporary settings file goes.
+        plant(raftline::desktop::temporaryPathFor(folder_ / "settings.txt"));
+        raftline::desktop::DesktopPlatform platform(folder_);
+        std::string error;
+        ASSERT_TRUE(platform.writeSettingsText("Level=5\n", error)) << error;
+        EXPECT_EQ(contents(victim), "precious\n");
+        EXPECT_EQ(contents(folder_ / "settings.txt"), "Level=5\n");
+        EXPECT_FALSE(fs::is_symlink(folder_ / "settings.txt"));
+    }
+    {
+        // A link as the settings file: not read, and the next save replaces the link itself.
+        plant(folder_ / "settings.txt");
+        std::ofstream(victim) << "Level=99\n";
+        engine::ScopedLogCapture log;
+        raftline::desktop::DesktopPlatform platform(folder_);
+        EXPECT_FALSE(platform.readSettingsText().has_value());
+        EXPECT_EQ(log.count(), 1);
+        EXPECT_NE(log.text().find("is a link, not a file"), std::string::npos) << log.text();
+        std::string error;
+        ASSERT_TRUE(platform.writeSettingsText("Level=6\n", error)) << error;
+        EXPECT_EQ(contents(victim), "Level=99\n");
+        EXPECT_FALSE(fs::is_symlink(folder_ / "settings.txt"));
+        EXPECT_EQ(*platform.readSettingsText(), "Level=6\n");
     }
 }
 
@@ -130,6 +241,7 @@ TEST(DesktopPlatform, ItsClockNeverGoesBackAndItStampsUtcInTheLogsFormat) {
 // reached holds for the rest of the run, what is stored stays as it was, and
 // each failure (settings, analytics) is said once, however many writes fail.
 TEST_F(DesktopPlatformFolder, AGameOnAFolderItCannotWritePlaysOnAndSaysOnceWhatFailed) {
+    static constexpr rlim_t kFullDiskBytes = 4096;
     struct Case {
         const char* name;
         std::function<fs::path(const fs::path&)> prepare;  // returns the data folder to play on
@@ -140,7 +252,8 @@ TEST_F(DesktopPlatformFolder, AGameOnAFolderItCannotWritePlaysOnAndSaysOnceWhatF
          [](const fs::path& folder) {
              fs::create_directories(folder);
              std::ofstream(folder / "settings.txt") << "Level=7\n";
-             fs::create_symlink("/dev/full", folder / "analytics.jsonl");
+             // The log already holds as much as the disk takes.
+             std::ofstream(folder / "analytics.jsonl") << std::string(kFullDiskBytes - 1, 'x') << "\n";
              fs::create_directories(raftline::desktop::temporaryPathFor(folder / "settings.txt"));
              return folder;
          },
@@ -165,6 +278,7 @@ TEST_F(DesktopPlatformFolder, AGameOnAFolderItCannotWritePlaysOnAndSaysOnceWhatF
         ::testing::internal::CaptureStderr();
         std::vector<nlohmann::json> summaries;
         {
+            const ScopedFullDisk full(kFullDiskBytes);
             testing_support::GameRun run(c.storedAfter < 0 ? std::optional<int>(7) : std::nullopt, options,
                                          std::make_unique<raftline::desktop::DesktopPlatform>(
                                              options.dataDir, raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground));

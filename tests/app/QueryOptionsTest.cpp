@@ -66,3 +66,27 @@ TEST(QueryOptions, ABadValueOrUnknownKeyIsIgnoredWithOneWarningEach) {
         EXPECT_FALSE(o.autoplay);
     }
 }
+
+// The console prints a warning as it is: a key or value percent-encoded with a
+// line break, a control character or bytes that are not UTF-8 must not make a
+// second line or garble the console.
+TEST(QueryOptions, EachWarningIsOneLineOfTextWhateverTheAddressHeld) {
+    struct Case {
+        const char* query;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"?le%0Avel=3", "query option le\\nvel ignored: the game knows level, seed, autoplay, levels, trace and dev"},
+        {"?levels=2%0D%0Ax", "query option levels=2\\r\\nx ignored: expected levels=K, a whole number from 1"},
+        {"?trace=%1B[2J", "query option trace=\\x1B[2J ignored: expected trace or trace=debug"},
+        {"?%FF%FE=1", "query option \\xFF\\xFE ignored: the game knows level, seed, autoplay, levels, trace and dev"},
+        {"?dev=%C3%A9t%C3%A9", "query option dev=\xC3\xA9t\xC3\xA9 ignored: expected dev, dev=1 or dev=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        raftline::Options o;
+        const auto warnings = raftline::parseQueryOptions(c.query, o);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0], c.warning);
+    }
+}

@@ -5,6 +5,7 @@
 #include "Scripts/Core/TapPoint.h"
 #include "app/common/Autoplay.h"
 #include "app/common/RunRecord.h"
+#include "engine/core/PrintableText.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/core/Trace.h"
 #include "engine/core/FrameStep.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing_support::GameRun;
@@ -101,7 +103,7 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
         {"raftline-run 2\n", "line 1: expected \"raftline-run 1\""},
         {"raftline-run 1\nlevel 3\n", "no seed line"},
         {"raftline-run 1\nseed -4\n", "line 2: expected seed N"},
-        {"raftline-run 1\nseed 4\ndown 10 1 2\ndown 9 1 2\n", "line 4: expected a frame number, in order"},
+        {"raftline-run 1\nseed 4\ndown 10 1 2\ndown 9 1 2\n", "line 4: expected down and a frame from 1 to 86400000, in order"},
         {"raftline-run 1\nseed 4\ndt 3 nan\n", "line 3: expected dt FRAME SECONDS"},
         {"raftline-run 1\nseed 4\ntext 3 unquoted\n", "line 3: expected text FRAME"},
         {"raftline-run 1\nseed 4\nfly 3\n", "line 3: expected seed, level"},
@@ -109,12 +111,39 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
         {"raftline-run 1\nseed 4\nautoplay 2 onward onward\n", "line 3: expected autoplay K, then greedy or hints"},
         {"raftline-run 1\nseed 4\nautoplay 2 greedy hints\n", "line 3: expected autoplay K, then greedy or hints"},
         {"raftline-run 1\nseed 4\nwheel 3 far\n", "line 3: expected wheel FRAME NOTCHES"},
+        // Frames past a day of play at a thousand a second: an end that would
+        // replay until killed, an event whose frame overflows the end a record
+        // without one is given.
+        {"raftline-run 1\nseed 4\nend 9223372036854775807\n", "line 3: expected end and a frame from 1 to 86400000"},
+        {"raftline-run 1\nseed 4\nend 1000000000\n", "line 3: expected end and a frame from 1 to 86400000"},
+        {"raftline-run 1\nseed 4\ndown 9223372036854775807 1 2\n", "line 3: expected down and a frame from 1 to 86400000"},
+        {"raftline-run 1\nseed 4\ndown 20 1 2\nend 10\n", "line 4: expected end and a frame from 1 to 86400000, not before"},
+        // Numbers a float cannot hold, finite as doubles (the run-record fuzzer's).
+        {"raftline-run 1\nseed 1\nsize 3 16 81e91\n", "line 3: expected size FRAME W H"},
+        {"raftline-run 1\nseed 1\ndown 3 1e39 2\n", "line 3: expected down FRAME X Y"},
+        {"raftline-run 1\nseed 1\ndt 3 -0\ndt 4 1e300\n", "line 4: expected dt FRAME SECONDS"},
+        // Words after what a line says.
+        {"raftline-run 1\nseed 5 junk\n", "line 2: expected seed N and nothing after it, not \"junk\""},
+        {"raftline-run 1\nseed 5\nlevel 3 4\n", "line 3: expected level N and nothing after it, not \"4\""},
+        {"raftline-run 1\nseed 5\ndt 1 0.016 0.017\n", "line 3: expected dt FRAME SECONDS and nothing after it"},
+        {"raftline-run 1\nseed 5\nsize 1 540 960 2\n", "line 3: expected size FRAME W H and nothing after it"},
+        {"raftline-run 1\nseed 5\ndown 1 2 3 4\n", "line 3: expected down FRAME X Y and nothing after it"},
+        {"raftline-run 1\nseed 5\nkey 1 Enter Enter\n", "line 3: expected key FRAME Backspace, Enter or Escape and nothing after it"},
+        {"raftline-run 1\nseed 5\ntrace off events\n", "line 3: expected trace off, events or debug and nothing after it"},
+        {"raftline-run 1\nseed 5\nstage stress-100 stress-1000\n", "line 3: expected stage NAME and nothing after it"},
+        {"raftline-run 1\nseed 5\nend 9 10\n", "line 3: expected end FRAME and nothing after it"},
+        {"raftline-run 1\nseed 5\ntext 3 \"7\" \"8\"\n", "line 3: expected text FRAME \"...\", one JSON string"},
+        // Whatever the line holds, the message is one line of text.
+        {"raftline-run 1\nseed 5\nfly\x1B[2J\xFF\r3\n", "line 3: expected seed, level, stage, autoplay, trace, dt, size, down, up, move, "
+                                                       "text, key, wheel or end, not \"fly\\x1B[2J\\xFF\""},
+        {"raftline-run 1\nseed 5\nwheel 3 1 2\n", "line 3: expected wheel FRAME NOTCHES and nothing after it, not \"2\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string error;
         EXPECT_FALSE(raftline::RunRecord::parse(c.text, error).has_value());
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(engine::printable(error), error);
     }
     std::string error;
     const auto record = raftline::RunRecord::parse(
@@ -174,6 +203,40 @@ TEST(RecordReplay, ARunThroughTheLevelMapWithTheWheelReplaysToTheSameTrace) {
     while (!replay.app().finished()) replay.app().frame(raftline::GameApp::kFixedStep);
     EXPECT_EQ(lines(replay), original);
     std::filesystem::remove(path);
+}
+
+// Only a regular file of at most RunRecord::kMaxBytes is read: a device never
+// ends, a pipe without a writer never starts, and a huge file costs its size.
+TEST(RecordReplay, ARecordIsReadOnlyFromAFileOfBoundedSize) {
+    const testing_support::TempFolder folder("record-files");
+    const std::string pipe = (folder.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = (folder.path() / "huge.txt").string();
+    std::ofstream(huge) << "raftline-run 1\nseed 1\n";
+    std::filesystem::resize_file(huge, raftline::RunRecord::kMaxBytes + 1);  // sparse: nothing is written
+    const std::string good = (folder.path() / "good.txt").string();
+    std::ofstream(good) << "raftline-run 1\nseed 1\nend 3\n";
+    struct Case {
+        std::string path;
+        const char* error;  // empty: read
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero: cannot read the record (not a regular file)"},
+        {pipe, "cannot read the record (not a regular file)"},
+        {folder.path().string(), "cannot read the record (a folder, not a file)"},
+        {huge, "cannot read the record (larger than 67108864 bytes)"},
+        {(folder.path() / "missing.txt").string(), "cannot read the record (No such file or directory)"},
+        {good, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        const auto record = raftline::RunRecord::read(c.path, error);
+        EXPECT_EQ(record.has_value(), std::string(c.error).empty());
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_EQ(raftline::RunRecord::read(good, error)->lastFrame(), 3);
 }
 
 // A run on a stress stage replays on that stage, not on the level stored beside it.

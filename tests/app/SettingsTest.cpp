@@ -2,6 +2,7 @@
 #include "app/desktop/AtomicFile.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "engine/platform/PlatformSettingsStore.h"
@@ -91,6 +92,8 @@ TEST_F(SettingsFile, UnreadableLinesAreSkippedWithOneWarningAndTheLevelBesideThe
         {"\tLevel\t=\t12\r\n", 12, 0},
         {"# a note\n\nLevel=12\n\n", 12, 0},
         {"Level=12", 12, 0},
+        {"Level=7\n\xC2\x85\x1B[2J\xC0\xB7\n", 7, 1},
+        {"Level=7\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\xC3\x89\xC3\x89\n", 7, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
@@ -102,6 +105,9 @@ TEST_F(SettingsFile, UnreadableLinesAreSkippedWithOneWarningAndTheLevelBesideThe
         EXPECT_EQ(log.count(), c.warnings);
         if (c.warnings > 0) {
             EXPECT_NE(log.text().find(file().string()), std::string::npos);
+            // The line is shown, and shown as text: no control byte, no broken UTF-8.
+            const std::string warning = log.text().substr(0, log.text().size() - 1);
+            EXPECT_EQ(engine::printable(warning), warning);
         }
     }
 }

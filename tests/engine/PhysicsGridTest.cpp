@@ -83,6 +83,12 @@ public:
                 add({at - Vec3(0.2f), at + Vec3(0.2f)});
             }
             add({{-inf, -inf, -inf}, {inf, inf, inf}});
+            // Finite corners whose centre or width a float cannot hold (the
+            // corners' sum overflows past 1.7e38): laid out like those above.
+            const float edge = 3.0e38f, far = 3.2e38f;
+            add({Vec3(edge, 0.0f, edge), Vec3(far, 0.1f, far)});
+            add({Vec3(-far, 0.0f, edge), Vec3(-edge, 0.1f, far)});
+            add({Vec3(-far, -3.0f, -far), Vec3(far, -2.9f, far)});
         }
     }
 
@@ -237,6 +243,7 @@ TEST(PhysicsGrid, FindsWhatTheTreeFindsOnRandomScenes) {
                 }
             }
             EXPECT_GT(answered, asked / 2);
+            EXPECT_TRUE(std::isfinite(scene.cellSize()));
             if (!k.lost) {
                 EXPECT_TRUE(scene.treeIsValid());  // (a NaN box is inside no box)
             }

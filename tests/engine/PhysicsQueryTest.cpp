@@ -420,8 +420,15 @@ TEST(PhysicsQuery, CollidersAtInfinityOrNanLeaveTheOthersFindable) {
     for (int i = 0; i < 40; ++i) h.box("Lost" + std::to_string(i), {i % 2 ? inf : nan, 0.0f, static_cast<float>(i)});
     for (int i = 0; i < 40; ++i) h.box("Raft" + std::to_string(i), {static_cast<float>(i) * 3.0f, 0.0f, 0.0f});
     h.box("Far", {-inf, -inf, nan});
+    // Finite corners whose centre or width a float cannot hold: past 1.7e38 a
+    // box's centre, its corners added, overflows.
+    const float edge = 3.1e38f;
+    h.box("Edge", {edge, 0.0f, -edge});
+    h.box("Opposite edge", {-edge, 0.0f, edge});
+    h.box("Wider than a float", {0.0f, -50.0f, 0.0f}, {3.0e38f, 1.0f, 3.0e38f});
     h.physics().syncTransforms();
     for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(nameOf(h.physics().rayCast({static_cast<float>(i) * 3.0f, 10.0f, 0.0f}, kDown)), "Raft" + std::to_string(i));
     }
+    EXPECT_EQ(nameOf(h.physics().rayCast({1.0e30f, 10.0f, 0.0f}, kDown)), "Wider than a float");
 }

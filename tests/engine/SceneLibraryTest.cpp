@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <unistd.h>
@@ -240,7 +241,19 @@ TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
         {"unknown object key", {scene(R"([{"name": "A", "colour": 3}])")}, "Harbour.scene.json: objects[0].colour: expected one of name"},
         {"object without a name", {scene(R"([{"children": []}])")}, "Harbour.scene.json: objects[0]: expected a \"name\""},
         {"bad layer", {scene(R"([{"name": "A", "layer": 40}])")}, "objects[0].layer: expected a layer number from 0 to 31"},
-        {"bad position", {scene(R"([{"name": "A", "position": [1, 2]}])")}, "objects[0].position: expected an array of 3 numbers"},
+        {"bad position", {scene(R"([{"name": "A", "position": [1, 2]}])")},
+         "objects[0].position: expected an array of 3 numbers (finite, at most 3.4e38 either way), found an array of 2 values"},
+        // A fault inside an array names its element and what that was.
+        {"a word among a position's numbers", {scene(R"([{"name": "A", "position": [1, "two", 3]}])")},
+         "objects[0].position[1]: expected a number (in an array of 3 numbers (finite, at most 3.4e38 either way)), found a text"},
+        {"a scale's number past what a float holds", {scene(R"([{"name": "A", "scale": [1, 1, 3.5e38]}])")},
+         "objects[0].scale[2]: expected a number (in an array of 3 numbers, or one number (finite, at most 3.4e38 either way)), found 3.5e+38"},
+        {"a vector field's element of the wrong type", {scene(R"([{"name": "A", "components": [{"type": "Boat", "heading": [0, [1], 0]}]}])")},
+         "objects[0].components[0].heading[1]: expected a number (in an array of 3 numbers (finite, at most 3.4e38 either way)), found an array of 1 value"},
+        {"a mask's layer past 31", {scene(R"([{"name": "A", "components": [{"type": "Boat", "mask": [8, 40]}]}])")},
+         "objects[0].components[0].mask[1]: expected a layer number from 0 to 31 (in an array of layer numbers 0 to 31), found 40"},
+        {"a reference list's element of the wrong type", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "crew": ["#a", 7]}]}])")},
+         "objects[0].components[0].crew[1]: expected a reference such as \"#id\" to an object of this file, or null, found 7"},
         {"duplicate id", {scene(R"([{"name": "A", "id": "x"}, {"name": "B", "id": "x"}])")}, "objects[1].id: expected an id used once"},
         {"bound method that does not exist", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat"}, {"type": "Bell", "onRing": {"target": "#a", "call": "Boat.Sink"}}]}])")},
          "objects[0].components[1].onRing.call: expected a method that controls may call, but Boat has no method Sink"},
@@ -251,26 +264,28 @@ TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
          "build.json: scenes[0]: expected the name of a scene, but there is no scene \"Harbour\""},
         // One edited value that used to crash the game, or to pass as nonsense.
         {"position past what a float holds", {scene(R"([{"name": "A", "position": [1e39, 0, 0]}])")},
-         "objects[0].position: expected an array of 3 numbers (finite"},
+         "objects[0].position[0]: expected a number (in an array of 3 numbers (finite"},
         {"scale past what a float holds", {scene(R"([{"name": "A", "scale": -1e39}])")},
          "objects[0].scale: expected an array of 3 numbers, or one number (finite"},
         {"float field past what a float holds", {scene(R"([{"name": "A", "components": [{"type": "Boat", "speed": 1e39}]}])")},
          "objects[0].components[0].speed: expected a number (finite"},
         {"vector field past what a float holds", {scene(R"([{"name": "A", "components": [{"type": "Boat", "heading": [0, 3.5e38, 0]}]}])")},
-         "objects[0].components[0].heading: expected an array of 3 numbers (finite"},
+         "objects[0].components[0].heading[1]: expected a number (in an array of 3 numbers (finite"},
         {"a number no type holds", {scene(R"([{"name": "A", "components": [{"type": "Boat", "speed": 1e999}]}])")},
          "Harbour.scene.json: expected valid JSON (number overflow"},
         {"colour channel far out of range", {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [1e40, 0, 0, 1]}]}])")},
-         "objects[0].components[0].paint: expected a colour: an array of 3 or 4 numbers from 0 to 1"},
+         "objects[0].components[0].paint[0]: expected a number from 0 to 1 (in a colour: an array of 3 or 4 numbers from 0 to 1"},
         {"colour channel above one", {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [0, 2, 0]}]}])")},
-         "objects[0].components[0].paint: expected a colour: an array of 3 or 4 numbers from 0 to 1"},
+         "objects[0].components[0].paint[1]: expected a number from 0 to 1 (in a colour: an array of 3 or 4 numbers from 0 to 1 (red, green, blue, alpha)), found 2"},
+        {"a colour of five channels", {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [0, 0, 0, 1, 1]}]}])")},
+         "objects[0].components[0].paint: expected a colour: an array of 3 or 4 numbers from 0 to 1 (red, green, blue, alpha), found an array of 5 values"},
         {"a hole in a list of references", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "crew": ["#a", null]}]}])")},
          "objects[0].components[0].crew[1]: expected a reference, not null"},
         {"an empty template name", {scene(R"([{"instance": ""}])")}, "objects[0].instance: expected the name of a template"},
         {"a layer that wraps to a small one", {scene(R"([{"name": "A", "layer": 4294967304}])")},
          "objects[0].layer: expected a layer number from 0 to 31"},
         {"a mask layer that wraps to a small one", {scene(R"([{"name": "A", "components": [{"type": "Boat", "mask": [4294967304]}]}])")},
-         "objects[0].components[0].mask: expected an array of layer numbers 0 to 31"},
+         "objects[0].components[0].mask[0]: expected a layer number from 0 to 31 (in an array of layer numbers 0 to 31), found 4294967304"},
         // Values of the right type that make no working object.
         {"a camera with no field of view", {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": 0}]}])")},
          "Harbour.scene.json: objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and 180 degrees (both excluded), not 0"},
@@ -378,17 +393,67 @@ TEST(SceneLibrary, LooksAndShapesReachTheirComponents) {
     EXPECT_EQ(scene.root(3)->getComponent<engine::Image>()->shape(), engine::SpriteShape::Plain);
 }
 
-TEST(SceneLibrary, AFolderWithAHugeFileIsRefusedBeforeItIsRead) {
+// Whatever the folder holds, reading it ends in one line naming what is wrong,
+// before the files' contents are read into memory.
+TEST(SceneLibrary, AFolderThatCannotBeReadWholeIsRefusedWithOneLine) {
     namespace fs = std::filesystem;
-    const testing_support::TempFolder temp("huge-scene");
-    const fs::path& folder = temp.path();
-    std::ofstream(folder / "Harbour.scene.json").put('{');
-    fs::resize_file(folder / "Harbour.scene.json", 100u * 1024u * 1024u);  // sparse: nothing is written
-    std::vector<engine::DataFile> files;
-    std::string error;
-    EXPECT_FALSE(engine::SceneLibrary::readFolder(folder.string(), files, error));
-    EXPECT_NE(error.find("Harbour.scene.json: expected a file of at most 16 MB"), std::string::npos) << error;
-    EXPECT_TRUE(files.empty());
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* expected;
+    };
+    const auto sparse = [](const fs::path& file, std::uintmax_t bytes) {
+        std::ofstream(file).put('{');
+        fs::resize_file(file, bytes);  // nothing is written
+    };
+    const Case cases[] = {
+        {"a file over the limit", [&](const fs::path& d) { sparse(d / "Harbour.scene.json", 100u * 1024u * 1024u); },
+         "Harbour.scene.json: expected a file of at most 16 MB, but it holds 104857600 bytes"},
+        {"files under the limit each, over the folder's in all",
+         [&](const fs::path& d) {
+             for (int i = 0; i < 5; ++i) sparse(d / ("Big" + std::to_string(i) + ".tool.json"), 15u * 1024u * 1024u);
+         },
+         "expected scene data of at most 64 MB in all, but its .json files hold 78643200 bytes"},
+        {"a link that leads round in a circle",
+         [](const fs::path& d) { fs::create_symlink(d / "Loop.template.json", d / "Loop.template.json"); },
+         "Loop.template.json: cannot be read (Too many levels of symbolic links)"},
+        {"a link to a file, deep down, that leads to itself",
+         [](const fs::path& d) {
+             fs::create_directories(d / "Stages" / "Old");
+             fs::create_symlink("../Old/Stage.template.json", d / "Stages" / "Old" / "Stage.template.json");
+         },
+         "Stages/Old/Stage.template.json: cannot be read (Too many levels of symbolic links)"},
+        {"a folder named with a line break",
+         [](const fs::path& d) {
+             fs::create_directories(d / "Two\nlines");
+             fs::create_symlink("Loop\n.json", d / "Two\nlines" / "Loop\n.json");
+         },
+         "Two\\nlines/Loop\\n.json: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing_support::TempFolder temporary("scene-folder");
+        const fs::path& folder = temporary.path();
+        c.make(folder);
+        std::vector<engine::DataFile> files;
+        std::string error;
+        EXPECT_FALSE(engine::SceneLibrary::readFolder(folder.string(), files, error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_TRUE(files.empty());
+    }
+}
+
+// The same limit for data handed over whole (a fuzzer's folder).
+TEST(SceneLibrary, DataHandedOverWholeIsHeldToTheFolderLimit) {
+    Fixture f;
+    std::vector<engine::DataFile> files = {{"build.json", kBuild}, {"Harbour.scene.json", R"({"scene": "Harbour", "objects": []})"}};
+    ASSERT_TRUE(f.load(files)) << f.error;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back({"Big" + std::to_string(i) + ".tool.json", "[" + std::string(14u * 1024u * 1024u, ' ') + "]"});
+    }
+    EXPECT_FALSE(f.load(files));
+    EXPECT_EQ(f.error, "expected scene data of at most 64 MB in all, but its files hold 73400388 bytes");
 }
 
 TEST(SceneLibrary, ReadsAFolderOfJsonFiles) {

@@ -1,5 +1,6 @@
 // CommandLineFuzzer.cpp: any command line: no crash, times that are taken are finite and in range, errors are one line.
 #include "app/common/Options.h"
+#include "engine/core/PrintableText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -46,7 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!help && (newline == std::string::npos || newline + 1 != result.message.size())) {
             finding("a message that is not one line: " + result.message.substr(0, 200));
         }
+        // ...of text: no control byte or broken UTF-8 from the arguments.
+        const std::string line = result.message.substr(0, result.message.size() - 1);
+        if (!help && engine::printable(line) != line) finding("a message that is not text: " + engine::printable(line).substr(0, 200));
         return 0;
+    }
+    // An empty data folder would be read as the player's own preference folder.
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+        if (words[i] == "--data-dir" && words[i + 1].empty()) finding("--data-dir taken as an empty name");
     }
     if (options.seconds && !isTime(*options.seconds)) finding("--seconds taken as " + std::to_string(*options.seconds));
     if (!isTime(options.screenshotAt)) finding("--at taken as " + std::to_string(options.screenshotAt));

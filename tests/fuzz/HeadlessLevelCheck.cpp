@@ -4,6 +4,7 @@
 #include "Scripts/ColorChanger.h"
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/LevelInvariants.h"
 #include "Scripts/Core/Player.h"
@@ -12,8 +13,10 @@
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/Autoplay.h"
 #include "app/common/GameApp.h"
+#include "engine/core/EventHub.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -128,6 +131,16 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
 
 HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFile> files, std::int32_t level,
                                                      std::uint64_t seed, double seconds) {
+    return run(std::move(files), level, seed, seconds, false);
+}
+
+HeadlessLevelCheck::Outcome HeadlessLevelCheck::playToTheEnd(std::vector<engine::DataFile> files, std::int32_t level,
+                                                             std::uint64_t seed) {
+    return run(std::move(files), level, seed, kLevelSeconds, true);
+}
+
+HeadlessLevelCheck::Outcome HeadlessLevelCheck::run(std::vector<engine::DataFile> files, std::int32_t level,
+                                                    std::uint64_t seed, double seconds, bool toTheEnd) {
     Outcome out;
     engine::MemoryPlatform platform;
     raftline::Options options;
@@ -144,16 +157,28 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFil
     engine::setLogSink([](engine::LogLevel severity, std::string_view message) {
         if (severity == engine::LogLevel::Error) std::fprintf(stderr, "error: %.*s\n", static_cast<int>(message.size()), message.data());
     });
+    // Nothing of the run is printed: the built-in player's summaries would go to the trace's standard output.
+    app.world().trace().setSink([](const std::string&) {});
     if (!app.init(out.refusal)) return out;
     out.accepted = true;
 
     engine::World& world = app.world();
+    engine::EventSubscriptions subscriptions(world.events());
+    subscriptions.add<raftline::LevelFinished>([&out](const raftline::LevelFinished&) { out.ended = true; });
     double stillSince = -1.0;
     double levelStart = 0.0;
     const raftline::GameManager* playing = nullptr;
-    const int frames = static_cast<int>(seconds / raftline::GameApp::kFixedStep);
+    bool timed = false;  // the level's time has been set from its rafts
+    int frames = static_cast<int>(seconds / raftline::GameApp::kFixedStep);
     for (; out.frames < frames; ++out.frames) {
         app.frame(raftline::GameApp::kFixedStep);
+        // A level the game refused as its taps opened: refused data, not a finding.
+        if (app.refusal()) {
+            out.accepted = false;
+            out.refusal = *app.refusal();
+            break;
+        }
+        if (toTheEnd && out.ended) break;
 #ifdef NDEBUG
         // Builds with assertions check the invariants in every frame already,
         // and stop there with the rule named; the check is a third of a frame.
@@ -171,6 +196,17 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFil
             levelStart = world.time();
             stillSince = -1.0;
         }
+        // The level's time, once its taps open and its rafts can be counted.
+        if (toTheEnd && !timed && game) {
+            const raftline::DockManager* docks = raftline::levelComponent<raftline::DockManager>(world);
+            const raftline::Player* player = raftline::levelComponent<raftline::Player>(world);
+            if (docks && player && player->isActiveAndEnabled()) {
+                timed = true;
+                const int rafts = docks->raftParentObject ? docks->raftParentObject->childCount() : 0;
+                const double end = levelStart + kLevelSeconds + kSecondsPerRaft * rafts;
+                frames = std::max(frames, static_cast<int>(end / raftline::GameApp::kFixedStep));
+            }
+        }
         if (const std::optional<std::string> still = standingStill(world, world.time() - levelStart)) {
             if (stillSince < 0.0) stillSince = world.time();
             if (world.time() - stillSince > kStandStillSeconds) {
@@ -180,6 +216,9 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFil
         } else {
             stillSince = -1.0;
         }
+    }
+    if (toTheEnd && out.accepted && !out.ended && !out.finding) {
+        out.finding = "level never ends: no result within its time (" + std::to_string(world.time()) + " s of game time)";
     }
     return out;
 }

@@ -44,7 +44,191 @@ const double kExtremes[] = {0.0,           -0.0,          1.0,        -1.0,     
                             3.4e38,        3.5e38,        -3.5e38,    1e308,      -1e308,      DBL_MAX,
                             0.5,           -0.5,          1e9,        100000.0,   1e-7,        0.001};
 
+// Every value written under `key` anywhere in the document.
+void collectUnder(json& node, const std::string& key, std::vector<json*>& out) {
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (it.key() == key) out.push_back(&it.value());
+            collectUnder(it.value(), key, out);
+        }
+    } else if (node.is_array()) {
+        for (json& child : node) collectUnder(child, key, out);
+    }
+}
+
+// Every object description (it has a name or places a template).
+void collectObjects(json& node, std::vector<json*>& out) {
+    if (node.is_object()) {
+        if (node.contains("name") || node.contains("instance")) out.push_back(&node);
+        for (auto it = node.begin(); it != node.end(); ++it) collectObjects(it.value(), out);
+    } else if (node.is_array()) {
+        for (json& child : node) collectObjects(child, out);
+    }
+}
+
+// Every "#id" text: the references of a file.
+void collectReferences(json& node, std::vector<json*>& out) {
+    if (node.is_string()) {
+        const std::string& text = node.get_ref<const std::string&>();
+        if (text.size() > 1 && text[0] == '#') out.push_back(&node);
+    } else if (node.is_structured()) {
+        for (json& child : node) collectReferences(child, out);
+    }
+}
+
+// Coordinates that once passed the reader and broke what used them: past half
+// the float range a box's centre overflows; far away, a raft no tap reaches.
+const double kFarCoordinates[] = {3.4e38, -3.4e38, 3.0e38, -2.5e38, 2.0e38, 1.7e38, 1e38, -1e38, 1e30, 1e9, -1e9, 1e6, -1e6, 1000.0, -200.0, 40.0};
+
+// Camera settings at and past their edges.
+const char* kCameraFields[] = {"fieldOfView", "nearClipPlane", "farClipPlane", "orthographic", "orthographicSize"};
+const double kCameraValues[] = {0.0, -1.0, 0.001, 1e-7, 1.0, 90.0, 179.9, 180.0, 1000.0, 1e9, 3.4e38};
+
 }  // namespace
+
+std::string SceneFolderMutator::pickPath(const SceneFolderInput& folder) {
+    // Half the changes go to what the input's level plays (its stage, the level
+    // scene, the templates every stage places): a change to a stage that is
+    // not played tests the loader alone.
+    char playedStage[32];
+    std::snprintf(playedStage, sizeof playedStage, "Stages/Stage%02d.template.json", static_cast<int>(folder.level));
+    std::vector<std::string> paths, played;
+    for (auto it = folder.files.begin(); it != folder.files.end(); ++it) {
+        paths.push_back(it.key());
+        if (it.key() == playedStage || it.key() == "Level.scene.json" || it.key().rfind("Templates/", 0) == 0) played.push_back(it.key());
+    }
+    return !played.empty() && oneIn(2) ? played[pick(played.size())] : paths[pick(paths.size())];
+}
+
+bool SceneFolderMutator::change(SceneFolderInput& folder, Change kind, unsigned seed) {
+    random_.seed(seed);
+    if (folder.files.empty()) return false;
+    return changeFile(folder, kind == Change::BuildList ? std::string("build.json") : pickPath(folder), kind);
+}
+
+bool SceneFolderMutator::changeFile(SceneFolderInput& folder, const std::string& path, Change kind) {
+    if (!folder.files.contains(path)) return false;
+    json& content = folder.files[path];
+    if (content.is_string()) {
+        const std::string& text = content.get_ref<const std::string&>();
+        json doc = jsonNesting(text) > SceneFolderInput::kMaxNesting ? json(json::value_t::discarded)
+                                                                      : json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (doc.is_discarded()) return false;
+        content = std::move(doc);
+    }
+    switch (kind) {
+        case Change::FarCoordinate: {
+            std::vector<json*> placements;
+            for (const char* key : {"position", "scale", "rotation"}) collectUnder(content, key, placements);
+            if (placements.empty()) return false;
+            json& placement = *placements[pick(placements.size())];
+            const double far = kFarCoordinates[pick(std::size(kFarCoordinates))];
+            if (placement.is_array() && !placement.empty() && !oneIn(4)) {
+                placement[pick(placement.size())] = far;
+            } else {
+                placement = json::array({far, far, far});
+            }
+            return true;
+        }
+        case Change::PlacedFromAnotherTemplate: {
+            // Template names, stages first: a raft parent or a raft placed from a stage builds a stage inside a stage.
+            std::vector<std::string> templates, stages;
+            for (auto it = folder.files.begin(); it != folder.files.end(); ++it) {
+                const json& file = it.value();
+                if (!file.is_object() || !file.contains("template") || !file["template"].is_string()) continue;
+                (it.key().rfind("Stages/", 0) == 0 ? stages : templates).push_back(file["template"].get<std::string>());
+            }
+            std::vector<json*> objects;
+            collectObjects(content, objects);
+            const std::vector<std::string>& names = !stages.empty() && (templates.empty() || oneIn(2)) ? stages : templates;
+            if (objects.empty() || names.empty()) return false;
+            json& object = *objects[pick(objects.size())];
+            object["instance"] = names[pick(names.size())];
+            if (oneIn(2)) object.erase("children");
+            return true;
+        }
+        case Change::SwappedReferences: {
+            std::vector<json*> references;
+            collectReferences(content, references);
+            if (references.size() < 2) return false;
+            json& one = *references[pick(references.size())];
+            json* otherOne = references[pick(references.size())];
+            for (int tries = 0; tries < 8 && *otherOne == one; ++tries) otherOne = references[pick(references.size())];
+            json& other = *otherOne;
+            if (oneIn(3)) {
+                one = json(other);  // two fields that name the same object
+            } else {
+                std::swap(one, other);
+            }
+            return true;
+        }
+        case Change::BuildList: {
+            if (!content.is_object() || !content.contains("scenes") || !content["scenes"].is_array()) return false;
+            json& list = content["scenes"];
+            std::vector<std::string> scenes;
+            for (auto it = folder.files.begin(); it != folder.files.end(); ++it) {
+                const json& file = it.value();
+                if (file.is_object() && file.contains("scene") && file["scene"].is_string()) scenes.push_back(file["scene"].get<std::string>());
+            }
+            const json before = list;
+            // An edit that leaves the list as it was (a scene swapped with itself) is tried again.
+            for (int tries = 0; tries < 8 && list == before; ++tries) {
+                switch (list.empty() ? 0 : pick(5)) {
+                    case 0: list.push_back(scenes.empty() ? json("Level") : json(scenes[pick(scenes.size())])); break;
+                    case 1: list.erase(pick(list.size())); break;
+                    case 2: std::swap(list[pick(list.size())], list[pick(list.size())]); break;
+                    case 3: list[pick(list.size())] = json(list[pick(list.size())]); break;
+                    default: list[pick(list.size())] = scenes.empty() ? json("Startup") : json(scenes[pick(scenes.size())]);
+                }
+            }
+            return true;
+        }
+        case Change::LayerOrCamera: {
+            std::vector<json*> layers, masks, cameras;
+            collectUnder(content, "layer", layers);
+            collectUnder(content, "playerLayer", masks);
+            std::vector<json*> components;
+            collectUnder(content, "components", components);
+            for (json* list : components) {
+                if (!list->is_array()) continue;
+                for (json& component : *list) {
+                    // Compared, not read with value(): a type that is no text (mutated before) would throw.
+                    if (component.is_object() && component.contains("type") && component["type"] == "Camera") cameras.push_back(&component);
+                }
+            }
+            std::vector<json*> objects;
+            collectObjects(content, objects);
+            switch (pick(4)) {
+                case 0:
+                    if (!cameras.empty()) {
+                        json& camera = *cameras[pick(cameras.size())];
+                        const char* field = kCameraFields[pick(std::size(kCameraFields))];
+                        camera[field] = std::string(field) == "orthographic" ? json(!(camera.contains("orthographic") && camera["orthographic"] == true))
+                                                                             : json(kCameraValues[pick(std::size(kCameraValues))]);
+                        return true;
+                    }
+                    [[fallthrough]];
+                case 1:
+                    if (!masks.empty()) {
+                        *masks[pick(masks.size())] = oneIn(2) ? json::array() : json::array({static_cast<int>(pick(32))});
+                        return true;
+                    }
+                    [[fallthrough]];
+                case 2:
+                    if (!layers.empty()) {
+                        *layers[pick(layers.size())] = static_cast<int>(pick(32));
+                        return true;
+                    }
+                    [[fallthrough]];
+                default:
+                    if (objects.empty()) return false;
+                    (*objects[pick(objects.size())])["layer"] = static_cast<int>(pick(32));
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 
 std::string SceneFolderMutator::mutateBytes(std::string_view text, std::size_t maxSize) {
     std::string buffer(text);
@@ -186,18 +370,8 @@ std::string SceneFolderMutator::mutate(std::string_view input, std::size_t maxSi
     random_.seed(seed);
     std::optional<SceneFolderInput> folder = SceneFolderInput::parse(input);
     if (!folder || folder->files.empty() || oneIn(20)) return mutateBytes(input, maxSize);
-    // Half the changes go to what the input's level plays (its stage, the level
-    // scene, the templates every stage places): a change to a stage that is
-    // not played tests the loader alone.
-    char playedStage[32];
-    std::snprintf(playedStage, sizeof playedStage, "Stages/Stage%02d.template.json", static_cast<int>(folder->level));
-    std::vector<std::string> paths, played;
-    for (auto it = folder->files.begin(); it != folder->files.end(); ++it) {
-        paths.push_back(it.key());
-        if (it.key() == playedStage || it.key() == "Level.scene.json" || it.key().rfind("Templates/", 0) == 0) played.push_back(it.key());
-    }
-    const std::string& path = !played.empty() && oneIn(2) ? played[pick(played.size())] : paths[pick(paths.size())];
-    switch (pick(24)) {
+    const std::string path = pickPath(*folder);
+    switch (pick(30)) {
         case 0: {
             static const std::int32_t kLevels[] = {0, -1, 6, 30, 31, 100, std::numeric_limits<std::int32_t>::max(),
                                                    std::numeric_limits<std::int32_t>::min()};
@@ -207,6 +381,12 @@ std::string SceneFolderMutator::mutate(std::string_view input, std::size_t maxSi
         }
         case 1: folder->files.erase(path); break;
         case 2: folder->files["Copy" + std::to_string(pick(10)) + "/" + path] = folder->files[path]; break;
+        // The changes behind levels that could never end, a sixth of the time in all.
+        case 3: changeFile(*folder, path, Change::FarCoordinate); break;
+        case 4: changeFile(*folder, path, Change::PlacedFromAnotherTemplate); break;
+        case 5: changeFile(*folder, path, Change::SwappedReferences); break;
+        case 6: changeFile(*folder, "build.json", Change::BuildList); break;
+        case 7: changeFile(*folder, path, Change::LayerOrCamera); break;
         default: mutateFile(*folder, folder->files[path], maxSize);
     }
     std::string out = folder->serialise();

@@ -52,7 +52,7 @@ TEST(Boarding, ThreeCustomersLandOnSeatsZeroToTwoFourTenthsAfterBoarding) {
 }
 
 TEST(Boarding, AOneSeatRaftLeavesAfterItsBoardingAndFreesItsDock) {
-    Harbour h(1, row({{"Raft2", 1}, {"Raft3", 0}}), "1");
+    Harbour h(1, row({{"Raft2", 1}, {"Raft3", 0}}), "11000");
     h.untilPlayable();
     // A one-seat raft: the two-seat template with its second seat marker taken away.
     engine::GameObject* oneSeat = h.rafts().child(0);
@@ -98,7 +98,7 @@ TEST(Docking, TwoTapsFillDocksInTapOrderWhileTheFirstRaftIsInTheAir) {
 }
 
 TEST(Docking, ARaftSentAwayUncoversTheRaftBelowAtOnce) {
-    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "0011");
+    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "00111");
     h.untilPlayable();
     EXPECT_FALSE(h.raft(0).isEnabledToBeSelected());
     EXPECT_TRUE(h.raft(1).isEnabledToBeSelected());

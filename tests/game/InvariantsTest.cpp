@@ -1,6 +1,8 @@
 // InvariantsTest.cpp: the level's invariant checker catches each kind of break.
 #include "Scripts/Core/Customer.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "Scripts/Core/Solver/LevelReader.h"
+#include "engine/core/Log.h"
 #include "app/common/GameApp.h"
 #include "engine/core/Scene.h"
 #include "tests/support/GameRun.h"
@@ -93,4 +95,31 @@ TEST(LevelInvariants, ABreakInAHarbourIsAFailureNamingTheRule) {
     h.customers().child(0)->setParent(nullptr);
     EXPECT_NONFATAL_FAILURE(h.step(), "is neither queued nor seated");
     EXPECT_NONFATAL_FAILURE(h.step(), "is neither queued nor seated");
+}
+
+// An optimised build does not stop the process: the first time play comes to
+// rest after a rule is broken, the level ends as a loss ends it, with one
+// logged line, and the loss screen's Retry plays it again. Until play rests,
+// nothing is walked.
+TEST(LevelInvariants, AnOptimisedGameEndsALevelThatBreaksARuleWithOneLine) {
+    testing_support::GameRun run(1);
+    run.stopCheckingRules();
+    run.app().setBrokenRules(raftline::GameApp::BrokenRules::EndTheLevel);
+    run.untilPlayable();
+    ASSERT_TRUE(run.runUntil([&] { return raftline::levelSettled(run.world()); }, 5.0));
+    engine::ScopedLogCapture log;
+    raftline::Customer* customer = run.world().findFirstActiveInScene<raftline::Customer>();
+    ASSERT_NE(customer, nullptr);
+    customer->gameObject().setParent(nullptr);
+    // The queue closes up behind the lost customer; once it rests, the rules are walked.
+    EXPECT_TRUE(run.runUntil([&] { return !run.events("lost").empty(); }, 3.0));
+    EXPECT_EQ(log.count(), 1) << log.text();
+    EXPECT_NE(log.text().find("level invariant broken at t="), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("is neither queued nor seated; the level ends as lost"), std::string::npos) << log.text();
+    ASSERT_EQ(run.events("lost").size(), 1u);
+    ASSERT_TRUE(run.runUntil([&] { return !run.events("screen").empty(); }, 2.0));
+    // Said once, though the rule stays broken while the loss screen waits.
+    run.runFor(3.0);
+    EXPECT_EQ(log.count(), 1) << log.text();
+    EXPECT_EQ(run.events("lost").size(), 1u);
 }

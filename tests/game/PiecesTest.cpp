@@ -142,7 +142,7 @@ TEST(RaftCover, CoveredUncoveredAndTheLooksByLevel) {
     };
     for (const Case c : {Case{18, "dimmed"}, Case{19, "grey"}}) {
         SCOPED_TRACE(c.level);
-        Harbour h(c.level, {{"Raft2", 2, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "221");
+        Harbour h(c.level, {{"Raft2", 2, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "22111");
         h.step();
         EXPECT_FALSE(h.raft(0).isEnabledToBeSelected());
         EXPECT_TRUE(h.raft(1).isEnabledToBeSelected());
@@ -187,7 +187,7 @@ TEST(RaftCover, AHitOnAChildOfAnotherRaftCountsAsThatRaft) {
 }
 
 TEST(RaftCover, APrimaryMeshWithoutARendererCountsAsUncovered) {
-    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "0011");
+    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "00111");
     raftline::Raft& lower = h.raft(0);
     lower.primaryMesh = nullptr;
     EXPECT_FALSE(lower.IsPartiallyHidden(false));
@@ -196,7 +196,7 @@ TEST(RaftCover, APrimaryMeshWithoutARendererCountsAsUncovered) {
 
 TEST(RaftCover, TheWayFromCoveredToSelectableIsOneWayAndWaitsForEveryCover) {
     // The bottom raft lies under two rafts; sending one away leaves it covered.
-    Harbour h(1, {{"Raft3", 0, {0, 0, 9}}, {"Raft2", 1, {-0.8f, 0.35f, 9}}, {"Raft2", 2, {0.8f, 0.35f, 9}}}, "000112");
+    Harbour h(1, {{"Raft3", 0, {0, 0, 9}}, {"Raft2", 1, {-0.8f, 0.35f, 9}}, {"Raft2", 2, {0.8f, 0.35f, 9}}}, "0001122");
     h.untilPlayable();
     raftline::Raft& bottom = h.raft(0);
     h.dockManager().SetRaftToDoc(h.rafts().child(2));
@@ -314,7 +314,12 @@ TEST(QueuedCustomer, StandsAtItsPlaceAndAnUnchangedIndexDoesNothing) {
 // leaves the customer where it stands and times its walking pose exactly as a
 // glide nearer the head does: both poses end on the same frame.
 TEST(QueuedCustomer, FarBackAMoveUpLeavesItWhereItStandsAndEndsItsWalkWithTheOthers) {
-    Harbour h(1, {{"Raft3", 0, {0, 0, 9}}}, std::string(40, '0'));
+    // Forty seats for the forty customers: a fixed queue must fill its stage's seats.
+    std::vector<RaftPlacement> rafts;
+    for (int i = 0; i < 14; ++i) {
+        rafts.push_back({i < 12 ? "Raft3" : "Raft2", 0, {-3.0f + 2.0f * static_cast<float>(i % 4), 0, 7.0f + 2.0f * static_cast<float>(i / 4)}});
+    }
+    Harbour h(1, rafts, std::string(40, '0'));
     h.step(2);
     ASSERT_EQ(h.customers().childCount(), 40);
     ASSERT_EQ(percentOf(h, 38), 0.0);

@@ -106,12 +106,13 @@ TEST(FixedQueue, BuildsTheNamedColorsAtOnceWithTheNamedCustomersHidden) {
                           {"1,1", {false, true, false, false}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.disabled);
-        Harbour h(1, {{"Raft4", 0, {0, 0, 9}}}, "0 1,2-3", c.disabled);
+        Harbour h(1, {{"Raft2", 0, {-2, 0, 9}}, {"Raft2", 1, {2, 0, 9}}}, "0 1,1-0", c.disabled);
         h.step();
         ASSERT_EQ(h.customers().childCount(), 4);
         EXPECT_EQ(hiddenFlags(h), c.hidden);
+        const int colours[] = {0, 1, 1, 0};
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(h.customers().child(i)->getComponent<raftline::ColorChanger>()->color, raftline::ColorChanger::Palette()[i]);
+            EXPECT_EQ(h.customers().child(i)->getComponent<raftline::ColorChanger>()->color, raftline::ColorChanger::Palette()[colours[i]]);
         }
     }
 }

@@ -1,6 +1,8 @@
 // TapInputTest.cpp: taps through the real input path: what docks a raft and what does not.
 #include "Scripts/Core/Player.h"
+#include "Scripts/Core/TapPoint.h"
 #include "engine/core/FrameStep.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -39,7 +41,7 @@ const std::vector<RaftPlacement> kStack = {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1,
 }  // namespace
 
 TEST(TapInput, ATapOnASelectableRaftDocksIt) {
-    Harbour h(1, kStack, "001122");
+    Harbour h(1, kStack, "0011122");
     h.untilPlayable();
     engine::GameObject* top = h.rafts().child(1);
     tap(h, screenPointOf(h, h.raft(1)));
@@ -49,7 +51,7 @@ TEST(TapInput, ATapOnASelectableRaftDocksIt) {
 }
 
 TEST(TapInput, TapsDuringTheIntroDoNothing) {
-    Harbour h(1, kStack, "001122");
+    Harbour h(1, kStack, "0011122");
     h.step(5);  // the rafts are still growing; tap input is off
     EXPECT_FALSE(h.camera().getComponent<raftline::Player>()->enabled());
     tap(h, screenPointOf(h, h.raft(2)));
@@ -60,7 +62,7 @@ TEST(TapInput, TapsDuringTheIntroDoNothing) {
 }
 
 TEST(TapInput, ATapOnACoveredRaftDoesNothingUntilItsCoverHasGone) {
-    Harbour h(1, kStack, "001122");
+    Harbour h(1, kStack, "0011122");
     h.untilPlayable();
     engine::GameObject* bottom = h.rafts().child(0);
     // The covered raft's visible edge: aim past the top raft's end.
@@ -76,7 +78,7 @@ TEST(TapInput, ATapOnACoveredRaftDoesNothingUntilItsCoverHasGone) {
 }
 
 TEST(TapInput, ATapOverTheInterfaceDoesNothing) {
-    Harbour h(1, kStack, "001122");
+    Harbour h(1, kStack, "0011122");
     h.untilPlayable();
     // An image that takes pointer events, over the whole screen.
     engine::GameObject& canvas = h.world.createObject("Overlay");
@@ -92,7 +94,7 @@ TEST(TapInput, ATapOverTheInterfaceDoesNothing) {
 }
 
 TEST(TapInput, HoldingThePressDocksOneRaft) {
-    Harbour h(1, kStack, "001122");
+    Harbour h(1, kStack, "0011122");
     h.untilPlayable();
     const engine::Vec2 point = screenPointOf(h, h.raft(2));
     h.world.input().pushPointerDown(point);
@@ -110,6 +112,33 @@ TEST(TapInput, TapsAfterALossDoNothing) {
     tap(h, screenPointOf(h, h.raft(0)));
     EXPECT_TRUE(h.events("tap").empty());
     EXPECT_EQ(h.rafts().childCount(), 1);
+}
+
+// The built-in players aim where a finger could: a raft sliding out of the
+// view is tapped on the part still on the screen, and not at all once it is
+// gone (the point over its middle, off the screen, once passed for a tap).
+TEST(TapInput, APlayerOfCodeTapsOnlyPointsOnTheScreen) {
+    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}}, "00");
+    h.untilPlayable();
+    raftline::Raft& raft = h.raft(0);
+    const engine::Vec2 screen = h.world.input().screenSize();
+    int partlyOn = 0, off = 0;
+    for (float x = 0.0f; x < 30.0f; x += 0.25f) {
+        raft.transform().setPosition({x, 0, 9});
+        h.world.physics().syncTransforms();
+        const std::optional<engine::Vec2> point = raftline::tapPointOn(h.world, raft);
+        const engine::Vec2 middle = screenPointOf(h, raft);
+        if (!point) {
+            ++off;
+            continue;
+        }
+        EXPECT_TRUE(point->x >= 0.0f && point->x < screen.x && point->y >= 0.0f && point->y < screen.y)
+            << "x " << x << ": (" << point->x << ", " << point->y << ")";
+        if (middle.x >= screen.x) ++partlyOn;
+        EXPECT_EQ(h.world.mainCameraObject()->getComponent<raftline::Player>()->RaftHitAt(*point), &raft) << "x " << x;
+    }
+    EXPECT_GT(partlyOn, 0) << "the part still on the screen is tapped";
+    EXPECT_GT(off, 0) << "a raft off the screen is not";
 }
 
 namespace {
@@ -136,7 +165,7 @@ TEST(TapInput, ATapThatSendsNothingNudgesTheRaftAndSendsNothing) {
     };
     for (const Case c : {Case{"covered", false}, Case{"taps not open", true}}) {
         SCOPED_TRACE(c.name);
-        Harbour h(1, kStack, "001122");
+        Harbour h(1, kStack, "0011122");
         if (c.intro) {
             h.step(40);  // every raft has begun to grow, none is done
         } else {
@@ -166,7 +195,7 @@ TEST(TapInput, ATapThatSendsNothingNudgesTheRaftAndSendsNothing) {
 
 // A tap the rafts answer nudges nothing, and neither does a tap once the level is lost.
 TEST(TapInput, ATapOnASelectableRaftOrAfterALossNudgesNothing) {
-    Harbour h(1, kStack, "001122");
+    Harbour h(1, kStack, "0011122");
     h.untilPlayable();
     tap(h, screenPointOf(h, h.raft(1)));
     EXPECT_EQ(h.events("tap").size(), 1u);

@@ -1,6 +1,7 @@
 // Reliability.cpp: the long runs behind scripts/reliability, each printing its figures as "name: value".
 //   raftline_reliability soak  --levels N [--rss-from K] [--first L] [--seed S] [--record FILE]
 //   raftline_reliability chaos --levels N [--first L] [--seed S] [--record FILE]
+//   raftline_reliability never-ending --folders N [--seed S]
 //   raftline_reliability hints --states N [--first L] [--seed S]
 //
 // soak: the built-in planner plays N levels in one process, moving on after a
@@ -14,6 +15,11 @@
 // then the recorded run is replayed and must trace the same lines.
 // Either keeps its record (FILE, or one in the temporary folder) only when a
 // figure went wrong, and names it; a run cut short by a sanitizer leaves it too.
+// never-ending: N scene folders, each the shipped one changed one to four
+// times by the scene fuzzer's mutator (seeded from S), and every folder the game
+// accepts played by the greedy player until its first level ends, within the
+// level's time: a level that does not, or stands still, is never-ending; each
+// such folder is kept (and named) for the scene fuzzer to replay.
 // hints: a random tapper plays levels from L on (1 to 200, round again), a
 // new tapper seed each time round, until N settled states have been met; in
 // each the "no way to win" notice must show exactly where the solver finds no
@@ -23,6 +29,9 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/MemoryPlatform.h"
 #include "Scripts/Core/LevelInvariants.h"
+#include "tests/fuzz/HeadlessLevelCheck.h"
+#include "tests/fuzz/SceneFolderInput.h"
+#include "tests/fuzz/SceneFolderMutator.h"
 #include "tests/support/ChaosReferee.h"
 #include "tests/support/ChaosTapper.h"
 #include "tests/support/HintStates.h"
@@ -36,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -270,6 +280,53 @@ int chaos(const RunSettings& run) {
     return keepRecordIf(breaks > 0 || mismatches > 0 || starts < run.levels, record, folder);
 }
 
+int neverEnding(int folders, std::uint64_t seed) {
+    fuzzing::SceneFolderInput shipped;
+    for (const engine::DataFile& f : raftline::embeddedSceneFiles()) shipped.files[f.path] = nlohmann::json::parse(f.text);
+    const std::string shippedText = shipped.serialise();
+    // The byte mutator is libFuzzer's in the fuzzer; here the structured changes are the point.
+    std::mt19937_64 random(seed);
+    fuzzing::SceneFolderMutator mutator([&random](std::uint8_t* data, std::size_t size, std::size_t) {
+        if (size > 0) data[random() % size] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+        return size;
+    });
+    constexpr std::size_t kMaxFolderBytes = 2u * 1024u * 1024u;
+    int accepted = 0, never = 0, breaks = 0;
+    for (int i = 0; i < folders; ++i) {
+        std::string text = shippedText;
+        // Levels 1 to 40 in turn: the hand-built stages, the drawn ones and the random stage.
+        if (auto folder = fuzzing::SceneFolderInput::parse(text)) {
+            folder->level = 1 + i % 40;
+            folder->seed = random();
+            text = folder->serialise();
+        }
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) text = mutator.mutate(text, kMaxFolderBytes, static_cast<unsigned>(random()));
+        const std::optional<fuzzing::SceneFolderInput> folder = fuzzing::SceneFolderInput::parse(text);
+        if (!folder) continue;
+        // Written before it is played: a checked build stops the process at a
+        // broken rule, and the folder is then what is left to look at.
+        const fs::path kept = fs::temp_directory_path() / ("raftline-never-ending-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".json");
+        std::ofstream(kept, std::ios::binary) << text;
+        std::cerr << "folder " << i << ": playing " << kept.string() << "\r";
+        const fuzzing::HeadlessLevelCheck::Outcome outcome =
+            fuzzing::HeadlessLevelCheck::playToTheEnd(folder->dataFiles(), folder->level, folder->seed);
+        accepted += outcome.accepted ? 1 : 0;
+        if (!outcome.accepted || !outcome.finding) {
+            fs::remove(kept);
+            continue;
+        }
+        const bool broken = outcome.finding->rfind("level invariant", 0) == 0;
+        (broken ? breaks : never) += 1;
+        std::cerr << "folder " << i << " (level " << folder->level << "): " << *outcome.finding << "; kept as " << kept.string() << "\n";
+    }
+    figure("mutated_folders", folders);
+    figure("accepted_folders", accepted);
+    figure("never_ending_levels", never);
+    figure("invariant_breaks", breaks);
+    return never > 0 || breaks > 0 ? 1 : 0;
+}
+
 int hints(const RunSettings& run, int wanted) {
     constexpr std::int32_t kLastLevel = 200;
     int states = 0, unwinnable = 0, losses = 0, mismatches = 0;
@@ -324,12 +381,17 @@ int main(int argc, char** argv) {
     soakCommand->add_option("--rss-from", run.rssFrom, "The level after which memory is first measured")
         ->check(CLI::PositiveNumber);
     addRunOptions(chaosCommand);
+    CLI::App* neverEndingCommand = cli.add_subcommand("never-ending", "Mutated scene folders played until their level ends");
+    int folders = 100;
+    neverEndingCommand->add_option("--folders", folders, "How many mutated folders")->check(CLI::PositiveNumber);
+    neverEndingCommand->add_option("--seed", run.seed, "The mutations' seed");
     CLI::App* hintsCommand = cli.add_subcommand("hints", "Random tappers' states: the notice, and the hints alone followed");
     int states = 100;
     hintsCommand->add_option("--states", states, "How many settled states")->check(CLI::PositiveNumber);
     hintsCommand->add_option("--first", run.first, "The level to begin with")->check(CLI::Range(1, 200));
     hintsCommand->add_option("--seed", run.seed, "The shuffle's seed, and the start of the tappers'");
     CLI11_PARSE(cli, argc, argv);
+    if (neverEndingCommand->parsed()) return neverEnding(folders, run.seed);
     if (hintsCommand->parsed()) return hints(run, states);
     return soakCommand->parsed() ? soak(run) : chaos(run);
 }

@@ -524,8 +524,11 @@ TEST_F(RenderGame, EveryDockedRaftShowsAllItsSeatsBesideItsNeighbours) {
                                                                {"Raft6", 1, {-1.0f, 0.0f, 11.0f}},
                                                                {"BarRaft", 2, {0.0f, 0.0f, 14.0f}},
                                                                {"Raft3", 3, {3.5f, 0.0f, 9.0f}},
-                                                               {"Raft4", 5, {1.0f, 0.0f, 8.0f}}};
-    testing_support::Harbour harbour(19, rafts, "6");  // nobody boards: the seats stay empty
+                                                               {"Raft4", 5, {1.0f, 0.0f, 8.0f}},
+                                                               {"Raft2", 6, {0.0f, 0.0f, 17.0f}}};
+    // Nobody boards, so the seats stay empty: the head waits for the raft at the
+    // back, which stays in the cluster (a fixed queue fills every seat).
+    testing_support::Harbour harbour(19, rafts, "66 000 111111 2222 333 5555");
     harbour.untilPlayable();
     std::vector<raftline::Raft*> docked;
     for (int i = 0; i < 5; ++i) {
@@ -707,8 +710,10 @@ TEST_F(RenderGame, ARaftsMarkLiesClearOfItsSeats) {
                                                                {"Raft3", 1, {0.0f, 0.0f, 12.0f}},
                                                                {"Raft4", 2, {4.0f, 0.0f, 12.0f}},
                                                                {"Raft6", 3, {-2.5f, 0.0f, 8.0f}},
-                                                               {"BarRaft", 5, {2.5f, 0.0f, 8.0f}}};
-    testing_support::Harbour harbour(1, rafts, "6");
+                                                               {"BarRaft", 5, {2.5f, 0.0f, 8.0f}},
+                                                               {"Raft2", 6, {0.0f, 0.0f, 17.0f}}};
+    // Nobody boards: the head waits for the raft at the back (a fixed queue fills every seat).
+    testing_support::Harbour harbour(1, rafts, "66 00 111 2222 333333 5555");
     harbour.untilPlayable();
     Target target(540, 960);
     const auto drawIt = [&](Target& t) { draw(harbour.world, t, {0, 0, 540, 960}); };

@@ -3,6 +3,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/motion/MotionComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/services/ServiceComponents.h"
+#include "engine/ui/UiComponents.h"
 
 #include <SDL.h>
 
@@ -96,7 +101,12 @@ engine::Vec2 FixtureWorld::screenPoint(const engine::Vec3& world) const {
 }
 
 DataWorld::DataWorld(const std::string& objectsJson, engine::Vec2 screen) {
-    raftline::registerAllComponents(registry);
+    // The engine's components: a fixture is no level, which the game's own rules would refuse.
+    engine::registerMotionComponents(registry);
+    engine::registerPhysicsComponents(registry);
+    engine::registerRenderComponents(registry);
+    engine::registerUiComponents(registry);
+    engine::registerServiceComponents(registry);
     const std::vector<engine::DataFile> files = {
         {"build.json", R"({"scenes": ["Fixture"]})"},
         {"Fixture.scene.json", R"({"scene": "Fixture", "objects": )" + objectsJson + "}"}};

@@ -49,6 +49,7 @@ void TracedRun::captureTrace(engine::World& world) {
 void TracedRun::step(int frames) {
     for (int i = 0; i < frames; ++i) {
         advanceOneFrame();
+        if (!checksRules_) continue;
         for (const std::string& broken : rules_->run(steppedWorld())) {
             ADD_FAILURE() << "at t=" << now() << ": " << broken;
         }
@@ -87,7 +88,7 @@ GameRun::GameRun(std::optional<int> level, const raftline::Options& options, std
     : platform_(platform ? std::move(platform) : std::make_unique<engine::MemoryPlatform>()),
       app_(std::make_unique<raftline::GameApp>(headlessWithLevel(options, level), *platform_)) {
     captureTrace(app_->world());
-    app_->setStopsAtBrokenRules(false);  // step() names a broken rule as the test's failure instead
+    app_->setBrokenRules(raftline::GameApp::BrokenRules::LeftToTheCaller);  // step() names a broken rule as the test's failure instead
     if (options.scenesDir.empty()) app_->setSceneLibrary(builtInScenes());
     std::string error;
     EXPECT_TRUE(app_->init(error)) << error;
@@ -198,6 +199,10 @@ void Harbour::untilPlayable() {
 std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
                                const std::string& disabled, int docks) {
     using nlohmann::json;
+    // A result screen's way on, as the level scene's Next and Retry.
+    const auto playOn = [](const char* name) {
+        return json{{"name", name}, {"components", {{{"type", "Button"}, {"onClick", {{"target", "#camera"}, {"call", "GameManager.ReplayScene"}}}}}}};
+    };
     json raftList = json::array();
     for (std::size_t i = 0; i < rafts.size(); ++i) {
         const RaftPlacement& r = rafts[i];
@@ -217,7 +222,7 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
     json scene = {
         {"scene", "Harbour"},
         {"objects",
-         {{{"name", "Main Camera"}, {"tag", "MainCamera"}, {"position", {0, 21, -13}}, {"rotation", {55, 0, 0}},
+         {{{"name", "Main Camera"}, {"id", "camera"}, {"tag", "MainCamera"}, {"position", {0, 21, -13}}, {"rotation", {55, 0, 0}},
            {"components",
             {{{"type", "Camera"}, {"fieldOfView", 50}},
              {{"type", "GameManager"}, {"ResultWonUI", "#won"}, {"ResultLostUI", "#lost"}},
@@ -238,8 +243,10 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
           {{"name", "Customers"}, {"id", "customers"}},
           {{"name", "Path"},
            {"components", {{{"type", "SplinePath"}, {"points", {{-4, 0.3, -6}, {4, 0.3, -6}, {4, 0.3, -1}, {0, 0.3, -1}}}}}}},
-          {{"name", "Won"}, {"id", "won"}, {"active", false}, {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}}},
-          {{"name", "Lost"}, {"id", "lost"}, {"active", false}, {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}}},
+          {{"name", "Won"}, {"id", "won"}, {"active", false}, {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}},
+           {"children", {playOn("Next")}}},
+          {{"name", "Lost"}, {"id", "lost"}, {"active", false}, {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}},
+           {"children", {playOn("Retry")}}},
           {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}}}};
     return scene.dump();
 }

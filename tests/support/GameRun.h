@@ -54,6 +54,9 @@ public:
     // Trace lines of one event, in order.
     std::vector<nlohmann::json> events(const std::string& name) const;
 
+    // For a test that breaks a rule on purpose, to see what the game does about it.
+    void stopCheckingRules() { checksRules_ = false; }
+
     // Every line, in order; only the world's trace adds to it.
     std::vector<nlohmann::json> trace;
 
@@ -73,6 +76,7 @@ private:
     // frame (has the level ended?), and a long run's trace has thousands of lines.
     std::unique_ptr<Index> linesOfEvent_;
     std::unique_ptr<raftline::LevelInvariantCheck> rules_;
+    bool checksRules_ = true;
 };
 
 // The real game, headless, from start-up through boot to the level.

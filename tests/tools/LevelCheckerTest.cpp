@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -404,10 +405,6 @@ TEST(LevelChecker, ValidationNamesTheFileAndObjectOfEachBrokenExpectation) {
         const char* expected;
     };
     const Case cases[] = {
-        {"a colour string one customer short", "\"11011 11330 10111 10100 00300 23220 30322 22222\"",
-         "\"11011 11330 10111 10100 00300 23220 30322 2222\"",
-         "Level.scene.json: StageParent/Stage 13 (rafts in Stages/Stage13.template.json): the colour string does not fill the stage's "
-         "rafts' seats (colour 2: 9 customer(s) for 10 seat(s))"},
         {"a hidden list that does not read", "\"0, 3, 8\"", "\"0,,3\"", "StageParent/Stage 10 (rafts in Stages/Stage10.template.json): the hidden-customer list"},
         {"a bar raft template that is no raft", "\"BarRaftPrefab\": \"BarRaft\"", "\"BarRaftPrefab\": \"Stage01\"",
          "Stage01: the bar raft template is not a raft"},
@@ -426,6 +423,56 @@ TEST(LevelChecker, ValidationNamesTheFileAndObjectOfEachBrokenExpectation) {
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
     }
+    // A colour string a customer short is refused as the scenes are read, and validation says so.
+    std::string changed = level;
+    const std::string full = "\"11011 11330 10111 10100 00300 23220 30322 22222\"";
+    const auto at = changed.find(full);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, full.size(), "\"11011 11330 10111 10100 00300 23220 30322 2222\"");
+    ScenesFolder folder;
+    folder.writeGameFiles({{"Level.scene.json", changed}});
+    std::vector<std::string> problems;
+    std::string error;
+    EXPECT_FALSE(raftline::levels::SceneValidator::validate(folder.path(), problems, error));
+    EXPECT_NE(error.find("customerSpawnerColorString: expected a fixed queue that fills its stage's seats exactly"), std::string::npos) << error;
+}
+
+// What the data cannot show, validation finds by playing: a raft of a stage
+// that some level plays, or of a layout the random stage draws, that no tap can
+// reach at the level's start.
+TEST(LevelChecker, ValidationPlaysEveryStageAndLayoutForRaftsNoTapCanReach) {
+    const auto edited = [](const std::string& path, const std::function<void(nlohmann::json&)>& edit) {
+        for (const engine::DataFile& f : raftline::embeddedSceneFiles()) {
+            if (f.path != path) continue;
+            nlohmann::json doc = nlohmann::json::parse(f.text);
+            edit(doc);
+            return doc.dump();
+        }
+        return std::string();
+    };
+    ScenesFolder folder;
+    folder.writeGameFiles({
+        // A stage that only a drawn level plays: its first raft out of the camera's view.
+        {"Stages/Stage12.template.json", edited("Stages/Stage12.template.json",
+                                                [](nlohmann::json& s) { s["root"]["children"][0]["children"][0]["position"] = {40, 0, 7.3}; })},
+        // A layout of the random stage: a slot far past the stage.
+        {"Level.scene.json", edited("Level.scene.json", [](nlohmann::json& l) {
+             l["objects"][3]["children"][1]["children"][6]["children"][0]["children"][0]["position"] = {-3.14, 0.0, 1e6};
+         })},
+    });
+    std::vector<std::string> problems;
+    std::string error;
+    ASSERT_TRUE(raftline::levels::SceneValidator::validate(folder.path(), problems, error)) << error;
+    const std::string reach = "expected every raft within a tap's reach once the rafts above it have gone, but the raft ";
+    int stage = 0, layout = 0;
+    for (const std::string& p : problems) {
+        SCOPED_TRACE(p);
+        EXPECT_NE(p.find(reach), std::string::npos);
+        if (p.find("\"Raft 1\" of the stage \"Stage 12\"") != std::string::npos) ++stage;
+        if (p.find("of the stage \"RandomStageParent\"") != std::string::npos) ++layout;
+    }
+    EXPECT_EQ(stage, 1);
+    EXPECT_EQ(layout, 1) << "once, for the first level that draws the layout";
 }
 
 TEST(LevelChecker, AFixedQueueThatCannotBeWonFailsTheCheck) {
@@ -455,23 +502,13 @@ TEST(LevelChecker, AFixedQueueThatCannotBeWonFailsTheCheck) {
     EXPECT_NE(failures[0].find("its fixed queue cannot be won"), std::string::npos) << failures[0];
 }
 
-// The game plays a fixed queue as written, so one that does not bring exactly
-// the customers of each colour the seats need is a fault of the level, even
-// where some order of taps still ends it.
-TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsFailsTheCheck) {
-    struct Case {
-        const char* what;
-        const char* colors;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"a customer too many: won with one still queued", "01011", "its fixed queue does not fill the rafts' seats (colour 1: 3 customer(s) for 2 seat(s))"},
-        {"a customer short: a raft waits for ever", "010", "its fixed queue does not fill the rafts' seats (colour 1: 1 customer(s) for 2 seat(s))"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+// A fixed queue that does not fill its seats is refused as the scenes are read,
+// before a level is checked.
+TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsIsRefusedBeforeTheCheck) {
+    for (const char* colors : {"01011", "010"}) {
+        SCOPED_TRACE(colors);
         ScenesFolder folder;
-        writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, c.colors, 4);
+        writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}}, colors, 4);
         LevelCheck::Settings settings;
         settings.first = settings.last = 2;
         settings.shuffles = 1;
@@ -480,11 +517,8 @@ TEST(LevelChecker, AFixedQueueThatDoesNotFillItsSeatsFailsTheCheck) {
         settings.scenesDir = folder.path();
         LevelCheck check(settings);
         std::string error;
-        ASSERT_TRUE(check.run(error)) << error;
-        const std::vector<std::string> failures = check.failures(0.9);
-        ASSERT_EQ(failures.size(), 1u);
-        EXPECT_NE(failures[0].find("level 2"), std::string::npos) << failures[0];
-        EXPECT_NE(failures[0].find(c.reason), std::string::npos) << failures[0];
+        EXPECT_FALSE(check.run(error));
+        EXPECT_NE(error.find("expected a fixed queue that fills its stage's seats exactly"), std::string::npos) << error;
     }
 }
 

@@ -106,7 +106,7 @@ int drawIcons(const std::string& scenePath, const std::string& outDir) {
     files.push_back({"Icon.scene.json", sceneText});
 
     engine::ComponentRegistry registry;
-    raftline::registerAllComponents(registry);
+    raftline::registerAllComponents(registry, raftline::ReadFor::Pictures);  // a picture, not a level to play
     engine::SceneLibrary library(registry);
     if (!library.load(files, error)) return fail(error);
     engine::RunningWorld world;

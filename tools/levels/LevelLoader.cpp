@@ -13,9 +13,9 @@
 #include "Scripts/Core/Player.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
+#include "Scripts/Core/TapPoint.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
-#include "engine/services/Analytics.h"
 
 #include <algorithm>
 #include <map>
@@ -35,6 +35,7 @@ LevelLoader::LevelLoader(std::string scenesDir) : scenesDir_(std::move(scenesDir
     options.headless = true;
     options.scenesDir = scenesDir_;
     app_ = std::make_unique<GameApp>(options, platform_);
+    app_->setRefusesLevelsOutOfReach(false);  // load() and reach() make the check, and report each level
 }
 
 LevelLoader::~LevelLoader() = default;
@@ -85,7 +86,24 @@ bool LevelLoader::load(std::int32_t level, LevelModel& model, std::string& error
         error = where + "taps never opened";
         return false;
     }
+    // A raft no tap can reach: the game refuses the level as its taps open.
+    if (const std::optional<std::string> outOfReach = FindRaftOutOfReach(world())) {
+        error = where + *outOfReach;
+        return false;
+    }
     return readLevelModel(world(), level, stage_, placed, model, error);
+}
+
+bool LevelLoader::reach(std::int32_t level, std::optional<std::string>& outOfReach, std::string& error) {
+    const std::string where = "level " + std::to_string(level) + ": ";
+    if (!start(level, 1, error)) return false;
+    if (!runUntil([this] { return tapsOpen(); }, kIntroLimitSeconds)) {
+        error = where + "taps never opened";
+        return false;
+    }
+    outOfReach = FindRaftOutOfReach(world());
+    if (outOfReach) *outOfReach = where + *outOfReach;
+    return true;
 }
 
 bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vector<engine::Color>& queue, std::string& error) {

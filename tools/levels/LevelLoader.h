@@ -35,6 +35,11 @@ public:
     // Plays `level` until taps open (the rafts have grown and the cover tests
     // have run) and reads the model from the live components.
     bool load(std::int32_t level, LevelModel& model, std::string& error);
+    // Plays `level` until its taps open and makes the game's own start check
+    // of it (FindRaftOutOfReach): none when every raft is within a tap's reach,
+    // else the check's line, the level named. False (with `error`) when the
+    // level never opens its taps.
+    bool reach(std::int32_t level, std::optional<std::string>& outOfReach, std::string& error);
     // The queue the real game builds for a shuffle seed, head first, read from
     // the customers once the queue exists.
     bool playedQueue(std::int32_t level, std::uint64_t seed, std::vector<engine::Color>& queue, std::string& error);

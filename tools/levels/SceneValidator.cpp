@@ -2,19 +2,23 @@
 #include "tools/levels/SceneValidator.h"
 
 #include "Scripts/ColorChanger.h"
-#include "Scripts/Core/ColorTally.h"
 #include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/LevelComponents.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Rules.h"
 #include "Scripts/Core/Spawner/CustomerPredefinedSpawner.h"
 #include "Scripts/Core/Spawner/RaftSpawnerRandom.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
+#include "engine/core/Random.h"
 #include "engine/world/RunningWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneLibrary.h"
+#include "tools/levels/LevelLoader.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <limits>
 #include <set>
 
@@ -73,12 +77,6 @@ void collect(engine::GameObject& object, std::vector<T*>& out) {
     for (int i = 0; i < object.childCount(); ++i) collect(*object.child(i), out);
 }
 
-// The colour a raft takes at its start: a palette index replaces the stored colour.
-engine::Color startColor(const ColorChanger& color) {
-    const bool fixed = color.selectedColor >= 0 && color.selectedColor < ColorChanger::kPaletteSize;
-    return fixed ? ColorChanger::Palette()[static_cast<std::size_t>(color.selectedColor)] : color.color;
-}
-
 class Walk {
 public:
     Walk(const Origins& origins, std::vector<std::string>& problems) : origins_(origins), problems_(problems) {}
@@ -87,19 +85,15 @@ public:
         problems_.push_back(origins_.fileOf(object) + ": " + pathOf(object) + ": " + message);
     }
 
-    // Every raft under a stage sits directly under one raft parent that holds nothing else.
+    // The raft parent holds nothing but rafts, each with its colour. (The
+    // reader refuses rafts inside rafts and a stage's rafts under two parents.)
     void raftParents(engine::GameObject& stage) {
         std::vector<Raft*> rafts;
         collect(stage, rafts);
         std::set<engine::GameObject*> parents;
         for (Raft* raft : rafts) {
-            engine::GameObject* parent = raft->gameObject().parent();
-            if (parent && parent->findInSelfOrAncestors<Raft>()) {
-                report(raft->gameObject(), "a raft inside another raft");
-                continue;
-            }
             if (!raft->gameObject().getComponent<ColorChanger>()) report(raft->gameObject(), "a raft without a ColorChanger");
-            if (parent) parents.insert(parent);
+            if (engine::GameObject* parent = raft->gameObject().parent()) parents.insert(parent);
         }
         for (engine::GameObject* parent : parents) {
             for (int i = 0; i < parent->childCount(); ++i) {
@@ -107,12 +101,11 @@ public:
                 if (!child.getComponent<Raft>()) report(child, "lies under a raft parent but is no raft");
             }
         }
-        if (parents.size() > 1) report(stage, "its rafts lie under " + std::to_string(parents.size()) + " parents, not one raft parent");
     }
 
-    // The colour string against the seats of the rafts below the spawner. The
-    // spawner is placed with the stage in the level scene, its rafts come from
-    // the stage's own file: both are named.
+    // The texts of a fixed queue. The spawner is placed with the stage in the
+    // level scene, its rafts come from the stage's own file: both are named.
+    // (The reader refuses a colour string that does not fill the seats.)
     void fixedQueue(const CustomerPredefinedSpawner& spawner) {
         const engine::GameObject& owner = spawner.gameObject();
         const std::string raftsFile = origins_.fileOf(owner);
@@ -125,18 +118,8 @@ public:
             report(owner, "the hidden-customer list has a piece that is not a whole number (\"" + bad + "\"), so the stage gets no customer");
         }
         int skipped = 0;
-        ColorTally tally;
-        for (std::int32_t digit : CustomerPredefinedSpawner::ParseColorString(spawner.customerSpawnerColorString, &skipped)) {
-            tally.addCustomer(rules::paletteClass(ColorChanger::Palette()[static_cast<std::size_t>(digit)]));
-        }
+        CustomerPredefinedSpawner::ParseColorString(spawner.customerSpawnerColorString, &skipped);
         if (skipped > 0) report(owner, "the colour string has " + std::to_string(skipped) + " digit(s) that name no palette colour");
-        std::vector<Raft*> rafts;
-        collect(const_cast<engine::GameObject&>(owner), rafts);
-        for (const Raft* raft : rafts) {
-            const ColorChanger* changer = raft->gameObject().getComponent<ColorChanger>();
-            if (changer) tally.addSeats(rules::paletteClass(startColor(*changer)), raft->seatCount());
-        }
-        if (!tally.balanced()) report(owner, "the colour string does not fill the stage's rafts' seats (" + tally.mismatch() + ")");
     }
 
     void randomStage(const RaftSpawnerRandom& spawner, engine::World& world, engine::Scene& scratch, const engine::SceneLibrary& library) {
@@ -204,6 +187,69 @@ private:
     std::vector<std::string>& problems_;
 };
 
+// The layout a random level played: the one whose first slot its first raft stands on.
+int layoutPlayed(engine::World& world) {
+    const DockManager* docks = levelComponent<DockManager>(world);
+    const GameManager* game = levelComponent<GameManager>(world);
+    const RaftSpawnerRandom* spawner = game && game->RandomStageParent ? game->RandomStageParent->getComponent<RaftSpawnerRandom>() : nullptr;
+    if (!docks || !docks->raftParentObject || docks->raftParentObject->childCount() == 0 || !spawner) return -1;
+    const engine::Vec3 first = docks->raftParentObject->child(0)->transform().position();
+    for (std::size_t i = 0; i < spawner->SpawnerReferenceTransforms.size(); ++i) {
+        const engine::GameObject* layout = spawner->SpawnerReferenceTransforms[i];
+        const engine::GameObject* slots = layout ? layout->child(0) : nullptr;
+        if (slots && slots->childCount() == docks->raftParentObject->childCount() && slots->child(0) &&
+            glm::distance(slots->child(0)->transform().position(), first) < 1e-3f) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// What the data cannot show: every raft of every stage a level plays, and of
+// every layout the random stage draws, within a tap's reach at the level's
+// start, by the game's own check. The first level to play each stage is found
+// from the stage rule itself; random levels are played until each layout has
+// been met (or enough of them have been).
+void checkReach(const std::string& scenesDir, int stageCount, int layoutCount, std::vector<std::string>& problems) {
+    constexpr std::int32_t kLevelsScanned = 100000;  // far more than any stage needs to be drawn
+    constexpr int kRandomLevelsPlayed = 200;         // the layouts are drawn evenly: a few dozen meet them all
+    std::map<int, std::int32_t> firstLevelOfStage;
+    std::vector<std::int32_t> randomLevels;
+    for (std::int32_t level = 1; level <= kLevelsScanned; ++level) {
+        engine::Random random(level);
+        const rules::StageChoice choice = rules::chooseStage(level, stageCount, random);
+        if (choice.random) {
+            if (static_cast<int>(randomLevels.size()) < kRandomLevelsPlayed && choice.maxInitialise > 1) randomLevels.push_back(level);
+        } else {
+            firstLevelOfStage.try_emplace(choice.stageIndex, level);
+        }
+        if (static_cast<int>(firstLevelOfStage.size()) >= stageCount && static_cast<int>(randomLevels.size()) >= kRandomLevelsPlayed) break;
+    }
+    LevelLoader loader(scenesDir);
+    std::string error;
+    if (!loader.init(error)) {
+        problems.push_back(error);
+        return;
+    }
+    // Each stage and each layout is said once, at the first level that plays it.
+    const auto check = [&](std::int32_t level, const std::function<bool()>& firstTime) {
+        std::optional<std::string> outOfReach;
+        if (!loader.reach(level, outOfReach, error)) {
+            problems.push_back(error);
+        } else if (firstTime() && outOfReach) {
+            problems.push_back(*outOfReach);
+        }
+    };
+    for (const auto& [stage, level] : firstLevelOfStage) check(level, [] { return true; });
+    // The most layouts any level draws from: the bound of the last tier.
+    const int drawable = std::min(layoutCount, rules::maxInitialiseFor(std::numeric_limits<std::int32_t>::max()) - 1);
+    std::set<int> met;
+    for (std::int32_t level : randomLevels) {
+        if (static_cast<int>(met.size()) >= drawable) break;
+        check(level, [&] { return met.insert(layoutPlayed(loader.world())).second; });
+    }
+}
+
 }  // namespace
 
 bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::string>& problems, std::string& error) {
@@ -222,6 +268,7 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
     if (!library.load(files, error, &readerWarnings)) return false;
 
     // The level scene is the one whose main camera carries the level's managers.
+    int stageCount = 0, layoutCount = 0;
     engine::RunningWorld world;
     world.suspendLifecycle();
     for (const std::string& name : library.buildOrder()) {
@@ -260,6 +307,8 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
                 engine::Scene scratch("templates", 0);
                 walk.randomStage(*random, world, scratch, library);
             }
+            stageCount = game->StageParent ? game->StageParent->childCount() : 0;
+            layoutCount = random ? static_cast<int>(random->SpawnerReferenceTransforms.size()) : 0;
             for (std::size_t d = 0; d < docks->Docks.size(); ++d) {
                 if (!docks->Docks[d]) continue;
                 const bool endDock = d == 0 || d + 1 == docks->Docks.size();  // its closed-dock marker goes when it comes into play
@@ -271,6 +320,7 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
         for (engine::GameObject* root : roots) world.discardSubtree(*root);
     }
     world.resumeLifecycle({});
+    checkReach(scenesDir, stageCount, layoutCount, problems);
     return true;
 }
 
