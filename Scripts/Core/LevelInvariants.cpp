@@ -109,6 +109,20 @@ const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
             }
         }
     }
+    // Once the dock manager's start has tested the covers, a raft of the cluster
+    // may be tapped exactly when no raft it waits for is left there: a raft
+    // that stayed covered would hold the level for ever.
+    if (docks->hasStarted() && docks->raftParentObject) {
+        engine::GameObject& cluster = *docks->raftParentObject;
+        for (int i = 0; i < cluster.childCount(); ++i) {
+            const Raft* raft = cluster.child(i)->getComponent<Raft>();
+            if (!raft) continue;
+            const bool tappable = rules::tappable(true, raft->AnyRaftAboveStillInTheCluster());
+            if (raft->isEnabledToBeSelected() == tappable) continue;
+            breaks.push_back("raft " + raft->gameObject().name() +
+                             (tappable ? " shows covered with no raft it waits for left in the cluster" : " may be tapped while a raft it waits for is in the cluster"));
+        }
+    }
     for (engine::GameObject* dock : docks->Docks) {
         std::vector<Raft*>& inDock = inDock_;
         inDock.clear();

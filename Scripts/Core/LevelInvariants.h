@@ -19,6 +19,8 @@ class Raft;
 //   raft's CxPositionParent), never both and never lost;
 //   no raft holds more customers than it has seats;
 //   every seated customer matches its raft's colour;
+//   once the covers are tested, a raft of the cluster may be tapped exactly
+//   when no raft it waits for is left there;
 //   no dock holds more than one raft;
 //   raftAboutToDoc is never below 0, and is 0 when no tween is running;
 //   at most one boarding run exists.

@@ -73,10 +73,10 @@ const Raft* Raft::CoveringRaft(bool checkUnder) {
 
 bool Raft::IsPartiallyHidden(bool checkUnder) { return CoveringRaft(checkUnder) != nullptr; }
 
-void Raft::ReadRaftsAbove() {
-    raftsAbove.clear();
+std::vector<const engine::GameObject*> Raft::CastRaftsAbove() {
+    std::vector<const engine::GameObject*> met;
     const engine::Renderer* renderer = primaryMesh ? primaryMesh->gameObject().getComponent<engine::Renderer>() : nullptr;
-    if (!renderer) return;
+    if (!renderer) return met;
     const engine::Bounds bounds = renderer->bounds();
     // The first cast is CoveringRaft(false)'s: passing by this raft's own mesh.
     std::vector<const engine::Collider*> passed{primaryMesh->gameObject().getComponent<engine::MeshCollider>()};
@@ -85,12 +85,18 @@ void Raft::ReadRaftsAbove() {
         const auto hit = world().physics().boxCastPast(bounds.center, bounds.extents * kCoverCastShrink,
                                                        engine::Vec3(0.0f, 1.0f, 0.0f), kCoverCastDistance,
                                                        engine::LayerMask::defaultCasts(), passed);
-        if (!hit) return;
-        Raft* other = hit->object->findInSelfOrAncestors<Raft>();
-        if (!other || other == this) return;
-        raftsAbove.push_back(hit->object);
+        if (!hit) return met;
+        const Raft* other = hit->object->findInSelfOrAncestors<Raft>();
+        if (!other || other == this) return met;
+        met.push_back(hit->object);
         passed.push_back(hit->collider);
-        auto& below = other->raftsBelowThis;
+    }
+}
+
+void Raft::ReadRaftsAbove() {
+    raftsAbove = CastRaftsAbove();
+    for (const engine::GameObject* above : raftsAbove) {
+        auto& below = above->findInSelfOrAncestors<Raft>()->raftsBelowThis;
         if (std::find(below.begin(), below.end(), this) == below.end()) below.push_back(this);
     }
 }

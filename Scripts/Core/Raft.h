@@ -55,6 +55,11 @@ public:
     // The other raft that the cover cast meets first (up, or down with
     // checkUnder), or none: nothing hit, something that is no raft, or this raft.
     const Raft* CoveringRaft(bool checkUnder);
+    // Casts up again and again, past each raft met, until the cast meets nothing,
+    // something that is no raft, or this raft: the object of each raft's
+    // collider met, nearest first. Changes nothing; the first cover test and
+    // the level checker's reading both cast this way.
+    std::vector<const engine::GameObject*> CastRaftsAbove();
     // Selectable once no raft of those the first cover test met above it is
     // left in the cluster; casts nothing.
     void CheckIfBlocked();
@@ -62,6 +67,9 @@ public:
     // since among them): the object of each raft's collider. The level's
     // outlook counts the rafts still in the cluster, as CheckIfBlocked does.
     const std::vector<const engine::GameObject*>& RaftsAbove() const { return raftsAbove; }
+    // Whether any raft of those is still in the cluster: the raft's cover as the
+    // rules read it (the level's invariants hold the raft's shown state to it).
+    bool AnyRaftAboveStillInTheCluster() const;
     bool isSpaceAvilable();
     bool isEnabledToBeSelected() const { return isEnabledFloater; }
     // The seats and the load, counted from the raft's seat objects every time:
@@ -93,11 +101,9 @@ protected:
 
 private:
     void BecomeSelectable();
-    // Casts up again and again, past each raft met, until the cast meets nothing,
-    // something that is no raft, or this raft: the rafts over this one, nearest first.
+    // The rafts over this one, as CastRaftsAbove meets them, into raftsAbove, and
+    // this raft into the raftsBelow of each.
     void ReadRaftsAbove();
-    bool AnyRaftAboveStillInTheCluster() const;
-
     // The objects whose colliders the upward casts met, one per raft over this
     // one (read by ReadRaftsAbove; scene objects outlive the level's rafts).
     std::vector<const engine::GameObject*> raftsAbove;

@@ -1,7 +1,7 @@
 // Rules.h: the game's rules as functions over plain values, shared by the pieces and by the model of settled play, which the solver, the hint, the players, the invariants and the level checker use.
 #pragma once
 
-#include "engine/core/Math.h"
+#include "engine/core/Color.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +21,7 @@ inline constexpr float kColorBuffer = 0.01f;
 // |r1 - r2| + |g1 - g2| + |b1 - b2| < buffer, summed in that order in 32-bit
 // floats; alpha takes no part.
 bool colorDifferenceWithinBuffer(const engine::Color& a, const engine::Color& b, float buffer);
-// The colour-match rule of boarding: within kColourBuffer. Palette colours 4 and
+// The colour-match rule of boarding: within kColorBuffer. Palette colours 4 and
 // 7 lie closer than that, so they match each other.
 bool colorsMatch(const engine::Color& a, const engine::Color& b);
 // The first palette index whose colour matches, with 7 reported as 4 (they match

@@ -25,6 +25,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <vector>
@@ -55,6 +56,17 @@ Autoplay::Autoplay(engine::World& world, int levels, engine::Platform& platform,
     });
 }
 
+struct Autoplay::Foresight {
+    explicit Foresight(levels::SettledPlay::Puzzle p) : puzzle(std::move(p)), play(puzzle), expected(play.start()) {}
+    levels::SettledPlay::Puzzle puzzle;
+    levels::SettledPlay play;
+    levels::SettledPlay::State expected;
+    std::vector<const engine::GameObject*> rafts;  // the model's rafts, by its indices
+    std::vector<int> plan;                         // the same taps as plan_, by the model's indices
+};
+
+Autoplay::~Autoplay() = default;
+
 void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     current_ = {};
     current_.level = level;
@@ -71,6 +83,7 @@ void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     placed_.clear();
     plan_.clear();
     planNext_ = 0;
+    foresight_.reset();
 }
 
 void Autoplay::noteResult(const std::string& result) {
@@ -140,7 +153,7 @@ std::optional<engine::Vec2> Autoplay::chooseRaftTap() {
 // Once the queue exists and play has settled, with every raft still in the
 // cluster: the level as the checker reads it, the queue as it stands, solved.
 void Autoplay::makePlan() {
-    if (!levelSettled(world_)) return;
+    if (!levelSettled(world_)) return;  // settled: the dock manager and its queue are there
     const DockManager* docks = levelComponent<DockManager>(world_);
     GameManager* game = levelComponent<GameManager>(world_);
     planState_ = PlanState::Greedy;
@@ -156,48 +169,48 @@ void Autoplay::makePlan() {
     levels::LevelModel model;
     std::string error;
     if (!game || !levels::readLevelModel(world_, game->GetCurrentLevel(), current_.stage, placed_, model, error)) return;
-    std::vector<engine::Color> queue;
-    for (int i = 0; i < docks->customerParentObject->childCount(); ++i) {
-        const ColorChanger* changer = docks->customerParentObject->child(i)->getComponent<ColorChanger>();
-        queue.push_back(changer ? changer->color : engine::Color{});
-    }
-    const levels::LevelSolver::Result solved = levels::LevelSolver::solve(levels::LevelSolver::puzzleFor(model, queue));
+    auto foresight = std::make_unique<Foresight>(levels::SettledPlay::puzzleFor(model, levels::colorsUnder(docks->customerParentObject)));
+    const levels::LevelSolver::Result solved = levels::LevelSolver::solve(foresight->puzzle);
     if (!solved.winnable) return;
     // The model lists the cluster's rafts in sibling order, as they lie now.
-    for (int raft : solved.plan) plan_.push_back(docks->raftParentObject->child(raft));
+    for (int i = 0; i < docks->raftParentObject->childCount(); ++i) foresight->rafts.push_back(docks->raftParentObject->child(i));
+    for (int raft : solved.plan) plan_.push_back(foresight->rafts[static_cast<std::size_t>(raft)]);
+    foresight->plan = solved.plan;
+    foresight_ = std::move(foresight);
     planState_ = PlanState::Following;
 }
 
-// The plan's next raft, once play has settled; when the level has left the
-// plan (the raft is still covered, or out of a finger's reach), the rest is
-// played greedily.
+// The plan's next raft, once play has settled. The game must stand where the
+// model said the taps so far would leave it; when it does not, or the raft is
+// out of a finger's reach, the level has left the plan and the rest is played
+// greedily.
 std::optional<engine::Vec2> Autoplay::choosePlannedTap() {
     if (queueOrder_) return chooseQueueOrderTap();
     if (planNext_ >= plan_.size() || !levelSettled(world_)) return std::nullopt;
-    const DockManager* docks = levelComponent<DockManager>(world_);
-    if (!docks || !docks->raftParentObject) return std::nullopt;
-    engine::GameObject& cluster = *docks->raftParentObject;
-    for (int i = 0; i < cluster.childCount(); ++i) {
-        if (cluster.child(i) != plan_[planNext_]) continue;
-        const Raft* raft = cluster.child(i)->getComponent<Raft>();
-        if (raft && raft->isEnabledToBeSelected()) {
-            if (auto point = tapPointOn(world_, *raft)) {
-                ++planNext_;
-                return point;
-            }
-        }
-        break;
+    Foresight& foresight = *foresight_;
+    const std::string apart = levels::disagreement(world_, foresight.play, foresight.expected, foresight.rafts);
+    if (!apart.empty()) {
+        leavePlan(apart);
+        return std::nullopt;
     }
-    leavePlan();
-    return std::nullopt;
+    const int next = foresight.plan[planNext_];
+    const Raft* raft = plan_[planNext_]->getComponent<Raft>();
+    const std::optional<engine::Vec2> point = raft ? tapPointOn(world_, *raft) : std::nullopt;
+    if (!point || !foresight.play.tappable(foresight.expected, next)) {
+        leavePlan("the raft is out of a finger's reach");
+        return std::nullopt;
+    }
+    foresight.expected = foresight.play.tap(foresight.expected, next);
+    ++planNext_;
+    return point;
 }
 
 // Said in the trace, since a plan left is a level the checker's model did not
 // foresee: the game and the checker disagree about something.
-void Autoplay::leavePlan() {
+void Autoplay::leavePlan(const std::string& why) {
     planState_ = PlanState::Greedy;
     if (!world_.trace().enabled() || planNext_ >= plan_.size()) return;
-    world_.trace().emit("plan_off", {{"level", current_.level}, {"raft", plan_[planNext_]->name()}});
+    world_.trace().emit("plan_off", {{"level", current_.level}, {"raft", plan_[planNext_]->name()}, {"why", why}});
 }
 
 // The next raft of the queue's order, whenever a dock is free: the rafts whose
@@ -223,7 +236,7 @@ std::optional<engine::Vec2> Autoplay::chooseQueueOrderTap() {
             }
         }
     }
-    leavePlan();
+    leavePlan("the next raft of the queue's order is not the cluster's last, or cannot be tapped");
     return std::nullopt;
 }
 
@@ -251,33 +264,25 @@ std::optional<engine::Vec2> Autoplay::chooseHintedTap() {
     return engine::Vec2(centre.x, centre.y);
 }
 
-std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
-    const Player* player = levelComponent<Player>(world_);
-    const DockManager* docks = levelComponent<DockManager>(world_);
-    if (!player || !player->isActiveAndEnabled() || !docks || !docks->raftParentObject) return std::nullopt;
-    engine::GameObject* queueParent = docks->customerParentObject;
-    if (!queueParent || queueParent->childCount() == 0) return std::nullopt;  // the queue is not built yet
+namespace {
 
-    // Seats still free on rafts that are docked or on their way, by colour.
-    int freeDocks = 0;
-    std::map<int, int> seatsWaiting;
-    for (engine::GameObject* dock : docks->Docks) {
+// Seats still free on rafts that are docked or on their way, by colour key.
+std::map<int, int> seatsWaitingByColor(const DockManager& docks) {
+    std::map<int, int> seats;
+    for (engine::GameObject* dock : docks.Docks) {
         const Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
-        if (!raft) {
-            ++freeDocks;
-            continue;
-        }
-        const int capacity = raft->seatCount();
-        const int load = raft->load();
-        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seatsWaiting[colorKey(c->color)] += capacity - load;
+        if (!raft) continue;
+        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seats[colorKey(c->color)] += raft->seatCount() - raft->load();
     }
-    if (freeDocks == 0) return std::nullopt;
+    return seats;
+}
 
-    // Walk the queue as the player sees it: the first customer whose colour no
-    // docked raft will take is the colour needed soonest.
+// The queue as the player sees it, head first, less the customers the docked
+// rafts will take: the colours wanted, soonest first.
+std::vector<int> colorsWanted(const engine::GameObject& queue, std::map<int, int> seatsWaiting) {
     std::vector<int> wanted;
-    for (int i = 0; i < queueParent->childCount(); ++i) {
-        engine::GameObject* o = queueParent->child(i);
+    for (int i = 0; i < queue.childCount(); ++i) {
+        const engine::GameObject* o = queue.child(i);
         const Customer* customer = o->getComponent<Customer>();
         const ColorChanger* changer = o->getComponent<ColorChanger>();
         if (!changer || (customer && customer->isHidden())) continue;
@@ -289,23 +294,40 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
         }
         wanted.push_back(key);
     }
+    return wanted;
+}
 
+std::vector<const Raft*> selectableRafts(const engine::GameObject& cluster) {
     std::vector<const Raft*> selectable;
-    for (int i = 0; i < docks->raftParentObject->childCount(); ++i) {
-        const Raft* raft = docks->raftParentObject->child(i)->getComponent<Raft>();
+    for (int i = 0; i < cluster.childCount(); ++i) {
+        const Raft* raft = cluster.child(i)->getComponent<Raft>();
         if (raft && raft->isEnabledToBeSelected()) selectable.push_back(raft);
     }
-    // The raft whose colour the queue wants soonest. A raft no one waits for is
-    // sent only when the level would otherwise stand still (it uncovers the
-    // rafts below it).
+    return selectable;
+}
+
+}  // namespace
+
+std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
+    const Player* player = levelComponent<Player>(world_);
+    const DockManager* docks = levelComponent<DockManager>(world_);
+    if (!player || !player->isActiveAndEnabled() || !docks || !docks->raftParentObject) return std::nullopt;
+    const engine::GameObject* queue = docks->customerParentObject;
+    if (!queue || queue->childCount() == 0) return std::nullopt;  // the queue is not built yet
+    if (!docks->firstFreeDock()) return std::nullopt;
+
+    const std::vector<int> wanted = colorsWanted(*queue, seatsWaitingByColor(*docks));
+    const std::vector<const Raft*> selectable = selectableRafts(*docks->raftParentObject);
+    // The raft whose colour the queue wants soonest, within a finger's reach.
+    // A raft no one waits for is sent only when the level would otherwise
+    // stand still (it uncovers the rafts below it).
     const Raft* best = nullptr;
     std::size_t bestRank = wanted.size();
     std::optional<engine::Vec2> bestPoint;
     for (const Raft* raft : selectable) {
         const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>();
         if (!c) continue;
-        std::size_t rank = 0;
-        while (rank < wanted.size() && wanted[rank] != colorKey(c->color)) ++rank;
+        const std::size_t rank = static_cast<std::size_t>(std::find(wanted.begin(), wanted.end(), colorKey(c->color)) - wanted.begin());
         if (best && rank >= bestRank) continue;
         if (auto point = tapPointOn(world_, *raft)) {
             best = raft;
@@ -316,10 +338,9 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
     if (!best && !selectable.empty()) return std::nullopt;
     if (best && bestRank < wanted.size()) return bestPoint;
     const bool standingStill = docks->animationsInFlight() == 0 && docks->customerHandled();
-    if (standingStill) {
-        for (const Raft* raft : selectable) {
-            if (auto point = tapPointOn(world_, *raft)) return point;
-        }
+    if (!standingStill) return std::nullopt;
+    for (const Raft* raft : selectable) {
+        if (auto point = tapPointOn(world_, *raft)) return point;
     }
     return std::nullopt;
 }

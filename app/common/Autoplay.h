@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ public:
     // From the moment it is made until it goes, it hears the game's events (a
     // level's start and result, each boarding) on the world's event hub.
     Autoplay(engine::World& world, int levels, engine::Platform& platform, Style style = Style::Plan);
+    ~Autoplay() override;
 
     void feed(std::int64_t frame, engine::Input& input) override;
 
@@ -81,8 +83,8 @@ private:
     std::optional<engine::Vec2> chooseHintedTap();
     std::optional<engine::Vec2> chooseResultTap() const;
     void makePlan();
-    // Plays on greedily, with a `plan_off` line naming the level and the planned raft.
-    void leavePlan();
+    // Plays on greedily, with a `plan_off` line naming the level, the planned raft and why.
+    void leavePlan(const std::string& why);
 
     void noteLevelStart(std::int32_t level, const std::string& stage);
     void noteBoarding() { ++current_.boardings; }
@@ -113,6 +115,11 @@ private:
     std::map<const Raft*, engine::Quat> placed_;
     std::vector<const engine::GameObject*> plan_;  // the rafts in tap order (names need not be unique)
     std::size_t planNext_ = 0;
+    // Where the model of settled play says each planned tap leaves the level,
+    // which the game must match before the next: a piece whose rule the model
+    // does not hold shows as a plan left, whatever a tap moves.
+    struct Foresight;
+    std::unique_ptr<Foresight> foresight_;
     engine::EventSubscriptions subscriptions_;  // last: its listeners use the members above
 };
 

@@ -26,7 +26,7 @@ namespace raftline {
 // On the level map, "result" is "map" and, beside "scene", "time", "buttons"
 // and "settings", "map": {"highest", "current", "levels": [{"level", "won",
 // "current", "page": its button's middle [x, y]}]} lists the buttons in view.
-// Colours are colourKey()s. "screen" is a point a finger could tap, in the
+// Colours are colorKey()s. "screen" is a point a finger could tap, in the
 // game's pixels (origin bottom left); "page" is the same point mapped by
 // `toPage`, when given (the browser passes page coordinates; without it no
 // buttons are listed). Reading the

@@ -1,28 +1,13 @@
 // Math.h: vector, quaternion and colour types, and the engine's Euler-angle convention.
 #pragma once
 
+#include "engine/core/Color.h"
 #include "engine/core/MathTypes.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace engine {
-
-// Four floats in 0..1. Kept as its own type (not a Vec4) so that colour fields
-// read as colours in scene data and in code.
-struct Color {
-    float r = 1.0f;
-    float g = 1.0f;
-    float b = 1.0f;
-    float a = 1.0f;
-
-    friend bool operator==(const Color&, const Color&) = default;
-};
-
-inline Color lerp(const Color& from, const Color& to, float t) {
-    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
-            from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
-}
 
 constexpr float kDegToRad = 0.017453292519943295f;
 constexpr float kRadToDeg = 57.29577951308232f;

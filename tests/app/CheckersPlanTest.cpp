@@ -162,8 +162,10 @@ engine::GameObject* clusterRaftNamed(GameRun& run, const std::string& name) {
 
 }  // namespace
 
-// The raft the plan taps second is sent away behind the player's back: when
-// its turn comes the player says so and plays on by sight, to the level's end.
+// The raft the plan taps second is sent away behind the player's back: at the
+// next settled moment the game no longer stands where the model of settled play
+// had the plan's taps leave it, so the player says so, naming the raft and why,
+// and plays on by sight, to the level's end.
 TEST(Autoplay, APlanLeftIsTracedWithTheLevelAndTheRaftAndPlayedOnGreedily) {
     std::vector<std::string> planTaps;
     {
@@ -183,6 +185,8 @@ TEST(Autoplay, APlanLeftIsTracedWithTheLevelAndTheRaftAndPlayedOnGreedily) {
     ASSERT_EQ(off.size(), 1u);
     EXPECT_EQ(off[0]["level"], 2);
     EXPECT_EQ(off[0]["raft"], planTaps[1]);
+    // The game no longer stands where the model's taps left it.
+    EXPECT_NE(off[0]["why"].get<std::string>().find(planTaps[1]), std::string::npos) << off[0]["why"];
     const auto taps = run.events("tap");
     ASSERT_GE(taps.size(), 2u);
     EXPECT_NE(taps[1]["raft"], planTaps[1]) << "the raft sent away is not tapped again";

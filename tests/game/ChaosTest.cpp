@@ -6,6 +6,12 @@
 #include "engine/world/RunningWorld.h"
 #include "tests/support/TempFolder.h"
 
+#include "Scripts/Core/DockManager.h"
+#include "Scripts/Core/GameEvents.h"
+#include "Scripts/Core/LevelComponents.h"
+#include "engine/core/EventHub.h"
+#include "engine/core/GameObject.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,8 +24,8 @@ using testing_support::GameRun;
 
 // The level's rules hold after every frame (the harness checks them), every
 // level ends in a win or a loss or is replayed within its time, and no tap is
-// acted on twice: each level docks at most as many rafts as were tapped, and
-// at most one jump per dock is ever in flight. A failing run leaves its record
+// acted on twice: each raft that docks was tapped once, and at most one jump
+// per dock is ever in flight. A failing run leaves its record
 // for a replay.
 TEST(Chaos, RandomTapsNeverBreakALevel) {
     for (std::int32_t seed : {1, 2}) {
@@ -49,4 +55,32 @@ TEST(Chaos, RandomTapsNeverBreakALevel) {
             ADD_FAILURE() << "the failing run is recorded: build/dev/raftline --replay " << record.string() << " --trace";
         }
     }
+}
+
+// The referee judges taps raft by raft, not by counts that a docking of the
+// wrong raft would still balance: a raft that docks with no tap of its own,
+// and a raft tapped again while its jump is under way, are each named.
+TEST(Chaos, TheRefereeNamesARaftThatDocksUntappedOrIsTappedTwice) {
+    GameRun run(2);
+    run.untilPlayable();
+    std::vector<std::string> breaks;
+    ChaosReferee referee(run.world(), [&breaks](double, const std::string& what) { breaks.push_back(what); });
+    engine::GameObject* cluster = raftline::levelComponent<raftline::DockManager>(run.world())->raftParentObject;
+    ASSERT_GE(cluster->childCount(), 2);
+    const engine::GameObject& tapped = *cluster->child(0);
+    const engine::GameObject& other = *cluster->child(1);
+    engine::EventHub& events = run.world().events();
+
+    events.publish(raftline::RaftTapped{tapped});
+    events.publish(raftline::RaftDocked{other, nullptr});
+    ASSERT_EQ(breaks.size(), 1u);
+    EXPECT_EQ(breaks[0], "raft \"" + other.name() + "\" docked without a tap");
+
+    events.publish(raftline::RaftTapped{tapped});
+    ASSERT_EQ(breaks.size(), 2u);
+    EXPECT_EQ(breaks[1], "raft \"" + tapped.name() + "\" was tapped again after its tap was acted on");
+
+    events.publish(raftline::RaftDocked{tapped, nullptr});
+    referee.afterFrame(run.world());
+    EXPECT_EQ(breaks.size(), 2u) << "a tapped raft that docks once is fair play";
 }

@@ -9,6 +9,7 @@
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/Raft.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/world/RunningWorld.h"
 
 #include <gtest/gtest-spi.h>
@@ -47,6 +48,20 @@ TEST(LevelInvariants, EachBreakIsNamed) {
         ASSERT_EQ(breaks.size(), 1u);
         EXPECT_NE(breaks[0].find(c.message), std::string::npos) << breaks[0];
     }
+}
+
+// A raft whose cover has left the cluster without the raft being asked again
+// stays covered, and the level could never end: the rule is named.
+TEST(LevelInvariants, ARaftLeftCoveredWithNothingOverItIsNamed) {
+    Harbour h(1, {{"Raft2", 0, {0, 0, 9}}, {"Raft3", 1, {0, 0.35f, 9}}}, "00111");
+    h.untilPlayable();
+    ASSERT_FALSE(h.raft(0).isEnabledToBeSelected()) << "raft 1 lies over it";
+    EXPECT_TRUE(raftline::FindLevelInvariantBreaks(h.world).empty());
+    // The cover's collider goes off as a sent raft's does, but nothing asks raft 0 again.
+    h.raft(1).gameObject().findInSelfOrActiveDescendants<engine::Collider>()->setEnabled(false);
+    const auto breaks = raftline::FindLevelInvariantBreaks(h.world);
+    ASSERT_EQ(breaks.size(), 1u);
+    EXPECT_EQ(breaks[0], "raft " + h.raft(0).gameObject().name() + " shows covered with no raft it waits for left in the cluster");
 }
 
 TEST(LevelInvariants, HoldThroughAWholeAutoplayedLevel) {

@@ -1,12 +1,14 @@
-// SettledPlayTest.cpp: the model of settled play on small levels, and the real game played against it tap by tap over levels 1 to 200.
+// SettledPlayTest.cpp: the model of settled play on small levels, a piece's facts read into it, and the real game played against it tap by tap over levels 1 to 200.
 #include "Scripts/Core/DockManager.h"
 #include "Scripts/Core/GameEvents.h"
 #include "Scripts/Core/LevelComponents.h"
+#include "Scripts/Core/Play/RaftFacts.h"
 #include "Scripts/Core/Play/SettledPlay.h"
 #include "Scripts/Core/Raft.h"
 #include "Scripts/Core/Solver/LevelReader.h"
 #include "Scripts/Core/TapPoint.h"
 #include "app/common/Options.h"
+#include "engine/core/Component.h"
 #include "engine/core/EventHub.h"
 #include "engine/core/GameObject.h"
 #include "engine/world/RunningWorld.h"
@@ -62,6 +64,17 @@ TEST(SettledPlay, EveryDockWaitingInVainIsALossAndAFreeDockIsNot) {
     const SettledPlay::State right = play.tap(start, 1);
     EXPECT_EQ(play.outcome(right), SettledPlay::Outcome::Open);
     EXPECT_EQ(play.outcome(play.tap(right, 0)), SettledPlay::Outcome::Won);
+    EXPECT_TRUE(play.lostNow(play.tap(start, 0))) << "the game ends it this very frame";
+    EXPECT_FALSE(play.lostNow(right));
+
+    // A raft left waiting for a customer the queue never brings, beside a free
+    // dock: no tap is left, so the level cannot go on, but the game, with a
+    // dock free, does not call it lost.
+    const Puzzle shortQueue{2, {0}, {2}, {0}, {boards(0)}, {}};
+    const SettledPlay stranded(shortQueue);
+    const SettledPlay::State waiting = stranded.tap(stranded.start(), 0);
+    EXPECT_EQ(stranded.outcome(waiting), SettledPlay::Outcome::Lost);
+    EXPECT_FALSE(stranded.lostNow(waiting));
 }
 
 TEST(SettledPlay, PlayInProgressStartsWhereItStandsAndBoardsWhoCanBoardAtOnce) {
@@ -75,6 +88,54 @@ TEST(SettledPlay, PlayInProgressStartsWhereItStandsAndBoardsWhoCanBoardAtOnce) {
     EXPECT_EQ(SettledPlay::unsupported(puzzle), "");
     const Puzzle overfull{2, {0}, {2}, {0}, {boards(0)}, {{0, 2}}};
     EXPECT_NE(SettledPlay::unsupported(overfull), "") << "a dock's load must be below its raft's seats";
+}
+
+namespace {
+
+// A piece of a test's own that makes its raft wait for another, as a new piece
+// of the game would state it to the model.
+class WaitsFor final : public engine::Component, public raftline::levels::RaftFacts {
+public:
+    const engine::GameObject* key = nullptr;
+    void describe(raftline::levels::RaftModel& raft, const IndexOf& indexOf) const override {
+        raft.coveredBy |= std::uint64_t{1} << indexOf(*key);
+    }
+};
+
+}  // namespace
+
+// What a raft's piece states about the rafts it waits for is kept beside the
+// covers the reader finds, whether it reads the level as taps open (casting
+// the covers again) or as it stands.
+TEST(LevelReader, AWaitAPieceStatesIsKeptBesideTheCoversFound) {
+    testing_support::GameRun run(2);
+    engine::World& world = run.world();
+    run.untilLevelLoaded();
+    const auto placed = raftline::levels::placedRotations(world);
+    ASSERT_TRUE(run.runUntil([&] { return raftline::levelSettled(world); }, 30.0));
+    engine::GameObject& cluster = *raftline::levelComponent<raftline::DockManager>(world)->raftParentObject;
+    int covered = -1;
+    for (int i = 0; i < cluster.childCount() && covered < 0; ++i) {
+        if (!cluster.child(i)->getComponent<raftline::Raft>()->isEnabledToBeSelected()) covered = i;
+    }
+    ASSERT_GE(covered, 0) << "level 2 has a covered raft";
+    raftline::levels::LevelModel before;
+    std::string error;
+    ASSERT_TRUE(raftline::levels::readLevelModel(world, 2, "", placed, before, error)) << error;
+    const std::uint64_t cast = before.rafts[static_cast<std::size_t>(covered)].coveredBy;
+    ASSERT_NE(cast, 0u);
+    int key = 0;
+    while (key == covered || ((cast >> key) & 1u)) ++key;
+    ASSERT_LT(key, cluster.childCount());
+    cluster.child(covered)->addComponent<WaitsFor>().key = cluster.child(key);
+    const std::uint64_t both = cast | std::uint64_t{1} << key;
+
+    raftline::levels::LevelModel model;
+    ASSERT_TRUE(raftline::levels::readLevelModel(world, 2, "", placed, model, error)) << error;
+    EXPECT_EQ(model.rafts[static_cast<std::size_t>(covered)].coveredBy, both);
+    raftline::levels::LiveLevel live;
+    ASSERT_TRUE(raftline::levels::readLiveLevel(world, live, error)) << error;
+    EXPECT_EQ(live.model.rafts[static_cast<std::size_t>(covered)].coveredBy, both);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "Scripts/Core/ColorTally.h"
 #include "Scripts/Core/Rules.h"
+#include "Scripts/Core/Spawner/CustomerSpawner.h"
 #include "Scripts/Managers/GameManager.h"
 #include "app/common/GameApp.h"
 #include "Scripts/Core/Play/SettledPlay.h"

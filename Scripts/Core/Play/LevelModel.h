@@ -1,8 +1,8 @@
 // LevelModel.h: a level as the checker reads it from the running game: rafts, what covers them, docks and the queue.
 #pragma once
 
-#include "Scripts/Core/Spawner/CustomerSpawner.h"
-#include "engine/core/Math.h"
+#include "Scripts/Core/Spawner/RaftSeats.h"
+#include "engine/core/Color.h"
 
 #include <cstdint>
 #include <string>
@@ -39,7 +39,7 @@ struct LevelModel {
     std::vector<engine::Color> queue;
     // Otherwise the builder's input, so each shuffle seed's queue is derived
     // exactly as the game derives it.
-    std::vector<CustomerSpawner::RaftSeats> builderInput;
+    std::vector<RaftSeats> builderInput;
     std::int32_t groupSize = 0;
 };
 

@@ -132,14 +132,18 @@ SettledPlay::Outcome SettledPlay::outcome(const State& s) const {
     // A level with no raft never sees the departure that reports a win, and
     // none is won without a dock to send a raft to.
     if (s.cluster == 0 && docksEmpty) return p_.seats.empty() || p_.docks <= 0 ? Outcome::Lost : Outcome::Won;
-    DockViews views{};
-    const std::uint32_t head = s.next < customers() ? p_.customerMatches[static_cast<std::size_t>(s.next)] : 0u;
-    // Settled: nobody boards, nothing is in flight, and the queue has been built.
-    if (rules::isLost(dockViews(p_, s, head, views), rules::LossView{true, false, 0})) return Outcome::Lost;
+    if (lostNow(s)) return Outcome::Lost;
     for (int r = 0; r < rafts(); ++r) {
         if (tappable(s, r)) return Outcome::Open;
     }
     return Outcome::Lost;  // rafts wait in docks with nothing left to tap
+}
+
+bool SettledPlay::lostNow(const State& s) const {
+    DockViews views{};
+    const std::uint32_t head = s.next < customers() ? p_.customerMatches[static_cast<std::size_t>(s.next)] : 0u;
+    // Settled: nobody boards, nothing is in flight, and the queue has been built.
+    return rules::isLost(dockViews(p_, s, head, views), rules::LossView{true, false, 0});
 }
 
 bool SettledPlay::tappable(const State& s, int raft) const {

@@ -98,6 +98,9 @@ public:
     State start() const;
     // Won, lost, or a free dock and a raft to tap.
     Outcome outcome(const State& s) const;
+    // The game's own loss, as it stands: every dock holds a raft that the head
+    // customer (if any is left) does not board. The level ends this very frame.
+    bool lostNow(const State& s) const;
     // Whether a raft floats in the cluster with nothing left on it.
     bool tappable(const State& s, int raft) const;
     Moves moves(const State& s) const;

@@ -39,7 +39,7 @@ const LevelOutlook::Outlook* LevelOutlook::current() {
     const bool docksEmpty = std::all_of(now.docks.begin(), now.docks.end(), [](const auto& d) { return d.first == nullptr; });
     if (now.cluster == 0 && docksEmpty) return nullptr;  // won: the last raft has sailed
     if (solved_ && now == solvedFor_) return &outlook_;
-    solve(now, outlook_);
+    solve(outlook_);
     solvedFor_ = now;
     solved_ = true;
     ++solves_;
@@ -49,15 +49,16 @@ const LevelOutlook::Outlook* LevelOutlook::current() {
 LevelOutlook::Outlook LevelOutlook::solveAsItStands() {
     Outlook outlook;
     Fingerprint now;
-    if (fingerprint(now)) solve(now, outlook);
+    if (fingerprint(now)) solve(outlook);
     return outlook;
 }
 
-void LevelOutlook::solve(const Fingerprint& state, Outlook& outlook) {
+void LevelOutlook::solve(Outlook& outlook) {
     outlook = {};
     levels::LiveLevel live;
     if (!levels::readLiveLevel(world(), live, outlook.unknownBecause)) return;
-    const levels::LevelSolver::Result result = levels::LevelSolver::solve(levels::LevelSolver::puzzleFor(live.model, live.queue));
+    const levels::SettledPlay::Puzzle puzzle = levels::SettledPlay::puzzleFor(live.model, live.queue);
+    const levels::LevelSolver::Result result = levels::LevelSolver::solve(puzzle);
     if (!result.unsupported.empty()) {
         outlook.unknownBecause = result.unsupported;
         return;
@@ -66,7 +67,8 @@ void LevelOutlook::solve(const Fingerprint& state, Outlook& outlook) {
     outlook.winnable = result.winnable;
     outlook.statesSearched = result.states;
     if (result.winnable && !result.plan.empty()) outlook.firstTap = live.rafts[static_cast<std::size_t>(result.plan.front())];
-    outlook.lost = std::all_of(state.docks.begin(), state.docks.end(), [](const auto& d) { return d.first != nullptr; });
+    const levels::SettledPlay play(puzzle);
+    outlook.lost = play.lostNow(play.start());
 }
 
 }  // namespace raftline

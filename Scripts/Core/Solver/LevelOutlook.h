@@ -61,7 +61,7 @@ private:
         bool operator==(const Fingerprint&) const = default;
     };
     bool fingerprint(Fingerprint& out);
-    void solve(const Fingerprint& state, Outlook& outlook);
+    void solve(Outlook& outlook);
 
     Fingerprint solvedFor_;
     Fingerprint scratch_;

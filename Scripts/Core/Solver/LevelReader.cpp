@@ -135,30 +135,24 @@ private:
     std::vector<std::pair<engine::Transform*, engine::Quat>> swayed_;
 };
 
-// The game re-runs each covered raft's upward cast whenever a raft leaves,
-// with the leaver's collider off. Casting again with each raft met switched
-// off in turn lists every raft the cast can meet, nearest first, up to the
-// first thing that is no raft: the raft is selectable once none of them is
-// left in the cluster, whatever order they leave in. False, naming what was
-// met, when the cast meets anything but a raft of the cluster.
+// The rafts over this one as the game's first cover test meets them, cast
+// again here: the raft's own cast past each raft met lists every raft it can
+// meet, nearest first, up to the first thing that is no raft, and the raft is
+// selectable once none of them is left in the cluster, whatever order they
+// leave in. False, naming what was met, when the cast meets a raft that is
+// not of the cluster.
 bool castCovers(Raft& raft, const std::map<const Raft*, int>& indexOf, std::uint64_t& coveredBy, std::string& stranger) {
-    std::vector<engine::Collider*> switchedOff;
     coveredBy = 0;
-    bool ok = true;
-    while (const Raft* above = raft.CoveringRaft(false)) {
-        const auto found = indexOf.find(above);
-        engine::Collider* collider = above->gameObject().findInSelfOrActiveDescendants<engine::Collider>();
-        if (found == indexOf.end() || !collider || !collider->enabled()) {
-            stranger = above->gameObject().name();
-            ok = false;
-            break;
+    for (const engine::GameObject* above : raft.CastRaftsAbove()) {
+        const Raft* other = above->findInSelfOrAncestors<Raft>();
+        const auto found = indexOf.find(other);
+        if (found == indexOf.end()) {
+            stranger = other->gameObject().name();
+            return false;
         }
         coveredBy |= std::uint64_t{1} << found->second;
-        collider->setEnabled(false);
-        switchedOff.push_back(collider);
     }
-    for (engine::Collider* c : switchedOff) c->setEnabled(true);
-    return ok;
+    return true;
 }
 
 }  // namespace
@@ -204,28 +198,30 @@ bool readLevelModel(engine::World& world, std::int32_t level, const std::string&
     std::vector<Raft*> rafts;
     std::map<const Raft*, int> indexOf;
     if (!readCluster(cluster, where, model, rafts, indexOf, error)) return false;
-    describeRafts(rafts, model);
 
     // Cast with every raft at its placed rotation and (the intro over) its full
     // size, as the game's first cover test did.
     PlacedPose pose(world, rafts, placed);
     for (std::size_t a = 0; a < rafts.size(); ++a) {
-        std::uint64_t coveredBy = 0;
         std::string stranger;
-        if (!castCovers(*rafts[a], indexOf, coveredBy, stranger)) {
+        if (!castCovers(*rafts[a], indexOf, model.rafts[a].coveredBy, stranger)) {
             error = where + "raft \"" + model.rafts[a].name + "\" is covered by \"" + stranger +
                     "\", which is not a raft of the cluster";
             return false;
         }
-        model.rafts[a].coveredBy = coveredBy;
-        if (rafts[a]->isEnabledToBeSelected() != (coveredBy == 0)) {
+    }
+    pose.swayBack();
+    // A piece that makes a raft wait for another adds to what the casts found.
+    describeRafts(rafts, model);
+    for (std::size_t a = 0; a < rafts.size(); ++a) {
+        const bool waits = model.rafts[a].coveredBy != 0;
+        if (rafts[a]->isEnabledToBeSelected() == waits) {
             error = where + "raft \"" + model.rafts[a].name + "\": the game's cover test found it " +
                     (rafts[a]->isEnabledToBeSelected() ? "selectable" : "covered") + ", the checker's casts " +
-                    (coveredBy == 0 ? "uncovered" : "covered");
+                    (waits ? "covered" : "uncovered");
             return false;
         }
     }
-    pose.swayBack();
 
     std::vector<engine::GameObject*> children;
     for (Raft* raft : rafts) children.push_back(&raft->gameObject());
@@ -262,11 +258,8 @@ bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error) {
             const auto found = indexOf.find(above->findInSelfOrAncestors<Raft>());
             if (found != indexOf.end()) model.rafts[r].coveredBy |= std::uint64_t{1} << found->second;
         }
-        if (model.rafts[r].coveredBy == 0) {
-            error = "raft \"" + model.rafts[r].name + "\" shows covered, but no raft over it is left in the cluster";
-            return false;
-        }
     }
+    const std::size_t inCluster = rafts.size();
 
     for (engine::GameObject* dock : docks->Docks) {
         DockModel entry;
@@ -282,7 +275,15 @@ bool readLiveLevel(engine::World& world, LiveLevel& live, std::string& error) {
         error = "more than " + std::to_string(LevelSolver::kMaxRafts) + " rafts";
         return false;
     }
+    // A piece that makes a raft wait for another adds to the covers met.
     describeRafts(rafts, model);
+    const std::uint64_t cluster = inCluster >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inCluster) - 1;
+    for (std::size_t r = 0; r < inCluster; ++r) {
+        if (!rafts[r]->isEnabledToBeSelected() && (model.rafts[r].coveredBy & cluster) == 0) {
+            error = "raft \"" + model.rafts[r].name + "\" shows covered, but no raft it waits for is left in the cluster";
+            return false;
+        }
+    }
     for (const Raft* raft : rafts) live.rafts.push_back(&raft->gameObject());
     live.queue = colorsUnder(docks->customerParentObject);
     return true;
@@ -294,12 +295,18 @@ std::string disagreement(engine::World& world, const SettledPlay& play, const Se
     const DockManager* docks = levelComponent<DockManager>(world, missing);
     if (!docks) return missing;
     const auto name = [](const engine::GameObject& o) { return "raft \"" + o.name() + "\""; };
+    // Which rafts are in the cluster first: a raft sent or kept apart from the
+    // model uncovers or keeps covered others, which would only be its echo.
     for (std::size_t r = 0; r < rafts.size(); ++r) {
         const engine::GameObject& object = *rafts[r];
         const bool inCluster = object.parent() == docks->raftParentObject;
         if (inCluster != (((expected.cluster >> r) & 1u) != 0)) {
             return name(object) + (inCluster ? " is still in the cluster, which the model has it leave" : " has left the cluster, where the model keeps it");
         }
+    }
+    for (std::size_t r = 0; r < rafts.size(); ++r) {
+        const engine::GameObject& object = *rafts[r];
+        const bool inCluster = object.parent() == docks->raftParentObject;
         const Raft* raft = object.getComponent<Raft>();
         const bool tappable = play.tappable(expected, static_cast<int>(r));
         if (inCluster && raft && raft->isEnabledToBeSelected() != tappable) {

@@ -1,6 +1,7 @@
 // CustomerSpawner.h: builds the queue from the level's own rafts: one customer per seat, shuffled within small groups.
 #pragma once
 
+#include "Scripts/Core/Spawner/RaftSeats.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -33,13 +34,7 @@ public:
 
     static std::int32_t GroupSizeFor(std::int32_t level);
 
-    // One raft as the build reads it: its colour (a fixed palette index honoured)
-    // and its seat markers. A child of the raft parent that is not a whole raft
-    // counts with no seats.
-    struct RaftSeats {
-        engine::Color color{};
-        int seats = 0;
-    };
+    using RaftSeats = raftline::RaftSeats;
     static std::vector<RaftSeats> SeatsOf(const std::vector<engine::GameObject*>& raftObjects);
     // The queue's colours for rafts in sibling order: groups of `groupSize` from the
     // last raft down, each group's customers ordered by one identifier per customer
