@@ -39,13 +39,15 @@ void ColorChanger::fadeTo(const engine::Color& shown) {
     engine::TweenScheduler& tweens = world().tweens();
     auto fadeRenderer = [&](engine::Renderer* r) {
         engine::Material* m = &r->material();
-        tweens.colorTo(m, r->gameObject(), [m] { return m->color(); }, [m](const engine::Color& c) { m->setColor(c); },
-                       shown, kColorTweenSeconds);
+        tweens.colorTo(
+            m, r->gameObject(), [m] { return m->color(); }, [m](const engine::Color& c) { m->setColor(c); }, shown,
+            kColorTweenSeconds);
     };
     for (engine::MeshRenderer* r : ColorChangeElements) fadeRenderer(r);
     for (engine::SpriteRenderer* s : ColorChangeSprite) {
-        tweens.colorTo(s, s->gameObject(), [s] { return s->color(); }, [s](const engine::Color& c) { s->setColor(c); },
-                       shown, kColorTweenSeconds);
+        tweens.colorTo(
+            s, s->gameObject(), [s] { return s->color(); }, [s](const engine::Color& c) { s->setColor(c); }, shown,
+            kColorTweenSeconds);
     }
     for (engine::SkinnedMeshRenderer* r : ColorChangeSkins) fadeRenderer(r);
 }

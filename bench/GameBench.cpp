@@ -89,9 +89,9 @@ void wholeProcessFortyLevels(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
             bench::ScratchFolder folder;
-            const bench::ProcessRun run =
-                bench::runProcess(RAFTLINE_BINARY, {"--headless", "--autoplay", "--levels", std::to_string(kLevels), "--seed",
-                                                    "1", "--data-dir", folder.path()});
+            const bench::ProcessRun run = bench::runProcess(
+                RAFTLINE_BINARY,
+                {"--headless", "--autoplay", "--levels", std::to_string(kLevels), "--seed", "1", "--data-dir", folder.path()});
             const double gameSeconds = summedGameSeconds(run.output, kLevels);
             if (!run.exitedCleanly || gameSeconds <= 0.0) {
                 state.SkipWithError("the game did not win levels 1-40 and exit cleanly");
@@ -142,8 +142,8 @@ void startToPlayable(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
             bench::ScratchFolder folder;
-            const bench::ProcessRun run =
-                bench::runProcess(RAFTLINE_BINARY, {"--headless", "--seed", "1", "--seconds", seconds, "--data-dir", folder.path()});
+            const bench::ProcessRun run = bench::runProcess(
+                RAFTLINE_BINARY, {"--headless", "--seed", "1", "--seconds", seconds, "--data-dir", folder.path()});
             if (!run.exitedCleanly) {
                 state.SkipWithError("the game did not exit cleanly");
                 return;
@@ -180,11 +180,13 @@ const char* const kSteady = "game/steady_frames_level_1/iterations:1";
 RAFTLINE_HEADLINE("logic_frame_us_p50", "us", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "frame_us_p50"); });
 RAFTLINE_HEADLINE("logic_frame_us_p99", "us", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "frame_us_p99"); });
 RAFTLINE_HEADLINE("level_load_ms", "ms", {kGame}, [](const bench::Results& r) { return r.counter(kGame, "load_ms_p50"); });
-RAFTLINE_HEADLINE("headless_speedup", "game s per wall s", {kWhole}, [](const bench::Results& r) { return r.counter(kWhole, "speedup"); });
+RAFTLINE_HEADLINE("headless_speedup", "game s per wall s", {kWhole},
+                  [](const bench::Results& r) { return r.counter(kWhole, "speedup"); });
 RAFTLINE_HEADLINE("steady_frame_allocations", "per frame", {kSteady},
                   [](const bench::Results& r) { return r.counter(kSteady, "allocations_per_frame"); });
 // MB: 10^6 bytes.
-RAFTLINE_HEADLINE("headless_peak_rss_mb", "MB", {kWhole}, [](const bench::Results& r) { return r.counter(kWhole, "peak_rss_mb"); });
+RAFTLINE_HEADLINE("headless_peak_rss_mb", "MB", {kWhole},
+                  [](const bench::Results& r) { return r.counter(kWhole, "peak_rss_mb"); });
 RAFTLINE_HEADLINE("start_ms", "ms", {kStart}, [](const bench::Results& r) { return r.counter(kStart, "start_ms"); });
 
 }  // namespace

@@ -21,9 +21,7 @@ public:
     bool has(const std::string& name) const { return runs_.count(name) != 0; }
     const Run& run(const std::string& name) const { return runs_.at(name); }
     double nsPerIteration(const std::string& name) const { return run(name).cpuNsPerIteration; }
-    double counter(const std::string& name, const std::string& counterName) const {
-        return run(name).counters.at(counterName);
-    }
+    double counter(const std::string& name, const std::string& counterName) const { return run(name).counters.at(counterName); }
     void add(const std::string& name, Run run) { runs_[name] = std::move(run); }
 
 private:

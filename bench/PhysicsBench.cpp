@@ -187,8 +187,7 @@ struct BulletCast {
     const btCollisionObject* object = nullptr;
 };
 
-BulletCast bulletBoxCast(btCollisionWorld& world, btBoxShape& shape, const Vec3& center, const Vec3& direction,
-                         float distance) {
+BulletCast bulletBoxCast(btCollisionWorld& world, btBoxShape& shape, const Vec3& center, const Vec3& direction, float distance) {
     btTransform from, to;
     from.setIdentity();
     to.setIdentity();
@@ -300,11 +299,12 @@ void boxAgreement(benchmark::State& state) {
             const BoxQuery& q = s.boxQueries[k];
             const auto ours = s.world.physics().boxCast(q.center, q.halfExtents, q.direction, 10.0f);
             const BulletCast theirs = bulletBoxCast(*s.bullet, *s.boxShapes[k], q.center, q.direction, 10.0f);
-            const bool agree = ours.has_value() == theirs.hit && (!theirs.hit || std::abs(ours->distance - theirs.distance) < 0.02f);
+            const bool agree = ours.has_value() == theirs.hit &&
+                               (!theirs.hit || std::abs(ours->distance - theirs.distance) < 0.02f);
             same += agree;
             if (!agree && first.empty()) {
-                first = "cast " + std::to_string(k) + ": ours " + (ours ? std::to_string(ours->distance) : "miss") +
-                        ", Bullet " + (theirs.hit ? std::to_string(theirs.distance) : "miss");
+                first = "cast " + std::to_string(k) + ": ours " + (ours ? std::to_string(ours->distance) : "miss") + ", Bullet " +
+                        (theirs.hit ? std::to_string(theirs.distance) : "miss");
             }
         }
     }
@@ -397,7 +397,8 @@ struct MeshScene {
         const Vec3 half = kRaftBodySize * 0.5f;
         const float rounding = std::min({kRaftBodyRadius, half.x, half.y, half.z});
         for (float x : {-1.0f, 1.0f}) {
-            for (float z : {-1.0f, 1.0f}) raftShape.addPoint(btVector3(x * (half.x - rounding), 0.0f, z * (half.z - rounding)), false);
+            for (float z : {-1.0f, 1.0f})
+                raftShape.addPoint(btVector3(x * (half.x - rounding), 0.0f, z * (half.z - rounding)), false);
         }
         raftShape.recalcLocalAabb();
         raftShape.setMargin(rounding);
@@ -582,10 +583,14 @@ double ns(const bench::Results& r, const char* name) { return r.nsPerIteration(n
 
 }  // namespace
 
-RAFTLINE_HEADLINE("boxcast_ns_200", "ns", {"physics/boxcast_200"}, [](const bench::Results& r) { return ns(r, "physics/boxcast_200"); });
-RAFTLINE_HEADLINE("raycast_ns_200", "ns", {"physics/raycast_200"}, [](const bench::Results& r) { return ns(r, "physics/raycast_200"); });
-RAFTLINE_HEADLINE("boxcast_ns_2000", "ns", {"physics/boxcast_2000"}, [](const bench::Results& r) { return ns(r, "physics/boxcast_2000"); });
-RAFTLINE_HEADLINE("raycast_ns_2000", "ns", {"physics/raycast_2000"}, [](const bench::Results& r) { return ns(r, "physics/raycast_2000"); });
+RAFTLINE_HEADLINE("boxcast_ns_200", "ns", {"physics/boxcast_200"},
+                  [](const bench::Results& r) { return ns(r, "physics/boxcast_200"); });
+RAFTLINE_HEADLINE("raycast_ns_200", "ns", {"physics/raycast_200"},
+                  [](const bench::Results& r) { return ns(r, "physics/raycast_200"); });
+RAFTLINE_HEADLINE("boxcast_ns_2000", "ns", {"physics/boxcast_2000"},
+                  [](const bench::Results& r) { return ns(r, "physics/boxcast_2000"); });
+RAFTLINE_HEADLINE("raycast_ns_2000", "ns", {"physics/raycast_2000"},
+                  [](const bench::Results& r) { return ns(r, "physics/raycast_2000"); });
 // The mesh casts time every query in each iteration.
 RAFTLINE_HEADLINE("meshcast_ns_200", "ns", {"physics/meshcast_200"},
                   [](const bench::Results& r) { return ns(r, "physics/meshcast_200") / kQueries; });

@@ -181,7 +181,8 @@ private:
             }
         }
         return R"({"template": "Stage01", "root": {"name": "Stage 01", "active": false,
-                   "children": [{"name": "Rafts", "children": [)" + rafts + "]}]}}";
+                   "children": [{"name": "Rafts", "children": [)" +
+               rafts + "]}]}}";
     }
 
     static raftline::Options options() {
@@ -320,7 +321,8 @@ int drawnFrames(const std::vector<std::string>& arguments) {
                 window->present();
                 glFinish();
             }
-            const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
+            const double wallMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
             std::printf("%.4f %.4f\n", (cpu() - cpuBefore) * 1000.0 / frames, wallMs / frames);
         }
     }
@@ -334,10 +336,10 @@ void drawnFrameCost(benchmark::State& state, int width, int height) {
     const int frames = bench::smoke() ? 2 : 60;
     double cpuMs = 0.0, wallMs = 0.0;
     for (auto _ : state) {
-        const bench::ProcessRun run =
-            bench::runProcess(bench::benchBinary(), {"--child_task=drawn_frames", std::to_string(width), std::to_string(height),
-                                                     std::to_string(frames)},
-                              {{"mesa_glthread", ""}});
+        const bench::ProcessRun run = bench::runProcess(
+            bench::benchBinary(),
+            {"--child_task=drawn_frames", std::to_string(width), std::to_string(height), std::to_string(frames)},
+            {{"mesa_glthread", ""}});
         if (!run.exitedCleanly || std::sscanf(run.output.c_str(), "%lf %lf", &cpuMs, &wallMs) != 2) {
             state.SkipWithError("the drawing process failed (no OpenGL ES 3.0 context?)");
             return;
@@ -367,8 +369,9 @@ RAFTLINE_HEADLINE("draw_calls", "calls", {"render/frame_40_rafts_120_customers/i
 RAFTLINE_HEADLINE("render_frame_cpu_ms", "ms", {"render/drawn_frame_level_3_540x960/iterations:1"}, [](const bench::Results& r) {
     return r.counter("render/drawn_frame_level_3_540x960/iterations:1", "cpu_ms_per_frame");
 });
-RAFTLINE_HEADLINE("render_frame_cpu_ms_phone", "ms", {"render/drawn_frame_level_3_1170x2532/iterations:1"}, [](const bench::Results& r) {
-    return r.counter("render/drawn_frame_level_3_1170x2532/iterations:1", "cpu_ms_per_frame");
-});
+RAFTLINE_HEADLINE("render_frame_cpu_ms_phone", "ms", {"render/drawn_frame_level_3_1170x2532/iterations:1"},
+                  [](const bench::Results& r) {
+                      return r.counter("render/drawn_frame_level_3_1170x2532/iterations:1", "cpu_ms_per_frame");
+                  });
 RAFTLINE_HEADLINE("peak_rss_mb", "MB", {"render/peak_rss/iterations:1"},
                   [](const bench::Results& r) { return r.counter("render/peak_rss/iterations:1", "peak_mb"); });

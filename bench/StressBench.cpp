@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kTaps = 5;            // one per dock: no waiting for a dock to free between them
+constexpr int kTaps = 5;  // one per dock: no waiting for a dock to free between them
 constexpr int kQuietFrames = 11;
 constexpr int kBoardings = 5;
 
@@ -178,9 +178,10 @@ double slope(const std::vector<double>& x, const std::vector<double>& y) {
 // what the next stage's pages cost), twice over; the slope of resident size
 // against rafts, fitted by least squares.
 void residentPerRaft(benchmark::State& state) {
-    const std::vector<std::string> stages =
-        bench::smoke() ? std::vector<std::string>{"stress-100", "stress-1000"}
-                       : std::vector<std::string>{"stress-100", "stress-1000", "stress-10000", "stress-100", "stress-1000", "stress-10000"};
+    const std::vector<std::string> stages = bench::smoke()
+                                                ? std::vector<std::string>{"stress-100", "stress-1000"}
+                                                : std::vector<std::string>{"stress-100", "stress-1000", "stress-10000",
+                                                                           "stress-100", "stress-1000", "stress-10000"};
     std::vector<double> rafts, kb;
     for (auto _ : state) {
         for (const std::string& stage : stages) {
@@ -274,10 +275,14 @@ RAFTLINE_HEADLINE("tap_growth_100_1000", "exponent", {k100, k1000},
 RAFTLINE_HEADLINE("tap_growth_1000_10000", "exponent", {k1000, k10000},
                   [](const bench::Results& r) { return growth(r, k1000, k10000, "tap_us"); });
 RAFTLINE_HEADLINE("frame_us_1000", "us", {k1000}, [](const bench::Results& r) { return r.counter(k1000, "quiet_frame_us"); });
-RAFTLINE_HEADLINE("boarding_frame_us_10000", "us", {k10000}, [](const bench::Results& r) { return r.counter(k10000, "boarding_frame_us"); });
-RAFTLINE_HEADLINE("rss_kb_per_raft", "KB", {kResident}, [](const bench::Results& r) { return r.counter(kResident, "kb_per_raft"); });
-RAFTLINE_HEADLINE("stress_level_s_1000", "s", {kLevel1000}, [](const bench::Results& r) { return r.counter(kLevel1000, "seconds"); });
-RAFTLINE_HEADLINE("stress_level_s_10000", "s", {kLevel10000}, [](const bench::Results& r) { return r.counter(kLevel10000, "seconds"); });
+RAFTLINE_HEADLINE("boarding_frame_us_10000", "us", {k10000},
+                  [](const bench::Results& r) { return r.counter(k10000, "boarding_frame_us"); });
+RAFTLINE_HEADLINE("rss_kb_per_raft", "KB", {kResident},
+                  [](const bench::Results& r) { return r.counter(kResident, "kb_per_raft"); });
+RAFTLINE_HEADLINE("stress_level_s_1000", "s", {kLevel1000},
+                  [](const bench::Results& r) { return r.counter(kLevel1000, "seconds"); });
+RAFTLINE_HEADLINE("stress_level_s_10000", "s", {kLevel10000},
+                  [](const bench::Results& r) { return r.counter(kLevel10000, "seconds"); });
 RAFTLINE_HEADLINE("stress_level_growth", "exponent", {kLevel1000, kLevel10000},
                   [](const bench::Results& r) { return growth(r, kLevel1000, kLevel10000, "seconds"); });
 

@@ -118,8 +118,7 @@ struct Chain {
 
     void start() const {
         const Chain next = *this;
-        tweens->value(*owner, 0.0f, 1.0f, seconds, [v = value](float x) { *v = x; })
-            .onComplete([next] { next.start(); });
+        tweens->value(*owner, 0.0f, 1.0f, seconds, [v = value](float x) { *v = x; }).onComplete([next] { next.start(); });
     }
 };
 

@@ -221,7 +221,8 @@ void SceneCollector::visit(engine::GameObject& object, const engine::Mat4* pose,
             case Kind::Other: break;
             case Kind::MeshFilter: filter = static_cast<engine::MeshFilter*>(&component); break;
             case Kind::MeshRenderer:
-                if (component.enabled() && rendererCount < 2) renderers[rendererCount++] = static_cast<engine::Renderer*>(&component);
+                if (component.enabled() && rendererCount < 2)
+                    renderers[rendererCount++] = static_cast<engine::Renderer*>(&component);
                 break;
             case Kind::SpriteRenderer: {
                 if (!component.enabled()) break;
@@ -252,9 +253,8 @@ void SceneCollector::visit(engine::GameObject& object, const engine::Mat4* pose,
                 if (!text.enabled() || text.text().empty() || text.color().a <= 0.0f || !out_->camera.valid) break;
                 engine::Vec3 at = object.transform().position();
                 if (underFigure) at.y += floatingTextLift(out_->time, figurePhase);
-                const float size =
-                    text.characterSize() * static_cast<float>(text.fontSize()) * look_.worldTextUnitsPerPoint *
-                    object.transform().lossyScale().y;
+                const float size = text.characterSize() * static_cast<float>(text.fontSize()) * look_.worldTextUnitsPerPoint *
+                                   object.transform().lossyScale().y;
                 thread_local TextBlock block;
                 block.glyphs.clear();
                 layoutText(text.text(), size, TextAlign::Center, TextBox{{0.0f, 0.0f}, {0.0f, 0.0f}, false}, block);
@@ -284,8 +284,8 @@ void SceneCollector::visit(engine::GameObject& object, const engine::Mat4* pose,
             }
             case Kind::Canvas:
                 if (component.enabled()) {
-                    canvases_.push_back({static_cast<engine::Canvas*>(&component),
-                                         static_cast<engine::Canvas&>(component).sortingOrder()});
+                    canvases_.push_back(
+                        {static_cast<engine::Canvas*>(&component), static_cast<engine::Canvas&>(component).sortingOrder()});
                     return;  // the interface is collected after the 3D pass
                 }
                 break;

@@ -19,16 +19,16 @@ Viewport fitPortrait(int framebufferWidth, int framebufferHeight) {
     return v;
 }
 
-engine::Vec2 windowToGame(const engine::Vec2& windowPoint, const engine::Vec2& windowSize,
-                          const engine::Vec2& framebufferSize, const Viewport& viewport) {
+engine::Vec2 windowToGame(const engine::Vec2& windowPoint, const engine::Vec2& windowSize, const engine::Vec2& framebufferSize,
+                          const Viewport& viewport) {
     const engine::Vec2 density(windowSize.x > 0.0f ? framebufferSize.x / windowSize.x : 1.0f,
                                windowSize.y > 0.0f ? framebufferSize.y / windowSize.y : 1.0f);
     const engine::Vec2 pixels = windowPoint * density;
     return {pixels.x - static_cast<float>(viewport.x), framebufferSize.y - pixels.y - static_cast<float>(viewport.y)};
 }
 
-engine::Vec2 gameToWindow(const engine::Vec2& gamePoint, const engine::Vec2& windowSize,
-                          const engine::Vec2& framebufferSize, const Viewport& viewport) {
+engine::Vec2 gameToWindow(const engine::Vec2& gamePoint, const engine::Vec2& windowSize, const engine::Vec2& framebufferSize,
+                          const Viewport& viewport) {
     const engine::Vec2 scale(framebufferSize.x > 0.0f ? windowSize.x / framebufferSize.x : 1.0f,
                              framebufferSize.y > 0.0f ? windowSize.y / framebufferSize.y : 1.0f);
     const engine::Vec2 pixels(gamePoint.x + static_cast<float>(viewport.x),

@@ -25,12 +25,12 @@ Viewport fitPortrait(int framebufferWidth, int framebufferHeight);
 // A point in window coordinates (origin top left, in the window's own units,
 // which high-density screens scale) to the game's screen pixels (origin bottom
 // left of the viewport).
-engine::Vec2 windowToGame(const engine::Vec2& windowPoint, const engine::Vec2& windowSize,
-                          const engine::Vec2& framebufferSize, const Viewport& viewport);
+engine::Vec2 windowToGame(const engine::Vec2& windowPoint, const engine::Vec2& windowSize, const engine::Vec2& framebufferSize,
+                          const Viewport& viewport);
 // The reverse: a point of the game's screen back to window coordinates (where
 // a browser test or a tool would put a finger).
-engine::Vec2 gameToWindow(const engine::Vec2& gamePoint, const engine::Vec2& windowSize,
-                          const engine::Vec2& framebufferSize, const Viewport& viewport);
+engine::Vec2 gameToWindow(const engine::Vec2& gamePoint, const engine::Vec2& windowSize, const engine::Vec2& framebufferSize,
+                          const Viewport& viewport);
 
 // A high-density screen's pixels, and what they cost. The canvas's pixels are
 // the screen's own up to twice the page's units (a DPR 2 screen is drawn pixel

@@ -14,7 +14,7 @@ namespace render {
 struct WalkwayLook {
     float plankSpacing = 0.36f;  // centre to centre along the path
     float postSpacing = 1.8f;
-    float deckDrop = 0.04f;      // the deck's top sits this far below the path (the customers' feet)
+    float deckDrop = 0.04f;  // the deck's top sits this far below the path (the customers' feet)
 };
 
 // Boards across the path and posts down to the water on both sides, as
@@ -27,8 +27,8 @@ public:
     const std::vector<MeshInstance>& planks() const { return planks_; }
     const std::vector<MeshInstance>& posts() const { return posts_; }
 
-    static constexpr float kPlankWidth = 1.15f;   // across the path
-    static constexpr float kPlankDepth = 0.3f;    // along the path
+    static constexpr float kPlankWidth = 1.15f;  // across the path
+    static constexpr float kPlankDepth = 0.3f;   // along the path
     static constexpr float kPlankThickness = 0.1f;
     static constexpr float kPostRadius = 0.07f;
     static constexpr float kPostHeight = 1.0f;

@@ -66,7 +66,7 @@ constexpr float kLabelPunchDivisor = 3.0f;  // the remaining-count label, by a t
 constexpr float kLabelPunchSeconds = 0.3f;
 constexpr float kLandingPunchDivisor = 5.0f;  // a landed customer and the emptied dock, by a fifth
 constexpr float kLandingPunchSeconds = 0.2f;
-constexpr float kRaftRockDegrees = 10.0f;  // the raft tips towards the customer who lands on it
+constexpr float kRaftRockDegrees = 10.0f;     // the raft tips towards the customer who lands on it
 constexpr float kShortestRockAngles = 1e-5f;  // below it, the angles have no direction to tip in
 
 // The customer's flip (one whole turn about its own x axis) and its turn to face the dock.
@@ -111,9 +111,7 @@ void DockManager::addAnimation(std::int32_t delta) {
     announceCounters();
 }
 
-void DockManager::announceCounters() const {
-    world().events().publish(DockCounters{raftAboutToDoc, isCustomerHandled});
-}
+void DockManager::announceCounters() const { world().events().publish(DockCounters{raftAboutToDoc, isCustomerHandled}); }
 
 // --- creation and start ---
 
@@ -214,7 +212,8 @@ const std::vector<rules::DockView>& DockManager::readDockViews() {
 }
 
 std::optional<engine::Color> DockManager::headColor() const {
-    const ColorChanger* head = customerParentObject ? customerParentObject->findInSelfOrActiveDescendants<ColorChanger>() : nullptr;
+    const ColorChanger* head = customerParentObject ? customerParentObject->findInSelfOrActiveDescendants<ColorChanger>()
+                                                    : nullptr;
     if (!head) return std::nullopt;
     return head->color;
 }
@@ -401,8 +400,9 @@ void DockManager::JumpOntoSeat(BoardingRecord& record, int seat) {
         tweens.rotate(flipper->transform(), {kFlipDegrees, 0.0f, 0.0f}, animationTime, engine::RotateMode::FullTurns,
                       engine::Space::Local);
     }
-    tweens.rotate(tempCx.transform(), {0.0f, kFacingDockDegrees, 0.0f}, animationTime, engine::RotateMode::Shortest,
-                  engine::Space::World)
+    tweens
+        .rotate(tempCx.transform(), {0.0f, kFacingDockDegrees, 0.0f}, animationTime, engine::RotateMode::Shortest,
+                engine::Space::World)
         .onComplete([this, kept = record.shared_from_this()] { LandingStep(*kept); });
 }
 
@@ -440,8 +440,8 @@ void DockManager::LandingStep(BoardingRecord& record) {
     engine::TweenScheduler& tweens = world().tweens();
     if (engine::GameObject* flipper = tempCx.child(0)) tweens.rewindTarget(&flipper->transform());
     tweens.rewindTarget(&tempCx.transform());
-    tweens.punchScale(tempCx.transform(), tempCx.transform().localScale() / kLandingPunchDivisor, kLandingPunchSeconds,
-                      kOneSwing, kFullSpring);
+    tweens.punchScale(tempCx.transform(), tempCx.transform().localScale() / kLandingPunchDivisor, kLandingPunchSeconds, kOneSwing,
+                      kFullSpring);
 
     // The raft tips towards where the customer landed; its punch's end is the
     // end of this boarding's animations.
@@ -488,8 +488,9 @@ void DockManager::DepartureStep(DepartureRecord& departure) {
     engine::Transform& rt = raftObject.transform();
     tweens.moveAxis(rt, engine::Axis::X, kSailAwayX, t).ease(engine::Ease::InQuart);
     tweens.moveAxis(rt, engine::Axis::Z, kSailAwayZ, t).ease(engine::Ease::OutBack);
-    tweens.rotate(rt, rt.eulerAngles() + engine::Vec3(0.0f, kSailAwayTurnDegrees, 0.0f), t, engine::RotateMode::FullTurns,
-                  engine::Space::World)
+    tweens
+        .rotate(rt, rt.eulerAngles() + engine::Vec3(0.0f, kSailAwayTurnDegrees, 0.0f), t, engine::RotateMode::FullTurns,
+                engine::Space::World)
         .ease(engine::Ease::InBack)
         .onComplete([this, &raftObject] { DepartureCompletion(raftObject); });
     world().events().publish(RaftDeparted{raftObject, boarding.tempIndex});

@@ -70,9 +70,7 @@ void traceGameEvents(engine::World& world) {
     lines.each<RaftDeparted>([](Trace& t, const RaftDeparted& e) {
         t.emit("depart", {{"raft", e.raft.name()}, {"dock", e.dock}});
     });
-    lines.each<RemainingCountShown>([](Trace& t, const RemainingCountShown& e) {
-        t.emit("remaining", {{"text", e.text}});
-    });
+    lines.each<RemainingCountShown>([](Trace& t, const RemainingCountShown& e) { t.emit("remaining", {{"text", e.text}}); });
     lines.each<DockCounters>([](Trace& t, const DockCounters& e) {
         // These change with every jump and boarding: a line only for a debug trace.
         if (!t.debugEnabled()) return;
@@ -84,12 +82,8 @@ void traceGameEvents(engine::World& world) {
         if (e.stressStage) fields["stage"] = *e.stressStage;
         t.emit(e.won ? "won" : "lost", fields);
     });
-    lines.each<ResultScreenShown>([](Trace& t, const ResultScreenShown& e) {
-        t.emit("screen", {{"screen", e.screen}});
-    });
-    lines.each<SettingsPanelShown>([](Trace& t, const SettingsPanelShown& e) {
-        t.emit("settings_panel", {{"open", e.open}});
-    });
+    lines.each<ResultScreenShown>([](Trace& t, const ResultScreenShown& e) { t.emit("screen", {{"screen", e.screen}}); });
+    lines.each<SettingsPanelShown>([](Trace& t, const SettingsPanelShown& e) { t.emit("settings_panel", {{"open", e.open}}); });
     lines.each<HintShown>([](Trace& t, const HintShown& e) {
         t.emit("hint", {{"raft", e.raft ? Trace::Fields(e.raft->name()) : Trace::Fields()}});
     });

@@ -107,8 +107,8 @@ struct DockCounters {
 struct LevelFinished {
     bool won = false;
     std::int32_t level = 0;
-    std::optional<std::int32_t> next;  // the level stored to play next, after a win
-    const std::string* stressStage = nullptr;    // when a stress stage was played, its name
+    std::optional<std::int32_t> next;          // the level stored to play next, after a win
+    const std::string* stressStage = nullptr;  // when a stress stage was played, its name
 };
 
 // The result screen ("won" or "lost") is showing.

@@ -42,7 +42,8 @@ constexpr std::int32_t kLastLevelOfEveryDockCut = 19;
 
 int fewestDocksInPlay(int sceneDocks) {
     int fewest = std::numeric_limits<int>::max();
-    for (std::int32_t level = 1; level <= kLastLevelOfEveryDockCut; ++level) fewest = std::min(fewest, rules::docksInPlay(level, sceneDocks));
+    for (std::int32_t level = 1; level <= kLastLevelOfEveryDockCut; ++level)
+        fewest = std::min(fewest, rules::docksInPlay(level, sceneDocks));
     return fewest;
 }
 
@@ -131,9 +132,7 @@ std::string number(float v) {
     return t == "-0" ? "0" : t;
 }
 
-std::string scaleText(const engine::Vec3& s) {
-    return "[" + number(s.x) + ", " + number(s.y) + ", " + number(s.z) + "]";
-}
+std::string scaleText(const engine::Vec3& s) { return "[" + number(s.x) + ", " + number(s.y) + ", " + number(s.z) + "]"; }
 
 }  // namespace
 
@@ -144,9 +143,10 @@ void LevelDataRules::DocksForEveryLevel(const engine::PlacedComponent& docks, en
     // With no dock in play the loss test holds on the level's first frame.
     int needed = count;
     while (fewestDocksInPlay(needed) < 1) ++needed;
-    report.refuse(docks.fieldLocation("Docks"),
-                  "at least " + std::to_string(needed) + " docks, so that every level keeps one once the row is cut (levels 1 to 10 " +
-                      "leave out the first and the last), but there " + (count == 1 ? "is 1" : "are " + std::to_string(count)));
+    report.refuse(docks.fieldLocation("Docks"), "at least " + std::to_string(needed) +
+                                                    " docks, so that every level keeps one once the row is cut (levels 1 to 10 " +
+                                                    "leave out the first and the last), but there " +
+                                                    (count == 1 ? "is 1" : "are " + std::to_string(count)));
 }
 
 namespace {
@@ -181,7 +181,8 @@ void LevelDataRules::DocksHoldOneRaftEach(const engine::PlacedComponent& docks, 
         Subtree below;
     };
     std::vector<Apart> apart;
-    if (const std::optional<engine::PlacedObject> rafts = docks.object("raftParentObject")) apart.push_back({"the raft parent", *rafts, Subtree(*rafts)});
+    if (const std::optional<engine::PlacedObject> rafts = docks.object("raftParentObject"))
+        apart.push_back({"the raft parent", *rafts, Subtree(*rafts)});
     if (const std::optional<engine::PlacedComponent> game = docks.owner().component<GameManager>()) {
         for (const char* field : {"StageParent", "RandomStageParent", "StressStageParent"}) {
             if (const std::optional<engine::PlacedObject> stages = game->object(field)) {
@@ -189,8 +190,9 @@ void LevelDataRules::DocksHoldOneRaftEach(const engine::PlacedComponent& docks, 
             }
         }
     }
-    const std::string expected = "docks that stand apart, each listed once and neither in nor holding another dock, a raft or the "
-                                 "level's rafts and stages (a dock holds every raft below it, so it would hold two at once), but ";
+    const std::string expected =
+        "docks that stand apart, each listed once and neither in nor holding another dock, a raft or the "
+        "level's rafts and stages (a dock holds every raft below it, so it would hold two at once), but ";
     const auto refuse = [&](const std::string& why) { report.refuse(docks.fieldLocation("Docks"), expected + why); };
     const std::vector<engine::PlacedObject> list = docks.objects("Docks");
     std::vector<Subtree> listed;
@@ -222,10 +224,13 @@ void LevelDataRules::StagesHoldRafts(const engine::PlacedComponent& game, engine
         collectRafts(stage, kMostRaftsPerStage, rafts);
         const std::string named = "\"" + stage.name() + "\"" + raftsFileNote(stage);
         if (rafts.empty()) {
-            report.refuse(stage.location(), "a stage with at least one raft that plays (a level without rafts can never be won; a raft "
-                                            "below an object that starts inactive never plays), but " + named + " holds none");
+            report.refuse(stage.location(),
+                          "a stage with at least one raft that plays (a level without rafts can never be won; a raft "
+                          "below an object that starts inactive never plays), but " +
+                              named + " holds none");
         } else if (rafts.size() > kMostRaftsPerStage) {
-            report.refuse(stage.location(), "a stage of at most " + std::to_string(kMostRaftsPerStage) + " rafts, but " + named + " holds more");
+            report.refuse(stage.location(),
+                          "a stage of at most " + std::to_string(kMostRaftsPerStage) + " rafts, but " + named + " holds more");
         }
         if (report.refused()) return;
     }
@@ -237,10 +242,13 @@ void LevelDataRules::RaftCanBeTapped(const engine::PlacedComponent& raft, engine
     for (const engine::PlacedObject& object : chain) {
         const engine::Vec3 scale = object.scale();
         if (!degenerate(scale)) continue;
-        const std::string which = &object == &chain.back() ? "the raft" : "\"" + object.name() + "\", above the raft \"" + raft.owner().name() + "\",";
-        report.refuse(object.scaleLocation(), "a scale of at least " + number(kSmallestRaftScale) +
-                                                  " either way on every axis (a raft scaled to nothing can never be tapped), but " +
-                                                  which + " has " + scaleText(scale));
+        const std::string which = &object == &chain.back()
+                                      ? "the raft"
+                                      : "\"" + object.name() + "\", above the raft \"" + raft.owner().name() + "\",";
+        report.refuse(object.scaleLocation(),
+                      "a scale of at least " + number(kSmallestRaftScale) +
+                          " either way on every axis (a raft scaled to nothing can never be tapped), but " + which + " has " +
+                          scaleText(scale));
         return;
     }
 }
@@ -255,8 +263,9 @@ void LevelDataRules::ResultScreensPlayOn(const engine::PlacedComponent& game, en
     };
     for (const char* field : {"ResultWonUI", "ResultLostUI"}) {
         const std::optional<engine::PlacedObject> screen = game.object(field);
-        const std::string expected = "a result screen holding a button that calls GameManager.ReplayScene (a level that has ended "
-                                     "moves on only through it), but ";
+        const std::string expected =
+            "a result screen holding a button that calls GameManager.ReplayScene (a level that has ended "
+            "moves on only through it), but ";
         if (!screen) {
             report.refuse(game.fieldLocation(field), expected + "there is none");
             return;
@@ -274,28 +283,32 @@ void LevelDataRules::RaftCanSail(const engine::PlacedComponent& raft, engine::Sc
     if (!seats || seats->children().empty()) {
         report.refuse(raft.fieldLocation("ReferenceCxPositionParent"),
                       "the object that holds the raft's seats, with a seat at least (a raft without seats never fills, so it "
-                      "never sails), but the raft " + named + " has " + (seats ? "no seat under " + inQuotes(seats->name()) : "none"));
+                      "never sails), but the raft " +
+                          named + " has " + (seats ? "no seat under " + inQuotes(seats->name()) : "none"));
         return;
     }
     const std::optional<engine::PlacedObject> sitting = raft.object("CxPositionParent");
     if (!sitting) {
         report.refuse(raft.fieldLocation("CxPositionParent"),
                       "the object that the customers who board sit under (without it they are neither queued nor seated), but "
-                      "the raft " + named + " has none");
+                      "the raft " +
+                          named + " has none");
         return;
     }
     if (!sitting->children().empty()) {
         // Its children are the raft's load: one there from the start is a seat taken by nobody.
         report.refuse(raft.fieldLocation("CxPositionParent"),
                       "an empty object for the customers who board to sit under (its children count as seated), but " +
-                          inQuotes(sitting->name()) + " of the raft " + named + " holds " + std::to_string(sitting->children().size()) +
-                          " already");
+                          inQuotes(sitting->name()) + " of the raft " + named + " holds " +
+                          std::to_string(sitting->children().size()) + " already");
         return;
     }
-    if (!firstActive(raft.owner(), [](const engine::PlacedObject& o) { return o.carries(&isA<engine::Collider>); },
-                     /*selfMayBeInactive=*/true)) {
-        report.refuse(raft.location(), "a collider on the raft or an object below it (the tap's ray meets nothing else), but the raft " +
-                                           named + " has none");
+    if (!firstActive(
+            raft.owner(), [](const engine::PlacedObject& o) { return o.carries(&isA<engine::Collider>); },
+            /*selfMayBeInactive=*/true)) {
+        report.refuse(raft.location(),
+                      "a collider on the raft or an object below it (the tap's ray meets nothing else), but the raft " + named +
+                          " has none");
         return;
     }
     // Active or waiting to be (an effect played at the raft's departure): a raft
@@ -306,13 +319,16 @@ void LevelDataRules::RaftCanSail(const engine::PlacedComponent& raft, engine::Sc
         const engine::PlacedObject object = below.back();
         below.pop_back();
         if (object.carries(&isA<Raft>)) {
-            report.refuse(object.location(), "no raft inside another (a docked raft takes those in it into the dock), but the raft " +
-                                                 inQuotes(object.name()) + " lies in the raft " + named);
+            report.refuse(object.location(),
+                          "no raft inside another (a docked raft takes those in it into the dock), but the raft " +
+                              inQuotes(object.name()) + " lies in the raft " + named);
             return;
         }
         if (object.carries(&isA<Customer>)) {
-            report.refuse(object.location(), "no customer in a raft but those who board (one placed there is neither queued nor "
-                                             "seated), but the customer " + inQuotes(object.name()) + " lies in the raft " + named);
+            report.refuse(object.location(),
+                          "no customer in a raft but those who board (one placed there is neither queued nor "
+                          "seated), but the customer " +
+                              inQuotes(object.name()) + " lies in the raft " + named);
             return;
         }
         for (const engine::PlacedObject& child : object.children()) below.push_back(child);
@@ -324,8 +340,10 @@ void LevelDataRules::CustomerCanBoard(const engine::PlacedComponent& customer, e
     const std::string named = "the customer " + inQuotes(owner.name());
     // A customer built inactive from its template never joins the queue.
     if (owner.ancestors().empty() && owner.desc().jsonPath == "root" && !owner.activeSelf()) {
-        report.refuse(owner.location(), "a customer that starts active (one built inactive never joins the queue, and the level waits "
-                                        "for it for ever), but " + named + " starts inactive");
+        report.refuse(owner.location(),
+                      "a customer that starts active (one built inactive never joins the queue, and the level waits "
+                      "for it for ever), but " +
+                          named + " starts inactive");
         return;
     }
     std::vector<engine::PlacedObject> below = owner.children();
@@ -333,8 +351,9 @@ void LevelDataRules::CustomerCanBoard(const engine::PlacedComponent& customer, e
         const engine::PlacedObject object = below.back();
         below.pop_back();
         if (object.carries(&isA<Raft>)) {
-            report.refuse(object.location(), "no raft in a customer (it would count as a raft in play wherever the customer goes), but " +
-                                                 named + " holds the raft " + inQuotes(object.name()));
+            report.refuse(object.location(),
+                          "no raft in a customer (it would count as a raft in play wherever the customer goes), but " + named +
+                              " holds the raft " + inQuotes(object.name()));
             return;
         }
         for (const engine::PlacedObject& child : object.children()) below.push_back(child);
@@ -348,7 +367,8 @@ namespace {
 // with neither stages nor a random stage (a test's harbour) is one stage itself.
 class RaftPlaces {
 public:
-    RaftPlaces(const engine::PlacedObject* stageParent, bool stagesChosen, engine::LayerMask taps, engine::SceneDataReport& report)
+    RaftPlaces(const engine::PlacedObject* stageParent, bool stagesChosen, engine::LayerMask taps,
+               engine::SceneDataReport& report)
         : stageParent_(stageParent ? &stageParent->desc() : nullptr), stagesChosen_(stagesChosen), taps_(taps), report_(report) {}
 
     void walk(const engine::PlacedObject& object, const engine::PlacedObject* parent, const engine::PlacedObject* stage) {
@@ -361,8 +381,10 @@ public:
             return;
         }
         if (object.carries(&isA<Customer>)) {
-            report_.refuse(object.location(), "customers only as the queue builders make them (one placed in the level scene is "
-                                              "neither queued nor seated), but the customer " + inQuotes(object.name()) + " is placed here");
+            report_.refuse(object.location(),
+                           "customers only as the queue builders make them (one placed in the level scene is "
+                           "neither queued nor seated), but the customer " +
+                               inQuotes(object.name()) + " is placed here");
             return;
         }
         for (const engine::PlacedObject& child : object.children()) {
@@ -374,20 +396,25 @@ private:
     void place(const engine::PlacedObject& raft, const engine::PlacedObject* parent, const engine::PlacedObject* stage) {
         const std::string named = "the raft " + inQuotes(raft.name());
         if ((!stage && stagesChosen_) || !parent) {
-            report_.refuse(raft.location(), "a raft only in a stage of the level (a child of the stage parent), where the level's "
-                                            "rafts are, but " + named + " lies outside every stage");
+            report_.refuse(raft.location(),
+                           "a raft only in a stage of the level (a child of the stage parent), where the level's "
+                           "rafts are, but " +
+                               named + " lies outside every stage");
             return;
         }
-        const auto [first, fresh] = parents_.try_emplace(stage ? &stage->desc() : nullptr, Parent{&parent->desc(), parent->name()});
+        const auto [first, fresh] = parents_.try_emplace(stage ? &stage->desc() : nullptr,
+                                                         Parent{&parent->desc(), parent->name()});
         if (!fresh && first->second.desc != &parent->desc()) {
-            report_.refuse(raft.location(), "the rafts of a stage under one raft parent (the level's cluster is the first raft's "
-                                            "parent, and the others could never be sent), but " +
-                                                (stage ? "in the stage " + inQuotes(stage->name()) + " " : std::string()) + named +
-                                                " lies under " + inQuotes(parent->name()) + ", not " + inQuotes(first->second.name));
+            report_.refuse(raft.location(),
+                           "the rafts of a stage under one raft parent (the level's cluster is the first raft's "
+                           "parent, and the others could never be sent), but " +
+                               (stage ? "in the stage " + inQuotes(stage->name()) + " " : std::string()) + named +
+                               " lies under " + inQuotes(parent->name()) + ", not " + inQuotes(first->second.name));
             return;
         }
-        const auto collider = firstActive(raft, [](const engine::PlacedObject& o) { return o.carries(&isA<engine::Collider>); },
-                                          /*selfMayBeInactive=*/true);
+        const auto collider = firstActive(
+            raft, [](const engine::PlacedObject& o) { return o.carries(&isA<engine::Collider>); },
+            /*selfMayBeInactive=*/true);
         if (collider && !taps_.contains(collider->layer())) {
             report_.refuse(collider->location(), "a raft's collider on a layer the taps see (Player's playerLayer), but " +
                                                      inQuotes(collider->name()) + " of " + named + " is on layer " +
@@ -417,9 +444,12 @@ engine::LayerMask layersOf(const nlohmann::json* list) {
 // Whether anything in a scene carries the tag the win test counts, a raft or a customer.
 std::optional<engine::PlacedObject> firstRaftOrPlayerTag(const engine::PlacedScene& scene) {
     for (const engine::PlacedObject& root : scene.roots) {
-        if (auto found = firstActive(root, [](const engine::PlacedObject& o) {
-                return o.carries(&isA<Raft>) || o.carries(&isA<Customer>) || o.tag() == "Player";
-            }, /*selfMayBeInactive=*/true)) {
+        if (auto found = firstActive(
+                root,
+                [](const engine::PlacedObject& o) {
+                    return o.carries(&isA<Raft>) || o.carries(&isA<Customer>) || o.tag() == "Player";
+                },
+                /*selfMayBeInactive=*/true)) {
             return found;
         }
     }
@@ -427,11 +457,14 @@ std::optional<engine::PlacedObject> firstRaftOrPlayerTag(const engine::PlacedSce
 }
 
 void checkLevelScene(const engine::PlacedScene& scene, const engine::PlacedObject& camera, engine::SceneDataReport& report) {
-    for (const auto& [has, type] : {std::pair{camera.carries(&isA<DockManager>), "DockManager"}, std::pair{camera.carries(&isA<Player>), "Player"},
-                                    std::pair{camera.carries(&isA<CustomerSpawner>), "CustomerSpawner"}}) {
+    for (const auto& [has, type] :
+         {std::pair{camera.carries(&isA<DockManager>), "DockManager"}, std::pair{camera.carries(&isA<Player>), "Player"},
+          std::pair{camera.carries(&isA<CustomerSpawner>), "CustomerSpawner"}}) {
         if (has) continue;
-        report.refuse(camera.location(), "the level scene's main camera to carry GameManager, DockManager, Player and CustomerSpawner "
-                                         "(the level cannot be played without each), but " + inQuotes(camera.name()) + " has no " + type);
+        report.refuse(camera.location(),
+                      "the level scene's main camera to carry GameManager, DockManager, Player and CustomerSpawner "
+                      "(the level cannot be played without each), but " +
+                          inQuotes(camera.name()) + " has no " + type);
         return;
     }
     const std::optional<engine::PlacedComponent> game = camera.component<GameManager>();
@@ -444,11 +477,13 @@ void checkLevelScene(const engine::PlacedScene& scene, const engine::PlacedObjec
     // The level is won when no active object carries the tag "Player": anything
     // else that does would keep it from ever being won.
     for (const engine::PlacedObject& root : scene.roots) {
-        const auto tagged = firstActive(root, [](const engine::PlacedObject& o) { return o.tag() == "Player" && !o.carries(&isA<Raft>); },
-                                        /*selfMayBeInactive=*/true);
+        const auto tagged = firstActive(
+            root, [](const engine::PlacedObject& o) { return o.tag() == "Player" && !o.carries(&isA<Raft>); },
+            /*selfMayBeInactive=*/true);
         if (tagged) {
-            report.refuse(tagged->location(), "the tag \"Player\" only on rafts (the level is won when no active object carries it), but " +
-                                                  inQuotes(tagged->name()) + " carries it");
+            report.refuse(tagged->location(),
+                          "the tag \"Player\" only on rafts (the level is won when no active object carries it), but " +
+                              inQuotes(tagged->name()) + " carries it");
             return;
         }
     }
@@ -469,15 +504,19 @@ void LevelDataRules::ScenesLeadToALevel(const std::vector<engine::PlacedScene>& 
         }
         // A scene before the level: it opens the next, and holds nothing the level counts.
         if (const auto stray = firstRaftOrPlayerTag(scene)) {
-            report.refuse(stray->location(), "rafts, customers and the tag \"Player\" only in the level scene (an object kept from an "
-                                             "earlier scene would count as one in play), but " + inQuotes(stray->name()) + " of the scene " +
-                                                 inQuotes(scene.name) + " has " +
-                                                 (stray->carries(&isA<Raft>) ? "a Raft" : stray->carries(&isA<Customer>) ? "a Customer" : "the tag"));
+            report.refuse(stray->location(),
+                          "rafts, customers and the tag \"Player\" only in the level scene (an object kept from an "
+                          "earlier scene would count as one in play), but " +
+                              inQuotes(stray->name()) + " of the scene " + inQuotes(scene.name) + " has " +
+                              (stray->carries(&isA<Raft>)       ? "a Raft"
+                               : stray->carries(&isA<Customer>) ? "a Customer"
+                                                                : "the tag"));
             return;
         }
         std::int64_t next = 0;
         engine::DataLocation opener = scene.listed;
-        if (const auto startup = firstActiveInScene(scene, [](const engine::PlacedObject& o) { return o.carries(&isA<engine::AnalyticsStartup>); })) {
+        if (const auto startup = firstActiveInScene(
+                scene, [](const engine::PlacedObject& o) { return o.carries(&isA<engine::AnalyticsStartup>); })) {
             const engine::PlacedComponent component = *startup->component<engine::AnalyticsStartup>();
             const nlohmann::json* index = component.field("nextSceneIndex");
             next = index ? index->get<std::int64_t>() : engine::AnalyticsStartup().nextSceneIndex;
@@ -485,20 +524,21 @@ void LevelDataRules::ScenesLeadToALevel(const std::vector<engine::PlacedScene>& 
         } else if (firstActiveInScene(scene, [](const engine::PlacedObject& o) { return o.carries(&isA<GameSetUpManager>); })) {
             next = GameSetUpManager::kLevelSceneIndex;
         } else {
-            report.refuse(scene.listed, "a scene that plays a level (its main camera carries a GameManager) or opens the next one, but " +
-                                            inQuotes(scene.name) + " does neither, so the game would stand there");
+            report.refuse(scene.listed,
+                          "a scene that plays a level (its main camera carries a GameManager) or opens the next one, but " +
+                              inQuotes(scene.name) + " does neither, so the game would stand there");
             return;
         }
         if (next < 0 || next >= static_cast<std::int64_t>(scenes.size())) {
-            report.refuse(opener, "the build index of a scene of the list (0 to " + std::to_string(scenes.size() - 1) + "), but " +
-                                      inQuotes(scene.name) + " opens build index " + std::to_string(next));
+            report.refuse(opener, "the build index of a scene of the list (0 to " + std::to_string(scenes.size() - 1) +
+                                      "), but " + inQuotes(scene.name) + " opens build index " + std::to_string(next));
             return;
         }
         if (std::find(visited.begin(), visited.end(), static_cast<std::size_t>(next)) != visited.end()) {
             std::string circle;
             for (std::size_t i : visited) circle += scenes[i].name + ", ";
-            report.refuse(opener, "scenes that lead from the first to a level, but they go round in a circle without one (" + circle +
-                                      scenes[static_cast<std::size_t>(next)].name + ")");
+            report.refuse(opener, "scenes that lead from the first to a level, but they go round in a circle without one (" +
+                                      circle + scenes[static_cast<std::size_t>(next)].name + ")");
             return;
         }
         at = static_cast<std::size_t>(next);
@@ -508,7 +548,8 @@ void LevelDataRules::ScenesLeadToALevel(const std::vector<engine::PlacedScene>& 
 void LevelDataRules::RandomStageCanDraw(const engine::PlacedComponent& spawner, engine::SceneDataReport& report) {
     const nlohmann::json* templates = spawner.field("ReferenceRaft");
     if (!templates || templates->empty()) {
-        report.refuse(spawner.fieldLocation("ReferenceRaft"), "at least one raft template for the random stage to draw (with none its slots stay empty)");
+        report.refuse(spawner.fieldLocation("ReferenceRaft"),
+                      "at least one raft template for the random stage to draw (with none its slots stay empty)");
         return;
     }
     const std::vector<engine::PlacedObject> layouts = spawner.objects("SpawnerReferenceTransforms");
@@ -525,10 +566,11 @@ void LevelDataRules::RandomStageCanDraw(const engine::PlacedComponent& spawner, 
         }
         const std::size_t slots = layoutChildren.front().children().size();
         if (slots == 0) {
-            report.refuse(layoutChildren.front().location(), "at least one slot under " + named + " (a random stage without rafts can never be won)");
+            report.refuse(layoutChildren.front().location(),
+                          "at least one slot under " + named + " (a random stage without rafts can never be won)");
         } else if (slots > kMostRaftsPerStage) {
-            report.refuse(layoutChildren.front().location(), "at most " + std::to_string(kMostRaftsPerStage) + " slots under " + named + ", but it has " +
-                                                        std::to_string(slots));
+            report.refuse(layoutChildren.front().location(), "at most " + std::to_string(kMostRaftsPerStage) + " slots under " +
+                                                                 named + ", but it has " + std::to_string(slots));
         }
         if (report.refused()) return;
     }
@@ -537,7 +579,8 @@ void LevelDataRules::RandomStageCanDraw(const engine::PlacedComponent& spawner, 
 void LevelDataRules::FixedQueueFillsSeats(const engine::PlacedComponent& spawner, engine::SceneDataReport& report) {
     ColorTally tally;
     const nlohmann::json* text = spawner.field("customerSpawnerColorString");
-    for (std::int32_t digit : CustomerPredefinedSpawner::ParseColorString(text ? text->get<std::string>() : std::string(), nullptr)) {
+    for (std::int32_t digit :
+         CustomerPredefinedSpawner::ParseColorString(text ? text->get<std::string>() : std::string(), nullptr)) {
         tally.addCustomer(rules::paletteClass(ColorChanger::Palette()[static_cast<std::size_t>(digit)]));
     }
     // The stage's rafts lie below the spawner's object, as the game counts them.
@@ -551,8 +594,8 @@ void LevelDataRules::FixedQueueFillsSeats(const engine::PlacedComponent& spawner
     // last of them wait for a raft that never comes.
     report.refuse(spawner.fieldLocation("customerSpawnerColorString"),
                   "a fixed queue that fills its stage's seats exactly (a raft left short never sails, and the level never ends), "
-                  "but the fixed queue of the stage \"" + spawner.owner().name() + "\"" + raftsFileNote(spawner.owner()) +
-                      " does not (" + tally.mismatch() + ")");
+                  "but the fixed queue of the stage \"" +
+                      spawner.owner().name() + "\"" + raftsFileNote(spawner.owner()) + " does not (" + tally.mismatch() + ")");
 }
 
 void LevelDataRules::StressStageCanBuild(const engine::PlacedComponent& stage, engine::SceneDataReport& report) {
@@ -575,7 +618,8 @@ void LevelDataRules::StressStageCanBuild(const engine::PlacedComponent& stage, e
         report.refuse(stage.fieldLocation("RaftTemplates"), "at least one raft template for the stress stage to draw");
         return;
     }
-    if (const nlohmann::json* scale = stage.field("raftScale"); scale && scale->is_number() && scale->get<float>() < kSmallestRaftScale) {
+    if (const nlohmann::json* scale = stage.field("raftScale");
+        scale && scale->is_number() && scale->get<float>() < kSmallestRaftScale) {
         report.refuse(stage.fieldLocation("raftScale"), "a scale of at least " + number(kSmallestRaftScale) +
                                                             " (a raft scaled to nothing can never be tapped), but it is " +
                                                             number(scale->get<float>()));

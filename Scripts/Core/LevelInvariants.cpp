@@ -90,7 +90,8 @@ const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
         const bool seated = parent && std::binary_search(seatParents_.begin(), seatParents_.end(), parent);
         // Customers made this frame have not told the dock manager their parent yet.
         const bool justMade = !docks->customerParentObject && !seated;
-        if (!(queued || seated || justMade)) breaks.push_back("customer " + customer->gameObject().name() + " is neither queued nor seated");
+        if (!(queued || seated || justMade))
+            breaks.push_back("customer " + customer->gameObject().name() + " is neither queued nor seated");
     }
     for (const Raft* raft : rafts) {
         const int capacity = raft->seatCount();
@@ -120,7 +121,8 @@ const std::vector<std::string>& LevelInvariantCheck::run(engine::World& world) {
             const bool tappable = rules::tappable(true, raft->AnyRaftAboveStillInTheCluster());
             if (raft->isEnabledToBeSelected() == tappable) continue;
             breaks.push_back("raft " + raft->gameObject().name() +
-                             (tappable ? " shows covered with no raft it waits for left in the cluster" : " may be tapped while a raft it waits for is in the cluster"));
+                             (tappable ? " shows covered with no raft it waits for left in the cluster"
+                                       : " may be tapped while a raft it waits for is in the cluster"));
         }
     }
     for (engine::GameObject* dock : docks->Docks) {

@@ -63,8 +63,8 @@ const Raft* Raft::CoveringRaft(bool checkUnder) {
     // The box starts inside this raft's own mesh, which it can only leave
     // through back faces or touch where it starts: it never answers, so the
     // cast passes it by rather than walk its triangles.
-    const auto hit = world().physics().boxCast(bounds.center, bounds.extents * kCoverCastShrink, direction,
-                                               kCoverCastDistance, engine::LayerMask::defaultCasts(),
+    const auto hit = world().physics().boxCast(bounds.center, bounds.extents * kCoverCastShrink, direction, kCoverCastDistance,
+                                               engine::LayerMask::defaultCasts(),
                                                primaryMesh->gameObject().getComponent<engine::MeshCollider>());
     if (!hit) return nullptr;
     const Raft* other = hit->object->findInSelfOrAncestors<Raft>();

@@ -100,9 +100,9 @@ int tutorialIndex(std::int32_t level);
 std::int32_t maxInitialiseFor(std::int32_t level);
 
 struct StageChoice {
-    bool random = false;              // a generated cluster rather than a hand-built stage
-    int stageIndex = -1;              // the stage parent's child, when hand-built
-    std::int32_t maxInitialise = 0;   // the layout bound, when random
+    bool random = false;             // a generated cluster rather than a hand-built stage
+    int stageIndex = -1;             // the stage parent's child, when hand-built
+    std::int32_t maxInitialise = 0;  // the layout bound, when random
 };
 // Hand-built levels take stage L - 1 and draw nothing. Every other level draws a
 // value from the generator (seeded with the level): below 0.74 a random cluster;

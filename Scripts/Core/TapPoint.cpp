@@ -42,7 +42,8 @@ Tried tryPoint(engine::World& world, const Player& player, const engine::Camera&
     const engine::Vec2 size = world.input().screenSize();
     if (!(point.x >= 0.0f && point.x < size.x && point.y >= 0.0f && point.y < size.y)) {
         char where[160];
-        std::snprintf(where, sizeof where, "its top shows at (%.6g, %.6g), outside the %gx%g screen", point.x, point.y, size.x, size.y);
+        std::snprintf(where, sizeof where, "its top shows at (%.6g, %.6g), outside the %gx%g screen", point.x, point.y, size.x,
+                      size.y);
         return {false, where};
     }
     const engine::EventSystem* events = interface == TheInterface::TakesItsTaps ? engine::EventSystem::current(world) : nullptr;
@@ -69,8 +70,8 @@ Tried tryPoint(engine::World& world, const Player& player, const engine::Camera&
 // The tap points tried, as tried: the top face's middle, then towards its corners.
 template <class Try>
 std::optional<engine::Vec2> firstReaching(const engine::Bounds& b, const engine::Camera& camera, Try&& attempt) {
-    const engine::Vec2 offsets[] = {{0, 0}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f},
-                                    {0.7f, 0}, {-0.7f, 0}, {0, 0.7f}, {0, -0.7f}};
+    const engine::Vec2 offsets[] = {{0, 0},    {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f},
+                                    {0.7f, 0}, {-0.7f, 0},   {0, 0.7f},     {0, -0.7f}};
     for (const engine::Vec2& o : offsets) {
         const engine::Vec3 top = b.center + engine::Vec3(o.x * b.extents.x, b.extents.y, o.y * b.extents.z);
         if (attempt(top)) {
@@ -84,7 +85,8 @@ std::optional<engine::Vec2> firstReaching(const engine::Bounds& b, const engine:
 // Where the raft's top is: its main mesh's box, or its collider's without one.
 std::optional<engine::Bounds> topOf(const Raft& raft) {
     if (raft.primaryMesh) return raft.primaryMesh->bounds();
-    if (const engine::Collider* collider = raft.gameObject().findInSelfOrActiveDescendants<engine::Collider>()) return collider->bounds();
+    if (const engine::Collider* collider = raft.gameObject().findInSelfOrActiveDescendants<engine::Collider>())
+        return collider->bounds();
     return std::nullopt;
 }
 

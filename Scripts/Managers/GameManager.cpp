@@ -106,7 +106,8 @@ void GameManager::ChooseStage(std::int32_t level) {
     if (choice.random) {
         world().events().publish(LevelStarted{level, kRandomStage, choice.maxInitialise});
         if (RandomStageParent) {
-            if (auto* spawner = RandomStageParent->getComponent<RaftSpawnerRandom>()) spawner->InitialiseStage(choice.maxInitialise);
+            if (auto* spawner = RandomStageParent->getComponent<RaftSpawnerRandom>())
+                spawner->InitialiseStage(choice.maxInitialise);
         }
         return;
     }

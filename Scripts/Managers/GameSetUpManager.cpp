@@ -8,9 +8,7 @@
 
 namespace raftline {
 
-GameSetUpManager* GameSetUpManager::Instance(const engine::World& world) {
-    return world.publishedInstance<GameSetUpManager>();
-}
+GameSetUpManager* GameSetUpManager::Instance(const engine::World& world) { return world.publishedInstance<GameSetUpManager>(); }
 
 void GameSetUpManager::SetInstance(engine::World& world, GameSetUpManager* instance) { world.publishInstance(instance); }
 

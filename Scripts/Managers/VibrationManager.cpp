@@ -7,9 +7,7 @@
 
 namespace raftline {
 
-VibrationManager* VibrationManager::Instance(const engine::World& world) {
-    return world.publishedInstance<VibrationManager>();
-}
+VibrationManager* VibrationManager::Instance(const engine::World& world) { return world.publishedInstance<VibrationManager>(); }
 
 void VibrationManager::SetInstance(engine::World& world, VibrationManager* instance) { world.publishInstance(instance); }
 

@@ -8,7 +8,7 @@
 namespace engine {
 class GameObject;
 class Text;
-}
+}  // namespace engine
 
 namespace raftline {
 

@@ -11,7 +11,7 @@ namespace engine {
 class GameObject;
 class ScrollArea;
 class Template;
-}
+}  // namespace engine
 
 namespace raftline {
 

@@ -75,9 +75,7 @@ void Autoplay::noteLevelStart(std::int32_t level, const std::string& stage) {
     resultShown_ = false;
     levelStartTime_ = world_.time();
     levelStartWall_ = platform_.monotonicSeconds();
-    planState_ = style_ == Style::Plan    ? PlanState::Waiting
-                 : style_ == Style::Hints ? PlanState::Following
-                                          : PlanState::Greedy;
+    planState_ = style_ == Style::Plan ? PlanState::Waiting : style_ == Style::Hints ? PlanState::Following : PlanState::Greedy;
     queueOrder_ = false;
     rotationsTaken_ = false;
     placed_.clear();
@@ -169,7 +167,8 @@ void Autoplay::makePlan() {
     levels::LevelModel model;
     std::string error;
     if (!game || !levels::readLevelModel(world_, game->GetCurrentLevel(), current_.stage, placed_, model, error)) return;
-    auto foresight = std::make_unique<Foresight>(levels::SettledPlay::puzzleFor(model, levels::colorsUnder(docks->customerParentObject)));
+    auto foresight = std::make_unique<Foresight>(
+        levels::SettledPlay::puzzleFor(model, levels::colorsUnder(docks->customerParentObject)));
     const levels::LevelSolver::Result solved = levels::LevelSolver::solve(foresight->puzzle);
     if (!solved.winnable) return;
     // The model lists the cluster's rafts in sibling order, as they lie now.
@@ -272,7 +271,8 @@ std::map<int, int> seatsWaitingByColor(const DockManager& docks) {
     for (engine::GameObject* dock : docks.Docks) {
         const Raft* raft = dock->findInSelfOrActiveDescendants<Raft>();
         if (!raft) continue;
-        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>()) seats[colorKey(c->color)] += raft->seatCount() - raft->load();
+        if (const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>())
+            seats[colorKey(c->color)] += raft->seatCount() - raft->load();
     }
     return seats;
 }
@@ -327,7 +327,8 @@ std::optional<engine::Vec2> Autoplay::chooseGreedyTap() const {
     for (const Raft* raft : selectable) {
         const ColorChanger* c = raft->gameObject().getComponent<ColorChanger>();
         if (!c) continue;
-        const std::size_t rank = static_cast<std::size_t>(std::find(wanted.begin(), wanted.end(), colorKey(c->color)) - wanted.begin());
+        const std::size_t rank = static_cast<std::size_t>(std::find(wanted.begin(), wanted.end(), colorKey(c->color)) -
+                                                          wanted.begin());
         if (best && rank >= bestRank) continue;
         if (auto point = tapPointOn(world_, *raft)) {
             best = raft;

@@ -11,8 +11,7 @@
 namespace raftline {
 
 CheckedScenes::CheckedScenes()
-    : registry_(std::make_unique<engine::ComponentRegistry>()),
-      library_(std::make_unique<engine::SceneLibrary>(*registry_)) {
+    : registry_(std::make_unique<engine::ComponentRegistry>()), library_(std::make_unique<engine::SceneLibrary>(*registry_)) {
     registerAllComponents(*registry_);
 }
 

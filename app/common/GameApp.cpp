@@ -59,8 +59,7 @@ std::vector<engine::DataFile> embeddedSceneFiles() {
     return files;
 }
 
-GameApp::GameApp(Options options, engine::Platform& platform)
-    : options_(std::move(options)), platform_(platform) {
+GameApp::GameApp(Options options, engine::Platform& platform) : options_(std::move(options)), platform_(platform) {
     // One line a message, whatever outside text it quotes: the platform shows it as it is.
     previousLogSink_ = engine::setLogSink(
         [&platform](engine::LogLevel level, std::string_view message) { platform.log(level, engine::printable(message)); });
@@ -91,7 +90,8 @@ bool GameApp::init(std::string& error) {
     if (options_.level) LevelProgress::StoreLevel(world_, *options_.level);
     if (!options_.stage.empty()) {
         // Kept across loads, so that Retry and Next play the stage again.
-        world_.createObjectIn(world_.persistentScene(), "Stage request", nullptr).addComponent<StageRequest>().stage = options_.stage;
+        world_.createObjectIn(world_.persistentScene(), "Stage request", nullptr).addComponent<StageRequest>().stage =
+            options_.stage;
     }
 
     if (kFiles && !options_.record.empty() && !startRecording(error)) return false;

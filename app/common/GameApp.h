@@ -20,7 +20,7 @@ namespace engine {
 class ComponentRegistry;
 class Platform;
 class SceneLibrary;
-}
+}  // namespace engine
 
 namespace raftline {
 

@@ -24,7 +24,6 @@ struct HintSample {
 // level) on each in turn, and samples every settled state either meets. The
 // same code runs natively (bench/run's hint_us_p99) and in the browser build
 // (hint_ms_web_p99). False with `error` when the game does not start.
-bool surveyHints(std::int32_t first, std::int32_t last, std::uint64_t seed, std::vector<HintSample>& samples,
-                 std::string& error);
+bool surveyHints(std::int32_t first, std::int32_t last, std::uint64_t seed, std::vector<HintSample>& samples, std::string& error);
 
 }  // namespace raftline

@@ -65,7 +65,8 @@ const auto kDataFolder = CLI::Validator(
         if (text.empty()) return "expected the name of a folder, not an empty one";
         std::error_code ec;
         const auto status = std::filesystem::status(text, ec);
-        if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return "expected a folder, but " + text + " is not one";
+        if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+            return "expected a folder, but " + text + " is not one";
         return {};
     },
     "DIR");
@@ -80,7 +81,8 @@ const auto kRecordFile = CLI::Validator(
         const fs::path parent = fs::path(text).parent_path();
         const std::string folder = parent.empty() ? std::string(".") : parent.string();
         if (!fs::is_directory(folder, ec)) return "expected a file in a folder that exists, but there is no folder " + folder;
-        if (::access(fs::exists(text, ec) ? text.c_str() : folder.c_str(), W_OK) != 0) return "expected a file that can be written, but " + text + " cannot";
+        if (::access(fs::exists(text, ec) ? text.c_str() : folder.c_str(), W_OK) != 0)
+            return "expected a file that can be written, but " + text + " cannot";
         return {};
     },
     "FILE");
@@ -113,7 +115,8 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     auto* traceOption = app.add_flag("--trace{events}", trace,
                                      "Print one JSON object per line for each event; --trace=debug adds counters")
                             ->check(CLI::IsMember({"events", "debug"}));
-    app.add_option("--scenes", options.scenesDir, "Read scene data from DIR instead of the built-in copy")->check(CLI::ExistingDirectory);
+    app.add_option("--scenes", options.scenesDir, "Read scene data from DIR instead of the built-in copy")
+        ->check(CLI::ExistingDirectory);
     app.add_flag("--dev", options.dev, "Show the developer menu");
     app.add_option("--stage", options.stage,
                    "Play the stress stage NAME (stress-100, stress-1000 or stress-10000: a cluster of that many rafts "
@@ -129,16 +132,17 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     app.add_option("--levels", options.levels, "With --autoplay: go on for K levels (Next after a win, Retry after a loss)")
         ->check(kLevelCount);
     std::string seed;
-    auto* seedOption = app.add_option("--seed", seed, "Fix the queue shuffle with seed N, so a run can be repeated")->check(kSeed);
+    auto* seedOption =
+        app.add_option("--seed", seed, "Fix the queue shuffle with seed N, so a run can be repeated")->check(kSeed);
     auto* levelsOption = app.get_option("--levels");
     app.add_option("--record", options.record, "Write the run's inputs to FILE (a bug report: --replay FILE plays it back)")
         ->check(kRecordFile);
     app.add_option("--replay", options.replay, "Play back a run recorded with --record, headless, with the same trace")
         ->check(kRecordToReplay);
-    auto* screenshotOption =
-        app.add_option("--screenshot", options.screenshot, "Render offscreen and write the frame at --at seconds to FILE (PNG)");
-    auto* atOption = app.add_option("--at", options.screenshotAt, "With --screenshot: the game time of the frame, in seconds")
-                         ->check(kTime);
+    auto* screenshotOption = app.add_option("--screenshot", options.screenshot,
+                                            "Render offscreen and write the frame at --at seconds to FILE (PNG)");
+    auto* atOption =
+        app.add_option("--at", options.screenshotAt, "With --screenshot: the game time of the frame, in seconds")->check(kTime);
     screenshotOption->needs(atOption);
     atOption->needs(screenshotOption);
     std::string size;
@@ -147,8 +151,8 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
                                [](const std::string& text) -> std::string {
                                    int w = 0, h = 0;
                                    char tail = 0;
-                                   if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 ||
-                                       w > 8192 || h > 8192) {
+                                   if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 ||
+                                       h > 8192) {
                                        return "expected WxH, each 16 to 8192 pixels";
                                    }
                                    return {};
@@ -167,7 +171,8 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& options) {
     if (levelOption->count()) {
         options.level = parseLevel(level);
         if (!options.level) {
-            return {false, 2, "raftline: --level must be a whole number from 1 to " + std::to_string(kHighestLevel) + " (see --help)\n"};
+            return {false, 2,
+                    "raftline: --level must be a whole number from 1 to " + std::to_string(kHighestLevel) + " (see --help)\n"};
         }
     }
     if (secondsOption->count()) options.seconds = seconds;

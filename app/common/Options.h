@@ -12,26 +12,26 @@
 namespace raftline {
 
 struct Options {
-    std::string dataDir;              // settings and logs; the front end fills in its default
-    std::optional<int> level;         // store this level as the one to play
-    bool headless = false;            // no window, no GL, fixed 1/60 s step, as fast as the machine runs
-    std::optional<double> seconds;    // stop after this much game time
+    std::string dataDir;            // settings and logs; the front end fills in its default
+    std::optional<int> level;       // store this level as the one to play
+    bool headless = false;          // no window, no GL, fixed 1/60 s step, as fast as the machine runs
+    std::optional<double> seconds;  // stop after this much game time
     engine::TraceLevel trace = engine::TraceLevel::Off;
-    std::string scenesDir;            // read scene data from this folder instead of the built-in copy
-    bool dev = false;                 // show the developer menu
-    bool autoplay = false;            // a built-in player taps through the levels
-    bool autoplayGreedy = false;      // ... the one that sees only what a player sees, not the planner
-    bool autoplayHints = false;       // ... or the one that taps only what the hint button shows
-    std::string stage;                // play this stress stage instead of the stored level, which stays
-    int levels = 1;                   // with autoplay: how many level results before stopping
-    bool autoplayOnward = false;      // ... and a loss moves on to the next level instead of replaying it (long runs)
+    std::string scenesDir;              // read scene data from this folder instead of the built-in copy
+    bool dev = false;                   // show the developer menu
+    bool autoplay = false;              // a built-in player taps through the levels
+    bool autoplayGreedy = false;        // ... the one that sees only what a player sees, not the planner
+    bool autoplayHints = false;         // ... or the one that taps only what the hint button shows
+    std::string stage;                  // play this stress stage instead of the stored level, which stays
+    int levels = 1;                     // with autoplay: how many level results before stopping
+    bool autoplayOnward = false;        // ... and a loss moves on to the next level instead of replaying it (long runs)
     std::optional<std::uint64_t> seed;  // fixes the queue shuffle, so a run repeats
-    bool levelsGiven = false;         // --levels was on the command line
-    std::string record;               // write the run's inputs here, to replay it
-    std::string replay;               // play back a recorded run, headless
-    std::string screenshot;           // write a PNG of one frame here and exit (with screenshotAt)
-    double screenshotAt = 0.0;        // the game time of that frame, in seconds
-    int width = 540;                  // window (or screenshot) size in pixels: portrait by default
+    bool levelsGiven = false;           // --levels was on the command line
+    std::string record;                 // write the run's inputs here, to replay it
+    std::string replay;                 // play back a recorded run, headless
+    std::string screenshot;             // write a PNG of one frame here and exit (with screenshotAt)
+    double screenshotAt = 0.0;          // the game time of that frame, in seconds
+    int width = 540;                    // window (or screenshot) size in pixels: portrait by default
     int height = 960;
 };
 

@@ -13,8 +13,7 @@ RestPacing::Motion RestPacing::motionOf(engine::World& world) {
 }
 
 bool RestPacing::shouldDraw(double now, bool input, const Motion& motion) {
-    const bool changed = !seen_ || motion.sceneLoads != last_.sceneLoads ||
-                         motion.hierarchyVersion != last_.hierarchyVersion;
+    const bool changed = !seen_ || motion.sceneLoads != last_.sceneLoads || motion.hierarchyVersion != last_.hierarchyVersion;
     const bool active = input || changed || forced_ || motion.tweens > 0 || motion.routines > 0;
     last_ = motion;
     seen_ = true;

@@ -174,7 +174,9 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             engine::InputEvent e{word == "down" ? engine::InputEvent::Kind::Down
                                  : word == "up" ? engine::InputEvent::Kind::Up
                                                 : engine::InputEvent::Kind::Move,
-                                 {0.0f, 0.0f}, {}, engine::Key::Enter};
+                                 {0.0f, 0.0f},
+                                 {},
+                                 engine::Key::Enter};
             if (!readNumber(in, e.position.x) || !readNumber(in, e.position.y)) return fail("expected " + form);
             record.events.push_back({frame, e});
         } else if (word == "text") {
@@ -182,7 +184,8 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             const std::string rest(in.rest());
             const nlohmann::json value = nlohmann::json::parse(rest, nullptr, false);
             if (!value.is_string()) return fail("expected text FRAME \"...\", one JSON string");
-            record.events.push_back({frame, {engine::InputEvent::Kind::Text, {0.0f, 0.0f}, value.get<std::string>(), engine::Key::Enter}});
+            record.events.push_back(
+                {frame, {engine::InputEvent::Kind::Text, {0.0f, 0.0f}, value.get<std::string>(), engine::Key::Enter}});
             continue;
         } else if (word == "key") {
             form = "key FRAME Backspace, Enter or Escape";
@@ -207,7 +210,9 @@ std::optional<RunRecord> RunRecord::parse(const std::string& text, std::string& 
             }
             record.endFrame = end;
         } else {
-            return fail("expected seed, level, stage, autoplay, trace, dt, size, down, up, move, text, key, wheel or end, not \"" + word + "\"");
+            return fail(
+                "expected seed, level, stage, autoplay, trace, dt, size, down, up, move, text, key, wheel or end, not \"" + word +
+                "\"");
         }
         // A line says one thing: words after it are a damaged line, not a comment.
         if (std::string extra; in.next(extra)) return fail("expected " + form + " and nothing after it, not \"" + extra + "\"");

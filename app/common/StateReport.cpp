@@ -127,7 +127,8 @@ nlohmann::json reportState(engine::World& world, const std::function<engine::Vec
 
     if (engine::GameObject* cluster = docks->raftParentObject) {
         for (int i = 0; i < cluster->childCount(); ++i) {
-            if (const Raft* raft = cluster->child(i)->getComponent<Raft>()) state["rafts"].push_back(raftEntry(world, *raft, "cluster", toPage));
+            if (const Raft* raft = cluster->child(i)->getComponent<Raft>())
+                state["rafts"].push_back(raftEntry(world, *raft, "cluster", toPage));
         }
     }
     for (engine::GameObject* dock : docks->Docks) {
@@ -166,7 +167,8 @@ nlohmann::json reportState(engine::World& world, const std::function<engine::Vec
             const ColorChanger* changer = o->getComponent<ColorChanger>();
             const bool hidden = customer && customer->isHidden();
             state["queue"].push_back(
-                {{"colour", hidden || !changer ? nlohmann::json() : nlohmann::json(colorKey(changer->color))}, {"hidden", hidden}});
+                {{"colour", hidden || !changer ? nlohmann::json() : nlohmann::json(colorKey(changer->color))},
+                 {"hidden", hidden}});
         }
     }
     return state;

@@ -57,7 +57,8 @@ std::optional<std::string> DesktopPlatform::readSettingsText() {
     const auto status = std::filesystem::symlink_status(settingsPath(), ec);
     if (std::filesystem::is_symlink(status)) {
         // Not followed: the next save replaces the link with a file of the game's own.
-        engine::logWarning("settings file " + settingsPath().string() + " is a link, not a file; playing on with default settings");
+        engine::logWarning("settings file " + settingsPath().string() +
+                           " is a link, not a file; playing on with default settings");
         return std::nullopt;
     }
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -141,8 +142,11 @@ void DesktopPlatform::appendAnalyticsLine(std::string_view jsonLine) {
             const int why = errno;
             if (fd >= 0) ::close(fd);
             analyticsRefused_ = true;
-            const std::string reason = fd >= 0 ? "it is not a file" : why == ELOOP ? "it is a link, not a file" : std::strerror(why);
-            engine::logWarning("could not open the analytics log " + analyticsPath().string() + " (" + reason + "); reports are dropped");
+            const std::string reason = fd >= 0        ? "it is not a file"
+                                       : why == ELOOP ? "it is a link, not a file"
+                                                      : std::strerror(why);
+            engine::logWarning("could not open the analytics log " + analyticsPath().string() + " (" + reason +
+                               "); reports are dropped");
             return;
         }
         analyticsFile_ = fd;
@@ -159,8 +163,7 @@ void DesktopPlatform::appendAnalyticsLine(std::string_view jsonLine) {
     if (!writeAll(analyticsFile_, line)) {
         // A full disk or a vanished folder: say so once, then stop trying.
         analyticsRefused_ = true;
-        engine::logWarning("could not write the analytics log " + analyticsPath().string() +
-                           "; later reports are dropped");
+        engine::logWarning("could not write the analytics log " + analyticsPath().string() + "; later reports are dropped");
     }
 }
 
@@ -178,9 +181,7 @@ void DesktopPlatform::playHaptic(engine::HapticPreset preset) {
 
 void DesktopPlatform::openAudio() {
     if (audio_ || !sounds_) return;
-    audio_ = std::make_unique<SdlAudio>(*sounds_, [this](std::string_view message) {
-        log(engine::LogLevel::Warning, message);
-    });
+    audio_ = std::make_unique<SdlAudio>(*sounds_, [this](std::string_view message) { log(engine::LogLevel::Warning, message); });
     audio_->setAmbience(ambience_);
 }
 

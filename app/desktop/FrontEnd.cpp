@@ -18,11 +18,16 @@ engine::Vec2 FrontEnd::fingerInWindow(const SDL_TouchFingerEvent& finger) const 
 void FrontEnd::handle(const SDL_Event& event) {
     engine::Input& input = app_.world().input();
     switch (event.type) {
-        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION: case SDL_MOUSEWHEEL:
-        case SDL_FINGERDOWN: case SDL_FINGERMOTION: case SDL_FINGERUP:
-        case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT:
-            frame_.noteInput();
-            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT: frame_.noteInput(); break;
         case SDL_WINDOWEVENT: frame_.drawNext(); break;
         default: break;
     }

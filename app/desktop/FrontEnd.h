@@ -49,7 +49,7 @@ private:
     render::FramePacer pacer_;
     ScreenPointer pointer_;
     PacedFrame frame_;
-    double clock_ = 0.0;   // the frames' own time, for the pacing
+    double clock_ = 0.0;  // the frames' own time, for the pacing
     bool closed_ = false;
     std::int64_t presented_ = 0;
 };

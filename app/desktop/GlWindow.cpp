@@ -20,7 +20,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowRequest& request, std::stri
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (request.resizable) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* window = sdl().SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          request.width, request.height, flags);
+                                                request.width, request.height, flags);
     if (!window) {
         error = std::string("cannot open a window: ") + sdl().SDL_GetError();
         return nullptr;
@@ -70,9 +70,7 @@ int GlWindow::refreshRate() const {
     return mode.refresh_rate;
 }
 
-bool GlWindow::visible() const {
-    return (sdl().SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
-}
+bool GlWindow::visible() const { return (sdl().SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0; }
 
 void useOffscreenVideo() {
     // The environment as well as the hint, so that anything SDL starts sees it too.

@@ -58,7 +58,7 @@ void SdlAudio::openDevice(engine::SoundBank bank, Report noDevice) {
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     device_ = sdl().SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+                                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (!device_) {
         noDevice(std::string("no audio device (") + sdl().SDL_GetError() + "); playing on without sound");
         return;

@@ -32,11 +32,11 @@ Opened& opened() {
             state.error = std::string("SDL 2 cannot be loaded: ") + (why ? why : "libSDL2-2.0.so.0 not found");
             return;
         }
-#define RAFTLINE_SDL_RESOLVE(name)                                                              \
-    state.table.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));              \
-    if (!state.table.name) {                                                                    \
-        state.error = "SDL 2 has no " #name " (an SDL older than the game needs)";              \
-        return;                                                                                 \
+#define RAFTLINE_SDL_RESOLVE(name)                                                 \
+    state.table.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));  \
+    if (!state.table.name) {                                                       \
+        state.error = "SDL 2 has no " #name " (an SDL older than the game needs)"; \
+        return;                                                                    \
     }
         RAFTLINE_SDL_FUNCTIONS(RAFTLINE_SDL_RESOLVE)
 #undef RAFTLINE_SDL_RESOLVE

@@ -12,6 +12,8 @@ namespace raftline::desktop {
 // start twice over. So the game does not link SDL: the desktop's code calls it
 // through this table, which opens SDL the first time it is asked for (a
 // window, a screenshot, sound, rumble, the player's preference folder).
+// The table's names are laid out by hand, a row at a time.
+// clang-format off
 #define RAFTLINE_SDL_FUNCTIONS(X)                                                                                   \
     X(SDL_CloseAudioDevice) X(SDL_CreateThread) X(SDL_CreateWindow) X(SDL_Delay) X(SDL_DestroyWindow)               \
     X(SDL_GL_CreateContext) X(SDL_GL_DeleteContext) X(SDL_GL_GetAttribute) X(SDL_GL_GetDrawableSize)                \
@@ -23,6 +25,7 @@ namespace raftline::desktop {
     X(SDL_InitSubSystem) X(SDL_IsGameController) X(SDL_NumHaptics) X(SDL_NumJoysticks) X(SDL_OpenAudioDevice)       \
     X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) X(SDL_QuitSubSystem) X(SDL_SetHint) X(SDL_WaitThread)      \
     X(SDL_free) X(SDL_setenv)
+// clang-format on
 
 struct SdlLibrary {
 #define RAFTLINE_SDL_POINTER(name) decltype(&::name) name = nullptr;

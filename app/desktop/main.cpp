@@ -118,9 +118,8 @@ void waitUntil(engine::Platform& clock, double deadline, bool spinLastMillisecon
 }
 
 // The frame's time is the platform clock's; GameApp::frame caps a stalled one.
-int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& platform,
-                raftline::desktop::GlWindow& window, render::GlesRenderer& renderer,
-                std::chrono::steady_clock::time_point startedAt) {
+int runWindowed(raftline::GameApp& app, raftline::desktop::DesktopPlatform& platform, raftline::desktop::GlWindow& window,
+                render::GlesRenderer& renderer, std::chrono::steady_clock::time_point startedAt) {
     raftline::desktop::FrontEnd frontEnd(app, window, renderer);
     platform.openRumble();
     platform.openAudio();

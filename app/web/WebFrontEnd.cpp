@@ -90,8 +90,8 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* user) {
         if (key == "Backspace") input.pushKey(engine::Key::Backspace);
         else if (key == "Enter") input.pushKey(engine::Key::Enter);
         else if (key == "Escape") input.pushKey(engine::Key::Escape);
-        else if (!key.empty() && key.size() <= 4 && static_cast<unsigned char>(key[0]) >= 0x20 &&
-                 !event->ctrlKey && !event->metaKey && !event->altKey) {
+        else if (!key.empty() && key.size() <= 4 && static_cast<unsigned char>(key[0]) >= 0x20 && !event->ctrlKey &&
+                 !event->metaKey && !event->altKey) {
             // A printable key names itself in one UTF-8 character; "Shift" and the like are longer.
             input.pushText(key);
         }
@@ -148,9 +148,7 @@ WebFrontEnd::WebFrontEnd(GameApp& app, render::GlesRenderer& renderer, std::stri
     fitCanvas();
 }
 
-WebFrontEnd::~WebFrontEnd() {
-    emscripten_html5_remove_all_event_listeners();
-}
+WebFrontEnd::~WebFrontEnd() { emscripten_html5_remove_all_event_listeners(); }
 
 void WebFrontEnd::setHidden(bool hidden) {
     hidden_ = hidden;

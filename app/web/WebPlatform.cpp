@@ -14,6 +14,8 @@ namespace raftline::web {
 
 namespace {
 
+// The page's JavaScript is laid out by hand: clang-format would split its operators.
+// clang-format off
 // Storage may be missing, or throw on every touch when the browser refuses it.
 EM_JS(int, storageWorks, (), {
     try {
@@ -119,6 +121,7 @@ EM_JS(void, soundAdd, (int id, const float* samples, int length, int rate), {
 });
 EM_JS(void, soundPlay, (int id, float pitch), { Module.sound.play(id, pitch); });
 EM_JS(void, soundLoop, (int id), { Module.sound.setLoop(id); });
+// clang-format on
 
 // A soft impact: a short, light pulse.
 constexpr int kSoftImpactMilliseconds = 12;

@@ -29,7 +29,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* raftline_hint_survey(int first, int 
         std::sort(ms.begin(), ms.end());
         // The same order statistic as bench/Measure.cpp's percentile.
         const auto at = [&](double share) {
-            return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(share * static_cast<double>(ms.size())))];
+            return ms.empty() ? 0.0
+                              : ms[std::min(ms.size() - 1, static_cast<std::size_t>(share * static_cast<double>(ms.size())))];
         };
         answer["states"] = ms.size();
         answer["p50_ms"] = at(0.5);

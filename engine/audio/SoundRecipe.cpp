@@ -101,7 +101,8 @@ std::optional<SoundBank> readSoundBank(const std::string& text, std::string& err
             recipe.gain = number(s, "gain", 1.0f, 0.0f, 4.0f, where);
             if (recipe.loop && recipe.seconds < 0.1f) throw Refusal{where + ".seconds: a loop needs at least 0.1 s"};
             const auto layers = s.find("layers");
-            if (layers == s.end() || !layers->is_array() || layers->empty()) throw Refusal{where + ".layers: expected a list of layers"};
+            if (layers == s.end() || !layers->is_array() || layers->empty())
+                throw Refusal{where + ".layers: expected a list of layers"};
             for (std::size_t i = 0; i < layers->size(); ++i) {
                 recipe.layers.push_back(readLayer((*layers)[i], where + ".layers[" + std::to_string(i) + "]"));
             }

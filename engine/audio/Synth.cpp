@@ -72,7 +72,8 @@ void renderLayer(const SoundLayer& layer, bool loop, std::uint32_t seed, int sam
             if (i < attackSamples) {
                 envelope = static_cast<float>(i / attackSamples);
             } else if (i >= holdEnd) {
-                const double left = decaySamples > 0.0 ? std::max(0.0, 1.0 - (static_cast<double>(i) - holdEnd) / decaySamples) : 0.0;
+                const double left = decaySamples > 0.0 ? std::max(0.0, 1.0 - (static_cast<double>(i) - holdEnd) / decaySamples)
+                                                       : 0.0;
                 envelope = static_cast<float>(left * left * left);
             }
         }

@@ -23,10 +23,9 @@ public:
     template <class E>
     Token subscribe(std::function<void(const E&)> listener) {
         const Token token = ++lastToken_;
-        listenersOf(indexOf<E>()).push_back(
-            {token, std::make_shared<Call>(Call{[fn = std::move(listener)](const void* event) {
-                 fn(*static_cast<const E*>(event));
-             }})});
+        listenersOf(indexOf<E>()).push_back({token, std::make_shared<Call>(Call{[fn = std::move(listener)](const void* event) {
+                                                 fn(*static_cast<const E*>(event));
+                                             }})});
         return token;
     }
     void unsubscribe(Token token);

@@ -186,8 +186,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
 }
 
 void GameObject::removeComponent(Component& component) {
-    auto it = std::find_if(components_.begin(), components_.end(),
-                           [&](const auto& p) { return p.get() == &component; });
+    auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& p) { return p.get() == &component; });
     if (it == components_.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);

@@ -14,8 +14,8 @@ namespace {
 // One line each, whatever text from outside the message quotes.
 void writeToStderr(LogLevel level, std::string_view message) {
     const std::string shown = printable(message);
-    std::fprintf(stderr, "raftline: %s: %.*s\n", level == LogLevel::Warning ? "warning" : "error",
-                 static_cast<int>(shown.size()), shown.data());
+    std::fprintf(stderr, "raftline: %s: %.*s\n", level == LogLevel::Warning ? "warning" : "error", static_cast<int>(shown.size()),
+                 shown.data());
 }
 
 LogSink& sink() {

@@ -57,7 +57,8 @@ std::string printable(std::string_view text) {
             escapeByte(byte, out);
         } else if (byte < 0x80) {
             out += static_cast<char>(byte);
-        } else if (const std::size_t length = sequenceLength(text.substr(i)); length > 0 && !(byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
+        } else if (const std::size_t length = sequenceLength(text.substr(i));
+                   length > 0 && !(byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
             out.append(text.substr(i, length));
             i += length;
             continue;

@@ -35,7 +35,7 @@ private:
 
     std::string name_;
     int buildIndex_;
-    World* world_ = nullptr;  // set by its first object; an object reaches its world through here
+    World* world_ = nullptr;                            // set by its first object; an object reaches its world through here
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<GameObject*> roots_;                    // sibling order at the root
 };

@@ -437,9 +437,7 @@ void World::indexTag(GameObject& object, const std::string* oldTag) {
 
 std::uint64_t World::takeTagOrder() { return reserveTagOrders(1); }
 
-void World::beginTagOrders(std::uint64_t first, std::uint64_t count) {
-    books_->tagOrderBlocks.push_back({first, first + count});
-}
+void World::beginTagOrders(std::uint64_t first, std::uint64_t count) { books_->tagOrderBlocks.push_back({first, first + count}); }
 
 void World::endTagOrders() { books_->tagOrderBlocks.pop_back(); }
 
@@ -463,8 +461,7 @@ void World::forgetObject(GameObject& object) {
     auto it = books_->tagIndex.find(object.tag_);
     if (it == books_->tagIndex.end()) return;
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Books::Tagged& t) { return t.object == &object; }),
-               list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Books::Tagged& t) { return t.object == &object; }), list.end());
 }
 
 bool World::anyActiveWithTag(std::string_view tag) const { return findFirstActiveWithTag(tag) != nullptr; }

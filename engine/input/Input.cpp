@@ -71,9 +71,7 @@ void ScriptedInput::type(std::int64_t frame, std::string text) {
     steps_.insert({frame, {Step::Kind::Text, {}, std::move(text), {}}});
 }
 void ScriptedInput::key(std::int64_t frame, Key key) { steps_.insert({frame, {Step::Kind::Key, {}, {}, key}}); }
-void ScriptedInput::wheel(std::int64_t frame, float notches) {
-    steps_.insert({frame, {Step::Kind::Wheel, {}, {}, {}, notches}});
-}
+void ScriptedInput::wheel(std::int64_t frame, float notches) { steps_.insert({frame, {Step::Kind::Wheel, {}, {}, {}, notches}}); }
 
 void ScriptedInput::feed(std::int64_t frame, Input& input) {
     auto [first, last] = steps_.equal_range(frame);

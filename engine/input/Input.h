@@ -65,9 +65,7 @@ public:
     void setSource(InputSource* source) { source_ = source; }
     // Told of every event the front end pushes (not those the source feeds),
     // with the frame that first sees it: what a recording of the run needs.
-    void setPushObserver(std::function<void(std::int64_t frame, const InputEvent&)> observer) {
-        observer_ = std::move(observer);
-    }
+    void setPushObserver(std::function<void(std::int64_t frame, const InputEvent&)> observer) { observer_ = std::move(observer); }
 
     // The screen in pixels (portrait phone by default), as the front end sets it.
     const Vec2& screenSize() const { return screenSize_; }

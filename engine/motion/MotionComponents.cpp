@@ -14,9 +14,7 @@ void registerMotionComponents(ComponentRegistry& registry) {
         .field("period", &SpinEffect::period)
         .field("phase", &SpinEffect::phase);
     registry.add<SplinePath>("SplinePath").field("points", &SplinePath::points);
-    registry.add<PathFollower>("PathFollower")
-        .field("path", &PathFollower::path)
-        .field("percent", &PathFollower::startPercent);
+    registry.add<PathFollower>("PathFollower").field("path", &PathFollower::path).field("percent", &PathFollower::startPercent);
 }
 
 }  // namespace engine

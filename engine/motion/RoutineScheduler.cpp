@@ -40,8 +40,8 @@ std::uint32_t RoutineScheduler::allocate() {
 RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
     if (!routine.handle_) return {};
     if (owner.isRemoved() || !owner.gameObject().activeInHierarchy()) {
-        logWarning("a routine cannot start on a removed component or an inactive object (" +
-                   owner.gameObject().name() + "); it does not run");
+        logWarning("a routine cannot start on a removed component or an inactive object (" + owner.gameObject().name() +
+                   "); it does not run");
         return {};  // the routine's frame goes with `routine`
     }
     const Routine::Handle handle = routine.release();
@@ -191,8 +191,7 @@ void RoutineScheduler::resume(double now) {
         }
     }
     if (kept != count) {
-        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(kept),
-                     order_.begin() + static_cast<std::ptrdiff_t>(count));
+        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(kept), order_.begin() + static_cast<std::ptrdiff_t>(count));
     }
     resuming_ = false;
 }

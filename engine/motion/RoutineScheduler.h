@@ -150,8 +150,8 @@ private:
         std::int64_t waitFrame = 0;  // the frame in which the current wait began
         std::uint32_t generation = 1;
         bool live = false;
-        bool running = false;       // its body is executing now
-        bool stopPending = false;   // stopped while running: freed when it next suspends
+        bool running = false;      // its body is executing now
+        bool stopPending = false;  // stopped while running: freed when it next suspends
     };
 
     void beginWait(std::uint32_t slot, float seconds);

@@ -54,8 +54,7 @@ private:
 
     template <class F>
     static constexpr bool fitsInline = sizeof(F) <= kSmallFunctionCapacity &&
-                                       alignof(F) <= alignof(std::max_align_t) &&
-                                       std::is_nothrow_move_constructible_v<F>;
+                                       alignof(F) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<F>;
 
     void takeFrom(ErasedCallable& other) noexcept {
         if (other.manage_) {
@@ -77,8 +76,7 @@ private:
     Manage manage_ = nullptr;     // null: trivially movable and destructible in place
 };
 
-static_assert(sizeof(ErasedCallable) == kSmallFunctionCapacity + 2 * sizeof(void*),
-              "a callable should fill one cache line");
+static_assert(sizeof(ErasedCallable) == kSmallFunctionCapacity + 2 * sizeof(void*), "a callable should fill one cache line");
 
 template <class R, class... A>
 struct ErasedCallable::Invoker<R(A...)> {

@@ -74,7 +74,7 @@ private:
     mutable std::vector<Segment> segments_;
     mutable std::vector<Sample> table_;
     mutable std::vector<std::uint32_t> index_;
-    std::vector<PathFollower*> followers_;   // bound followers, told when this path goes
+    std::vector<PathFollower*> followers_;  // bound followers, told when this path goes
     // What the followers were last placed along.
     std::uint64_t followedStamp_ = 0;
     std::uint64_t followedVersion_ = 0;

@@ -18,16 +18,25 @@ inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // Ordered so that the kinds driving a transform come last (see drivesTransform).
 enum class Kind : std::uint8_t {
-    Call, Value, Float, Color, Move, MoveAxis, Jump, Rotate, Scale, PunchScale, PunchPosition, PunchRotation
+    Call,
+    Value,
+    Float,
+    Color,
+    Move,
+    MoveAxis,
+    Jump,
+    Rotate,
+    Scale,
+    PunchScale,
+    PunchPosition,
+    PunchRotation
 };
 inline bool drivesTransform(Kind kind) { return kind >= Kind::Move; }
 
 // Waiting for its delay, Running, inside its Completion; Dead until the slot is
 // recycled, Free on the free list.
 enum class State : std::uint8_t { Free, Waiting, Running, Completing, Dead };
-inline bool isLive(State state) {
-    return state == State::Waiting || state == State::Running || state == State::Completing;
-}
+inline bool isLive(State state) { return state == State::Waiting || state == State::Running || state == State::Completing; }
 
 enum Flag : std::uint8_t {
     kAdvanced = 1u << 0,

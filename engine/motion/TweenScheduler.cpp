@@ -92,13 +92,12 @@ private:
     std::vector<TweenHandle> rewinding_;  // each rewind's tweens, newest first (nested rewinds stack up)
     double now_ = 0.0;                    // the sum of every advance's time
     int liveCount_ = 0;
-    int passes_ = 0;                      // passes over order_ in progress: an advance, a stop or a rewind
+    int passes_ = 0;  // passes over order_ in progress: an advance, a stop or a rewind
 };
 
 // --- making ---
 
-TweenHandle TweenScheduler::Impl::create(Kind kind, GameObject* owner, const void* target, Transform* transform,
-                                         float duration) {
+TweenHandle TweenScheduler::Impl::create(Kind kind, GameObject* owner, const void* target, Transform* transform, float duration) {
     const std::uint32_t index = pool.allocate();
     if (order_.capacity() < pool.capacity()) order_.reserve(pool.capacity());
     Slot& s = pool.slot(index);
@@ -139,13 +138,13 @@ TweenHandle TweenScheduler::Impl::createOnTransform(Kind kind, Transform& transf
     return h;
 }
 
-TweenHandle TweenScheduler::Impl::createPunch(Kind kind, Transform& transform, const Vec3& amplitude, float duration,
-                                              int vibrato, float elasticity) {
+TweenHandle TweenScheduler::Impl::createPunch(Kind kind, Transform& transform, const Vec3& amplitude, float duration, int vibrato,
+                                              float elasticity) {
     const float d = sanitizeSeconds(duration);
     const TweenHandle h = createOnTransform(kind, transform, d, Space::World);
     const int legs = std::max(2, static_cast<int>(std::floor(static_cast<float>(vibrato) * d)));
-    pool.detail(h.index).values.punch =
-        PunchValues{amplitude, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f), legs, std::clamp(elasticity, 0.0f, 1.0f)};
+    pool.detail(h.index).values.punch = PunchValues{amplitude, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f), legs,
+                                                    std::clamp(elasticity, 0.0f, 1.0f)};
     return h;
 }
 
@@ -160,8 +159,7 @@ Slot* TweenScheduler::Impl::configurable(TweenHandle handle) {
 // --- running callbacks ---
 
 template <class Sig, class... Args>
-decltype(auto) TweenScheduler::Impl::call(std::uint32_t index, Slot& s, const ErasedCallable& callable,
-                                          Args&&... args) {
+decltype(auto) TweenScheduler::Impl::call(std::uint32_t index, Slot& s, const ErasedCallable& callable, Args&&... args) {
     struct Mark {
         Impl& impl;
         std::uint32_t index = 0;
@@ -220,8 +218,7 @@ void TweenScheduler::Impl::advance(float deltaSeconds) {
         }
         if (!recycleIfDead(index, s)) order_[kept++] = index;
     }
-    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(kept),
-                 order_.begin() + static_cast<std::ptrdiff_t>(count));
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(kept), order_.begin() + static_cast<std::ptrdiff_t>(count));
     --passes_;
 }
 
@@ -430,15 +427,13 @@ TweenBuilder TweenScheduler::moveAxis(Transform& transform, Axis axis, float end
     return TweenBuilder(*this, h);
 }
 
-TweenBuilder TweenScheduler::jump(Transform& transform, const Vec3& end, float height, int jumps, float duration,
-                                  Space space) {
+TweenBuilder TweenScheduler::jump(Transform& transform, const Vec3& end, float height, int jumps, float duration, Space space) {
     const TweenHandle h = impl_->createOnTransform(Kind::Jump, transform, duration, space);
     impl_->pool.detail(h.index).values.vector = VectorValues{Vec3(0.0f), end, height, std::max(1, jumps)};
     return TweenBuilder(*this, h);
 }
 
-TweenBuilder TweenScheduler::rotate(Transform& transform, const Vec3& endEuler, float duration, RotateMode mode,
-                                    Space space) {
+TweenBuilder TweenScheduler::rotate(Transform& transform, const Vec3& endEuler, float duration, RotateMode mode, Space space) {
     const TweenHandle h = impl_->createOnTransform(Kind::Rotate, transform, duration, space);
     Detail& d = impl_->pool.detail(h.index);
     d.mode = mode;
@@ -462,10 +457,9 @@ PunchBuilder TweenScheduler::punchPosition(Transform& transform, const Vec3& amp
     return PunchBuilder(*this, impl_->createPunch(Kind::PunchPosition, transform, amplitude, duration, vibrato, elasticity));
 }
 
-PunchBuilder TweenScheduler::punchRotation(Transform& transform, const Vec3& amplitudeEuler, float duration,
-                                           int vibrato, float elasticity) {
-    return PunchBuilder(*this,
-                        impl_->createPunch(Kind::PunchRotation, transform, amplitudeEuler, duration, vibrato, elasticity));
+PunchBuilder TweenScheduler::punchRotation(Transform& transform, const Vec3& amplitudeEuler, float duration, int vibrato,
+                                           float elasticity) {
+    return PunchBuilder(*this, impl_->createPunch(Kind::PunchRotation, transform, amplitudeEuler, duration, vibrato, elasticity));
 }
 
 TweenBuilder TweenScheduler::colorTo(const void* target, GameObject& owner, SmallFunction<Color()> get,
@@ -488,8 +482,7 @@ TweenBuilder TweenScheduler::floatTo(const void* target, GameObject& owner, Smal
     return TweenBuilder(*this, h);
 }
 
-TweenBuilder TweenScheduler::value(GameObject& owner, float from, float to, float duration,
-                                   SmallFunction<void(float)> onValue) {
+TweenBuilder TweenScheduler::value(GameObject& owner, float from, float to, float duration, SmallFunction<void(float)> onValue) {
     const TweenHandle h = impl_->create(Kind::Value, &owner, nullptr, nullptr, duration);
     Slot& s = impl_->pool.slot(h.index);
     s.from = from;

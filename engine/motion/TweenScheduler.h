@@ -109,12 +109,11 @@ public:
     // `height` (n < 1 counts as 1), each rising out-quadratically and falling
     // back with the mirror curve, on top of an out-quadratic move from the start
     // height to the end height. The easing warps the time of the whole jump.
-    TweenBuilder jump(Transform& transform, const Vec3& end, float height, int jumps, float duration,
-                      Space space = Space::World);
+    TweenBuilder jump(Transform& transform, const Vec3& end, float height, int jumps, float duration, Space space = Space::World);
     // Euler angles interpolated axis by axis from the read-back angles at start,
     // each step applied as a rotation.
-    TweenBuilder rotate(Transform& transform, const Vec3& endEuler, float duration,
-                        RotateMode mode = RotateMode::Shortest, Space space = Space::World);
+    TweenBuilder rotate(Transform& transform, const Vec3& endEuler, float duration, RotateMode mode = RotateMode::Shortest,
+                        Space space = Space::World);
     // Local scale.
     TweenBuilder scale(Transform& transform, const Vec3& end, float duration);
     // Punches of local scale, local position and local Euler angles: a chain of
@@ -132,11 +131,11 @@ public:
     // --- values reached through callbacks ---
     // A colour (a material's main colour, a sprite's colour): `get` is asked
     // once, when the tween starts; `set` receives every step.
-    TweenBuilder colorTo(const void* target, GameObject& owner, SmallFunction<Color()> get,
-                         SmallFunction<void(const Color&)> set, const Color& end, float duration);
+    TweenBuilder colorTo(const void* target, GameObject& owner, SmallFunction<Color()> get, SmallFunction<void(const Color&)> set,
+                         const Color& end, float duration);
     // A float such as an image's alpha, the same way.
-    TweenBuilder floatTo(const void* target, GameObject& owner, SmallFunction<float()> get,
-                         SmallFunction<void(float)> set, float end, float duration);
+    TweenBuilder floatTo(const void* target, GameObject& owner, SmallFunction<float()> get, SmallFunction<void(float)> set,
+                         float end, float duration);
     // A float from `from` to `to`, handed to `onValue` at every step; no target.
     TweenBuilder value(GameObject& owner, float from, float to, float duration, SmallFunction<void(float)> onValue);
     // Runs `call` once `seconds` have passed on the world clock; no target.
@@ -181,7 +180,7 @@ private:
 };
 
 template <bool Easable>
-TweenSetup<Easable>&& TweenSetup<Easable>::ease(Ease ease) && requires Easable {
+    TweenSetup<Easable>&& TweenSetup<Easable>::ease(Ease ease) && requires Easable {
     scheduler_.setEase(handle_, ease);
     return std::move(*this);
 }

@@ -171,9 +171,7 @@ void applyTransformEnd(Kind kind, const Detail& d) {
         case Kind::Move:
         case Kind::Jump: writePosition(tr, d.space, d.values.vector.to); break;
         case Kind::MoveAxis: writePositionAxis(tr, d.space, d.axis, d.values.vector.to[static_cast<int>(d.axis)]); break;
-        case Kind::Rotate:
-            writeRotation(tr, d.space, quatFromEuler(d.values.rotate.from + d.values.rotate.endOrDelta));
-            break;
+        case Kind::Rotate: writeRotation(tr, d.space, quatFromEuler(d.values.rotate.from + d.values.rotate.endOrDelta)); break;
         case Kind::Scale: tr.setLocalScale(d.values.vector.to); break;
         // A punch ends where it started.
         case Kind::PunchScale:
@@ -188,9 +186,7 @@ void applyTransformStart(Kind kind, const Detail& d) {
     switch (kind) {
         case Kind::Move:
         case Kind::Jump: writePosition(tr, d.space, d.values.vector.from); break;
-        case Kind::MoveAxis:
-            writePositionAxis(tr, d.space, d.axis, d.values.vector.from[static_cast<int>(d.axis)]);
-            break;
+        case Kind::MoveAxis: writePositionAxis(tr, d.space, d.axis, d.values.vector.from[static_cast<int>(d.axis)]); break;
         case Kind::Rotate: writeRotation(tr, d.space, d.values.rotate.startRotation); break;
         case Kind::Scale: tr.setLocalScale(d.values.vector.from); break;
         case Kind::PunchScale: tr.setLocalScale(d.values.punch.from); break;

@@ -87,9 +87,9 @@ private:
     struct Ground {
         float x0 = 0.0f, z0 = 0.0f, x1 = -1.0f, z1 = -1.0f;
     };
-    mutable std::vector<CellRange> filed_;      // empty while wide or unfiled
+    mutable std::vector<CellRange> filed_;  // empty while wide or unfiled
     mutable std::vector<Ground> filedGround_;
-    mutable std::vector<std::uint8_t> wide_;    // per proxy: in wideProxies_
+    mutable std::vector<std::uint8_t> wide_;       // per proxy: in wideProxies_
     mutable std::vector<std::vector<int>> cells_;  // columns_ x rows_, row-major
     mutable std::vector<int> wideProxies_;
     mutable float cellSize_ = 0.0f;
@@ -124,7 +124,8 @@ bool ColliderGrid::cast(const RaySegment& ray, const Vec3& grow, float maxT, Vis
     };
     for (int z = range.z0; z <= range.z1; ++z) {
         for (int x = range.x0; x <= range.x1; ++x) {
-            for (int proxy : cells_[static_cast<std::size_t>(z) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(x)]) {
+            for (int proxy :
+                 cells_[static_cast<std::size_t>(z) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(x)]) {
                 consider(proxy);
             }
         }

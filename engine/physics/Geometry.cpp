@@ -47,7 +47,7 @@ public:
         moving_ = true;
         if (enterNum_ * exitDen_ > exitNum_ * enterDen_) return false;  // never together
         if (enterNum_ > max_ * enterDen_) return false;                 // too far
-        return exitNum_ >= -kContactSlop * exitDen_;                     // apart for good behind the start
+        return exitNum_ >= -kContactSlop * exitDen_;                    // apart for good behind the start
     }
 
     CastOutcome outcome() const {
@@ -257,8 +257,8 @@ CastOutcome rayCastBox(const RaySegment& ray, float maxDistance, const Obb& box,
     return CastOutcome::Hit;
 }
 
-CastOutcome rayCastTriangle(const RaySegment& ray, float maxDistance, const Vec3& a, const Vec3& b, const Vec3& c,
-                            bool twoSided, CastContact& out) {
+CastOutcome rayCastTriangle(const RaySegment& ray, float maxDistance, const Vec3& a, const Vec3& b, const Vec3& c, bool twoSided,
+                            CastContact& out) {
     const Vec3 e1 = b - a;
     const Vec3 e2 = c - a;
     const Vec3 p = glm::cross(ray.direction, e2);
@@ -321,8 +321,7 @@ BoxAxes boxAxes(const Obb& box) {
     return out;
 }
 
-CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, const BoxAxes& axes,
-                               CastContact& out) {
+CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, const BoxAxes& axes, CastContact& out) {
     const Vec3 rel = box.center - sweep.center;
     // The commonest case of a start inside, a cast from within the collider's
     // own object, settled without the axes.
@@ -388,15 +387,14 @@ Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, con
                         boxFeature(box.center, box.axis, box.halfExtents, contact.normal));
 }
 
-Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, const Vec3& a, const Vec3& b,
-                          const Vec3& c) {
+Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, const Vec3& a, const Vec3& b, const Vec3& c) {
     const Vec3 stopped = sweep.center + sweep.direction * contact.distance;
     return contactPoint(boxFeature(stopped, kWorldAxes, sweep.halfExtents, -contact.normal),
                         triangleFeature(a, b, c, contact.normal));
 }
 
-CastOutcome sweepBoxAgainstTriangle(const SweptBox& sweep, float maxDistance, const Vec3& a, const Vec3& b,
-                                    const Vec3& c, bool twoSided, CastContact& out) {
+CastOutcome sweepBoxAgainstTriangle(const SweptBox& sweep, float maxDistance, const Vec3& a, const Vec3& b, const Vec3& c,
+                                    bool twoSided, CastContact& out) {
     const Vec3 pa = a - sweep.center;
     const Vec3 pb = b - sweep.center;
     const Vec3 pc = c - sweep.center;
@@ -414,8 +412,8 @@ CastOutcome sweepBoxAgainstTriangle(const SweptBox& sweep, float maxDistance, co
         const float dc = glm::dot(axis, pc);
         const float radius = boxRadiusOn(sweep.halfExtents, axis);
         axes[count] = axis;
-        return in.add(count++, std::min({da, db, dc}) - radius, std::max({da, db, dc}) + radius,
-                      glm::dot(axis, sweep.direction), length2);
+        return in.add(count++, std::min({da, db, dc}) - radius, std::max({da, db, dc}) + radius, glm::dot(axis, sweep.direction),
+                      length2);
     };
     // The world axes first: the cheapest, and the ones that part most pairs.
     for (const Vec3& axis : kWorldAxes) {

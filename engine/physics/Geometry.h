@@ -28,12 +28,12 @@ struct Aabb {
         max = glm::max(max, b.max);
     }
     bool contains(const Aabb& b) const {
-        return min.x <= b.min.x && min.y <= b.min.y && min.z <= b.min.z && b.max.x <= max.x &&
-               b.max.y <= max.y && b.max.z <= max.z;
+        return min.x <= b.min.x && min.y <= b.min.y && min.z <= b.min.z && b.max.x <= max.x && b.max.y <= max.y &&
+               b.max.z <= max.z;
     }
     bool overlaps(const Aabb& b) const {
-        return min.x <= b.max.x && b.min.x <= max.x && min.y <= b.max.y && b.min.y <= max.y &&
-               min.z <= b.max.z && b.min.z <= max.z;
+        return min.x <= b.max.x && b.min.x <= max.x && min.y <= b.max.y && b.min.y <= max.y && min.z <= b.max.z &&
+               b.min.z <= max.z;
     }
     // Half the surface area: the cost measure of the trees.
     float halfArea() const {
@@ -99,8 +99,8 @@ CastOutcome rayCastBox(const RaySegment& ray, float maxDistance, const Obb& box,
 // Ray against one triangle, front face only unless twoSided. The front face is
 // the one the vertices run anticlockwise around, seen from outside. A ray that
 // starts on the triangle starts inside it.
-CastOutcome rayCastTriangle(const RaySegment& ray, float maxDistance, const Vec3& a, const Vec3& b, const Vec3& c,
-                            bool twoSided, CastContact& out);
+CastOutcome rayCastTriangle(const RaySegment& ray, float maxDistance, const Vec3& a, const Vec3& b, const Vec3& c, bool twoSided,
+                            CastContact& out);
 
 // An axis-aligned box swept by translation along a unit direction. Both tests
 // are exact: the separating-axis test of two convex shapes under translation,
@@ -123,30 +123,28 @@ using Lanes4 = float __attribute__((vector_size(16)));
 // what depends on the box alone worked out once per pose. Sixteen lanes: the
 // last, and any cross product of parallel axes, never separate anything.
 struct BoxAxes {
-    Lanes4 x[4], y[4], z[4];     // the axes
-    Lanes4 centre[4];            // the box's centre projected on each axis
-    Lanes4 radius[4];            // the box's half width along each axis
+    Lanes4 x[4], y[4], z[4];  // the axes
+    Lanes4 centre[4];         // the box's centre projected on each axis
+    Lanes4 radius[4];         // the box's half width along each axis
 };
 BoxAxes boxAxes(const Obb& box);
 
 // These give the distance and normal; the contact's point is left at the
 // swept box's centre where it stops, since a cast keeps only one hit: ask
 // sweptBoxContactPoint for that one.
-CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, const BoxAxes& axes,
-                               CastContact& out);
+CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, const BoxAxes& axes, CastContact& out);
 inline CastOutcome sweepBoxAgainstBox(const SweptBox& sweep, float maxDistance, const Obb& box, CastContact& out) {
     return sweepBoxAgainstBox(sweep, maxDistance, box, boxAxes(box), out);
 }
 // A triangle is hit from its front only unless twoSided; an overlap at the start
 // counts from either side.
-CastOutcome sweepBoxAgainstTriangle(const SweptBox& sweep, float maxDistance, const Vec3& a, const Vec3& b,
-                                    const Vec3& c, bool twoSided, CastContact& out);
+CastOutcome sweepBoxAgainstTriangle(const SweptBox& sweep, float maxDistance, const Vec3& a, const Vec3& b, const Vec3& c,
+                                    bool twoSided, CastContact& out);
 
 // Where the swept box, stopped at a contact, touches the shape: the middle of
 // the overlap of the two features that face each other (a face clipped by a
 // face, or where an edge meets an edge or a vertex meets a face).
 Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, const Obb& box);
-Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, const Vec3& a, const Vec3& b,
-                          const Vec3& c);
+Vec3 sweptBoxContactPoint(const SweptBox& sweep, const CastContact& contact, const Vec3& a, const Vec3& b, const Vec3& c);
 
 }  // namespace engine

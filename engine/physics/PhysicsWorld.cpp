@@ -87,9 +87,8 @@ bool PhysicsWorld::accepts(const Body& body, LayerMask mask) const {
 }
 
 template <class ShapeTest>
-const PhysicsWorld::Body* PhysicsWorld::nearestAlong(const RaySegment& path, const Vec3& grow, float maxDistance,
-                                                     LayerMask mask, bool gridFirst, ShapeTest&& test,
-                                                     CastContact& best) const {
+const PhysicsWorld::Body* PhysicsWorld::nearestAlong(const RaySegment& path, const Vec3& grow, float maxDistance, LayerMask mask,
+                                                     bool gridFirst, ShapeTest&& test, CastContact& best) const {
     const Body* nearest = nullptr;
     auto visit = [&](int index, float bestSoFar) {
         const Body& body = bodies_[index];

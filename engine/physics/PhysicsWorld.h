@@ -24,7 +24,7 @@ struct RaycastHit {
     Collider* collider = nullptr;
     GameObject* object = nullptr;
     Vec3 point{0.0f};
-    Vec3 normal{0.0f};     // the surface normal where the cast met the collider
+    Vec3 normal{0.0f};      // the surface normal where the cast met the collider
     float distance = 0.0f;  // along the cast's direction, from its start
 };
 
@@ -77,9 +77,8 @@ public:
     // The same cast passing by every collider in `passedBy` (null entries stand
     // for none), as if they were switched off: casting again past each collider
     // met lists, nearest first, everything the box meets on its way.
-    std::optional<RaycastHit> boxCastPast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
-                                          float maxDistance, LayerMask mask,
-                                          std::span<const Collider* const> passedBy) const;
+    std::optional<RaycastHit> boxCastPast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction, float maxDistance,
+                                          LayerMask mask, std::span<const Collider* const> passedBy) const;
 
     bool queriesHitTriggers() const { return queriesHitTriggers_; }
     void setQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
@@ -106,9 +105,9 @@ private:
         int proxy = -1;
         int gridProxy = -1;
         bool isMesh = false;
-        Obb box;                              // boxes, in world space
-        BoxAxes axes;                         // boxes: what sweeps against them need
-        const TriangleMesh* mesh = nullptr;   // meshes: the shape and its placement
+        Obb box;                             // boxes, in world space
+        BoxAxes axes;                        // boxes: what sweeps against them need
+        const TriangleMesh* mesh = nullptr;  // meshes: the shape and its placement
         Aabb bounds;
     };
 
@@ -122,8 +121,8 @@ private:
     // `test(body, bestSoFar, contact)` runs the exact cast for one body. With
     // `gridFirst`, the grid is asked before the tree.
     template <class ShapeTest>
-    const Body* nearestAlong(const RaySegment& path, const Vec3& grow, float maxDistance, LayerMask mask,
-                             bool gridFirst, ShapeTest&& test, CastContact& best) const;
+    const Body* nearestAlong(const RaySegment& path, const Vec3& grow, float maxDistance, LayerMask mask, bool gridFirst,
+                             ShapeTest&& test, CastContact& best) const;
 
     std::vector<Body> bodies_;
     std::vector<int> freeBodies_;

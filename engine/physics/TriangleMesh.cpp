@@ -48,8 +48,7 @@ void TriangleMesh::place(const Mat4& localToWorld) {
 // node's triangles as placed, whatever the placement (a shear, a zero scale).
 Aabb TriangleMesh::placedBox(const TriangleMeshShape::Node& node) const {
     const Vec3 centre(localToWorld_ * Vec4(node.centre, 1.0f));
-    const Vec3 extents = glm::abs(Vec3(localToWorld_[0])) * node.extents.x +
-                         glm::abs(Vec3(localToWorld_[1])) * node.extents.y +
+    const Vec3 extents = glm::abs(Vec3(localToWorld_[0])) * node.extents.x + glm::abs(Vec3(localToWorld_[1])) * node.extents.y +
                          glm::abs(Vec3(localToWorld_[2])) * node.extents.z;
     return {centre - extents, centre + extents};
 }
@@ -63,8 +62,8 @@ void TriangleMesh::triangle(int t, Vec3& a, Vec3& b, Vec3& c) const {
 }
 
 template <class Test>
-CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, float maxDistance, Test test,
-                               CastContact& out, int& bestTriangle) const {
+CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, float maxDistance, Test test, CastContact& out,
+                               int& bestTriangle) const {
     if (empty()) return CastOutcome::Miss;
     const std::vector<TriangleMeshShape::Node>& nodes = shape_->nodes();
     // Two tests that each keep every node the cast may meet, and each lets
@@ -82,7 +81,8 @@ CastOutcome TriangleMesh::cast(const RaySegment& ray, const Vec3& halfExtents, f
     const Vec3 localOrigin = inverse * (ray.origin - translation);
     const RaySegment local(localOrigin, inverse * ray.direction);
     const Vec3 localGrow = (glm::abs(inverse[0]) * halfExtents.x + glm::abs(inverse[1]) * halfExtents.y +
-                            glm::abs(inverse[2]) * halfExtents.z) * (1.0f + kLocalCullSlack) +
+                            glm::abs(inverse[2]) * halfExtents.z) *
+                               (1.0f + kLocalCullSlack) +
                            Vec3(kLocalCullSlack * (largestMagnitude(localOrigin) + largestMagnitude(nodes.front().centre) +
                                                    largestMagnitude(nodes.front().extents)));
     // Not for a placement too flat (a raft growing from scale 0) or too sheared

@@ -70,8 +70,8 @@ TriangleMeshShape::TriangleMeshShape(const std::vector<Vec3>& positions, const s
 }
 
 // Splits at the median of the centroids along their widest axis.
-int TriangleMeshShape::buildNode(std::vector<int>& order, const std::vector<Vec3>& centroids,
-                                 const std::vector<Vec3>& source, int first, int count) {
+int TriangleMeshShape::buildNode(std::vector<int>& order, const std::vector<Vec3>& centroids, const std::vector<Vec3>& source,
+                                 int first, int count) {
     const int index = static_cast<int>(nodes_.size());
     nodes_.emplace_back();
     if (count <= kLeafTriangles) {

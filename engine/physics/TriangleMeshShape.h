@@ -40,8 +40,8 @@ public:
     const Vec3* corners(int t) const { return &corners_[3 * static_cast<std::size_t>(t)]; }
 
 private:
-    int buildNode(std::vector<int>& order, const std::vector<Vec3>& centroids, const std::vector<Vec3>& source,
-                  int first, int count);
+    int buildNode(std::vector<int>& order, const std::vector<Vec3>& centroids, const std::vector<Vec3>& source, int first,
+                  int count);
 
     std::vector<Vec3> corners_;  // three per triangle, in tree order: a leaf reads one run
     std::vector<Node> nodes_;

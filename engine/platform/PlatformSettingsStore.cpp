@@ -15,8 +15,7 @@ namespace engine {
 namespace {
 
 bool isKeyChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
 }
 
 // "key=value", with white space allowed around either side.
@@ -92,9 +91,9 @@ void PlatformSettingsStore::load() {
         }
     }
     if (skipped > 0) {
-        logWarning("settings file " + platform_.settingsLocation() + ": skipped " + std::to_string(skipped) +
-                   " unreadable line" + (skipped == 1 ? "" : "s") + " (line " + std::to_string(firstSkippedLine) +
-                   ": " + firstSkipped + "); the next save rewrites the file without " + (skipped == 1 ? "it" : "them"));
+        logWarning("settings file " + platform_.settingsLocation() + ": skipped " + std::to_string(skipped) + " unreadable line" +
+                   (skipped == 1 ? "" : "s") + " (line " + std::to_string(firstSkippedLine) + ": " + firstSkipped +
+                   "); the next save rewrites the file without " + (skipped == 1 ? "it" : "them"));
     }
 }
 

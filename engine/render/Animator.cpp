@@ -17,8 +17,8 @@ void Animator::declareFromData() const {
 }
 
 void Animator::warnUnknown(std::string_view kind, std::string_view name) const {
-    logWarning("Animator on " + gameObject().name() + " has no " + std::string(kind) + " parameter \"" +
-               std::string(name) + "\"");
+    logWarning("Animator on " + gameObject().name() + " has no " + std::string(kind) + " parameter \"" + std::string(name) +
+               "\"");
 }
 
 void Animator::addBool(std::string name, bool value) {

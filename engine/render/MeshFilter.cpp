@@ -72,11 +72,8 @@ bool knownShape(const std::string& shape) {
 const std::shared_ptr<const Mesh>& MeshFilter::mesh() const {
     if (mesh_) return mesh_;
     if (!knownShape(shape_)) logWarning("MeshFilter: unknown shape \"" + shape_ + "\"; drawing a box instead");
-    ShapeKey key{shape_,
-                 {floatBits(size_.x), floatBits(size_.y),
-                  floatBits(size_.z), floatBits(radius_),
-                  floatBits(height_)},
-                 segments_};
+    ShapeKey key{
+        shape_, {floatBits(size_.x), floatBits(size_.y), floatBits(size_.z), floatBits(radius_), floatBits(height_)}, segments_};
     MeshCache& cache = meshCache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
     std::weak_ptr<const Mesh>& slot = cache.byShape[std::move(key)];

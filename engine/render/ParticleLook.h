@@ -19,7 +19,7 @@ struct FieldEnumNames;
 template <>
 struct FieldEnumNames<ParticleLook> {
     static constexpr std::pair<ParticleLook, std::string_view> names[] = {
-        {ParticleLook::Splash, "splash"}, {ParticleLook::Ring, "ring"}, {ParticleLook::Sparkle, "sparkle"},
+        {ParticleLook::Splash, "splash"},     {ParticleLook::Ring, "ring"}, {ParticleLook::Sparkle, "sparkle"},
         {ParticleLook::Confetti, "confetti"}, {ParticleLook::Foam, "foam"}, {ParticleLook::Puff, "puff"},
     };
 };

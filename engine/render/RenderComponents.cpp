@@ -76,10 +76,12 @@ void registerRenderComponents(ComponentRegistry& registry) {
             const float nearest = nearField ? nearField->get<float>() : Camera().nearClipPlane();
             const float farthest = farField ? farField->get<float>() : Camera().farClipPlane();
             if (!(nearest < farthest)) {
-                report.refuse(camera.fieldLocation(nearField ? "nearClipPlane" : "farClipPlane"),
-                              "a near clip plane nearer than the far one (nothing lies between them, so the camera sees nothing), "
-                              "but the near one is at " + (nearField ? nearField->dump() : shortNumber(nearest)) +
-                                  " and the far one at " + (farField ? farField->dump() : shortNumber(farthest)));
+                report.refuse(
+                    camera.fieldLocation(nearField ? "nearClipPlane" : "farClipPlane"),
+                    "a near clip plane nearer than the far one (nothing lies between them, so the camera sees nothing), "
+                    "but the near one is at " +
+                        (nearField ? nearField->dump() : shortNumber(nearest)) + " and the far one at " +
+                        (farField ? farField->dump() : shortNumber(farthest)));
                 return;
             }
             if (!flat && !(nearest > 0.0f)) {

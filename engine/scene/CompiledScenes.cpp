@@ -61,7 +61,10 @@ public:
     void value(const nlohmann::json& v) {
         switch (v.type()) {
             case nlohmann::json::value_t::boolean: u8(v.get<bool>() ? kTrue : kFalse); return;
-            case nlohmann::json::value_t::number_unsigned: u8(kUnsigned); u64(v.get<std::uint64_t>()); return;
+            case nlohmann::json::value_t::number_unsigned:
+                u8(kUnsigned);
+                u64(v.get<std::uint64_t>());
+                return;
             case nlohmann::json::value_t::number_integer:
                 u8(kInteger);
                 u64(static_cast<std::uint64_t>(v.get<std::int64_t>()));
@@ -74,7 +77,10 @@ public:
                 u64(bits);
                 return;
             }
-            case nlohmann::json::value_t::string: u8(kString); str(v.get_ref<const std::string&>()); return;
+            case nlohmann::json::value_t::string:
+                u8(kString);
+                str(v.get_ref<const std::string&>());
+                return;
             case nlohmann::json::value_t::array:
                 u8(kArray);
                 u32(static_cast<std::uint32_t>(v.size()));
@@ -156,8 +162,8 @@ public:
     std::uint32_t u32() {
         std::uint8_t b[4];
         take(b, 4);
-        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 | static_cast<std::uint32_t>(b[2]) << 16 |
+               static_cast<std::uint32_t>(b[3]) << 24;
     }
     float f32() {
         const std::uint32_t bits = u32();
@@ -317,8 +323,8 @@ std::vector<std::uint8_t> CompiledScenes::write(const SceneLibrary& library, con
     return std::move(w.bytes);
 }
 
-bool CompiledScenes::read(const std::uint8_t* bytes, std::size_t size, SceneLibrary& library,
-                          std::vector<std::string>& warnings, std::string& error) {
+bool CompiledScenes::read(const std::uint8_t* bytes, std::size_t size, SceneLibrary& library, std::vector<std::string>& warnings,
+                          std::string& error) {
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes;
     std::vector<std::string> buildOrder, written;

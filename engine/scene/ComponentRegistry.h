@@ -85,7 +85,8 @@ public:
     }
 
     ComponentTypeBuilder& method(std::string name, void (T::*fn)(const std::string&)) {
-        info_.methods.push_back({std::move(name), true, [fn](Component& c, const std::string& text) { (static_cast<T&>(c).*fn)(text); }});
+        info_.methods.push_back(
+            {std::move(name), true, [fn](Component& c, const std::string& text) { (static_cast<T&>(c).*fn)(text); }});
         return *this;
     }
 

@@ -67,8 +67,7 @@ FieldCodecInfo FieldCodec<EventBinding>::info() {
     }};
 }
 
-bool FieldCodec<EventBinding>::apply(EventBinding& out, const nlohmann::json& v, FieldResolver& resolver,
-                                     std::string& error) {
+bool FieldCodec<EventBinding>::apply(EventBinding& out, const nlohmann::json& v, FieldResolver& resolver, std::string& error) {
     out = {};
     if (v.is_null()) return true;
     if (!FieldCodec<GameObject*>::apply(out.target, v["target"], resolver, error)) return false;

@@ -48,8 +48,8 @@ public:
 
 // check() returns true when the value is acceptable; otherwise it names what was
 // expected and, for a nested value, the path below the field ("[2]").
-using FieldCheck = std::function<bool(const nlohmann::json& value, const FieldChecker& checker,
-                                      std::string& subPath, std::string& expected)>;
+using FieldCheck =
+    std::function<bool(const nlohmann::json& value, const FieldChecker& checker, std::string& subPath, std::string& expected)>;
 
 struct FieldCodecInfo {
     FieldCheck check;
@@ -415,8 +415,7 @@ struct FieldCodec<std::map<std::string, V>> {
             return true;
         }};
     }
-    static bool apply(std::map<std::string, V>& out, const nlohmann::json& v, FieldResolver& resolver,
-                      std::string& error) {
+    static bool apply(std::map<std::string, V>& out, const nlohmann::json& v, FieldResolver& resolver, std::string& error) {
         for (auto it = v.begin(); it != v.end(); ++it) {
             V value{};
             if (!FieldCodec<V>::apply(value, it.value(), resolver, error)) return false;

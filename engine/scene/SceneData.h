@@ -22,22 +22,22 @@ class Template;
 struct ComponentDesc {
     const ComponentTypeInfo* type = nullptr;
     nlohmann::json fields = nlohmann::json::object();  // field name -> value, already checked
-    std::optional<bool> enabled;                        // "enabled": false starts the component disabled
+    std::optional<bool> enabled;                       // "enabled": false starts the component disabled
     std::string jsonPath;
 };
 
 // One object, or one instance of a template, with its children.
 struct ObjectDesc {
     std::string jsonPath;
-    std::string id;                       // "" when nothing refers to it
-    std::optional<std::string> name;      // required unless this is an instance
+    std::string id;                   // "" when nothing refers to it
+    std::optional<std::string> name;  // required unless this is an instance
     std::optional<std::string> tag;
     std::optional<int> layer;
     std::optional<bool> active;
-    std::optional<Vec3> position;         // local
-    std::optional<Vec3> rotation;         // local Euler angles, degrees
-    std::optional<Vec3> scale;            // local
-    std::string instanceOf;               // template name, "" for a plain object
+    std::optional<Vec3> position;                // local
+    std::optional<Vec3> rotation;                // local Euler angles, degrees
+    std::optional<Vec3> scale;                   // local
+    std::string instanceOf;                      // template name, "" for a plain object
     const Template* instanceTemplate = nullptr;  // resolved after all files are read
     std::vector<ComponentDesc> components;
     std::vector<ObjectDesc> children;

@@ -33,7 +33,8 @@ std::string typeName(const json& v) {
         case json::value_t::null: return "null";
         case json::value_t::boolean: return "true or false";
         case json::value_t::string: return "a text";
-        case json::value_t::array: return v.size() == 1 ? "an array of 1 value" : "an array of " + std::to_string(v.size()) + " values";
+        case json::value_t::array:
+            return v.size() == 1 ? "an array of 1 value" : "an array of " + std::to_string(v.size()) + " values";
         case json::value_t::object: return "an object";
         // The number as the file has it, so that the one past the limit is seen.
         default: return v.dump();
@@ -151,16 +152,16 @@ public:
         if (depth > SceneLibrary::kMaxObjectDepth) {
             refuse(file_, path, "objects nested at most " + std::to_string(SceneLibrary::kMaxObjectDepth) + " deep");
         }
-        static const std::set<std::string> kKeys = {"name",     "id",       "tag",   "layer",      "active",
-                                                    "position", "rotation", "scale", "components", "children",
-                                                    "instance"};
+        static const std::set<std::string> kKeys = {"name",     "id",    "tag",        "layer",    "active",  "position",
+                                                    "rotation", "scale", "components", "children", "instance"};
         ObjectDesc d;
         d.jsonPath = path;
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (!kKeys.count(it.key())) {
                 refuse(file_, path + "." + it.key(),
                        "one of name, id, tag, layer, active, position, rotation, scale, components, children, "
-                       "instance (unknown key \"" + it.key() + "\")");
+                       "instance (unknown key \"" +
+                           it.key() + "\")");
             }
         }
         if (v.contains("instance")) {
@@ -176,7 +177,8 @@ public:
             refuse(file_, path, "a \"name\" (every object that is not a template instance has one)");
         }
         if (v.contains("id")) {
-            if (!v["id"].is_string() || v["id"].get<std::string>().empty()) refuse(file_, path + ".id", "a non-empty text", &v["id"]);
+            if (!v["id"].is_string() || v["id"].get<std::string>().empty())
+                refuse(file_, path + ".id", "a non-empty text", &v["id"]);
             d.id = v["id"].get<std::string>();
         }
         if (v.contains("tag")) {
@@ -209,7 +211,8 @@ public:
                 // object is thirty rafts in one dock).
                 for (const ComponentDesc& earlier : d.components) {
                     if (earlier.type == c.type) {
-                        refuse(file_, at + ".type", "each component type once on an object, but \"" + c.type->name + "\" is there twice");
+                        refuse(file_, at + ".type",
+                               "each component type once on an object, but \"" + c.type->name + "\" is there twice");
                     }
                 }
                 d.components.push_back(std::move(c));
@@ -258,7 +261,8 @@ private:
 
 void collectIds(const ObjectDesc& d, FileScope& scope, const std::string& file) {
     if (!d.id.empty()) {
-        if (!scope.ids.emplace(d.id, &d).second) refuse(file, d.jsonPath + ".id", "an id used once in the file, but \"" + d.id + "\" is used twice");
+        if (!scope.ids.emplace(d.id, &d).second)
+            refuse(file, d.jsonPath + ".id", "an id used once in the file, but \"" + d.id + "\" is used twice");
     }
     for (const ObjectDesc& c : d.children) collectIds(c, scope, file);
 }
@@ -267,7 +271,8 @@ void resolveInstances(ObjectDesc& d, const std::map<std::string, std::unique_ptr
                       const std::string& file) {
     if (!d.instanceOf.empty()) {
         auto it = templates.find(d.instanceOf);
-        if (it == templates.end()) refuse(file, d.jsonPath + ".instance", "the name of a template, but there is no template \"" + d.instanceOf + "\"");
+        if (it == templates.end())
+            refuse(file, d.jsonPath + ".instance", "the name of a template, but there is no template \"" + d.instanceOf + "\"");
         d.instanceTemplate = it->second.get();
     }
     for (ObjectDesc& c : d.children) resolveInstances(c, templates, file);
@@ -343,8 +348,8 @@ GameObject* buildObject(const ObjectDesc& d, World& world, Scene& scene, GameObj
 
 // With `into`, the template's root is that object, already placed under its
 // parent; a failure then leaves cleaning up to the caller.
-GameObject* buildTemplateTree(const SceneLibrary& library, const Template& tmpl, World& world, Scene& target,
-                              GameObject* parent, std::string& error, GameObject* into = nullptr) {
+GameObject* buildTemplateTree(const SceneLibrary& library, const Template& tmpl, World& world, Scene& target, GameObject* parent,
+                              std::string& error, GameObject* into = nullptr) {
     BuildScope scope(library, tmpl.file());
     if (into) {
         GameObject* root = buildObject(tmpl.root(), world, target, parent, scope, error, into);
@@ -355,7 +360,8 @@ GameObject* buildTemplateTree(const SceneLibrary& library, const Template& tmpl,
     if (root && scope.applyFields(error)) return root;
     // Take away whatever part of the tree was made.
     const int siblingsAfter = parent ? parent->childCount() : target.rootCount();
-    if (siblingsAfter > siblingsBefore) world.discardSubtree(parent ? *parent->child(siblingsBefore) : *target.root(siblingsBefore));
+    if (siblingsAfter > siblingsBefore)
+        world.discardSubtree(parent ? *parent->child(siblingsBefore) : *target.root(siblingsBefore));
     return nullptr;
 }
 
@@ -422,8 +428,7 @@ void placeRoot(const ObjectDesc& d, GameObject& object) {
 
 class DeferredSubtree final : public DeferredBuild {
 public:
-    DeferredSubtree(const SceneLibrary& library, const ObjectDesc& desc, const std::string& file,
-                     std::shared_ptr<BuiltIds> ids)
+    DeferredSubtree(const SceneLibrary& library, const ObjectDesc& desc, const std::string& file, std::shared_ptr<BuiltIds> ids)
         : library_(library), desc_(desc), file_(file), ids_(std::move(ids)) {}
 
     bool build(GameObject& root, std::string& error) override {
@@ -467,8 +472,8 @@ GameObject* buildObject(const ObjectDesc& d, World& world, Scene& scene, GameObj
         // An instance's overrides may name any object of the file, so it keeps
         // the file's ids; a plain subtree that waits names none, and holding
         // them would keep the whole map alive for every waiting effect.
-        object.deferBuild(std::make_unique<DeferredSubtree>(scope.library(), d, scope.file(),
-                                                             d.instanceTemplate ? scope.ids : nullptr));
+        object.deferBuild(
+            std::make_unique<DeferredSubtree>(scope.library(), d, scope.file(), d.instanceTemplate ? scope.ids : nullptr));
         return &object;
     }
     // Building into a waiting root: it is named, placed and inactive already;
@@ -701,7 +706,10 @@ public:
             findTemplateUses(t.root(), uses);
             for (const ObjectDesc* use : uses) {
                 const int s = state[use->instanceTemplate];
-                if (s == 1) refuse(t.file(), use->jsonPath + ".instance", "a template that does not contain itself, but \"" + use->instanceOf + "\" leads back to \"" + t.name() + "\"");
+                if (s == 1)
+                    refuse(t.file(), use->jsonPath + ".instance",
+                           "a template that does not contain itself, but \"" + use->instanceOf + "\" leads back to \"" +
+                               t.name() + "\"");
                 if (s == 0) visit(*use->instanceTemplate);
             }
             state[&t] = 2;
@@ -727,8 +735,9 @@ public:
         auto size = grownValue<std::size_t>(
             [](const ObjectDesc&, const std::size_t* placed) { return placed ? *placed : std::size_t{1}; },
             [](std::size_t value, std::size_t child) { return std::min(value + child, kMaxObjects + 1); });
-        auto depth = grownValue<int>([](const ObjectDesc&, const int* placed) { return placed ? *placed : 1; },
-                                     [](int value, int child) { return std::min(std::max(value, 1 + child), kMaxObjectDepth + 1); });
+        auto depth = grownValue<int>(
+            [](const ObjectDesc&, const int* placed) { return placed ? *placed : 1; },
+            [](int value, int child) { return std::min(std::max(value, 1 + child), kMaxObjectDepth + 1); });
         for (auto& [name, t] : templates_) refuseTooLarge(t->file_, size.of(t->root_), depth.of(t->root_));
         for (auto& [name, s] : scenes_) {
             std::size_t total = 0;
@@ -759,7 +768,9 @@ public:
 
     void checkBuildOrder() const {
         for (std::size_t i = 0; i < buildOrder_.size(); ++i) {
-            if (!scenes_.count(buildOrder_[i])) refuse("build.json", "scenes[" + std::to_string(i) + "]", "the name of a scene, but there is no scene \"" + buildOrder_[i] + "\"");
+            if (!scenes_.count(buildOrder_[i]))
+                refuse("build.json", "scenes[" + std::to_string(i) + "]",
+                       "the name of a scene, but there is no scene \"" + buildOrder_[i] + "\"");
         }
     }
 
@@ -806,8 +817,8 @@ private:
         } catch (const json::parse_error& e) {
             const std::string what = e.what();
             const auto at = what.find("syntax error");
-            throw Refusal{f.path + ": " + lineAndColumn(f.text, e.byte > 0 ? e.byte - 1 : 0) +
-                          ": expected valid JSON (" + (at == std::string::npos ? what : what.substr(at)) + ")"};
+            throw Refusal{f.path + ": " + lineAndColumn(f.text, e.byte > 0 ? e.byte - 1 : 0) + ": expected valid JSON (" +
+                          (at == std::string::npos ? what : what.substr(at)) + ")"};
         } catch (const json::exception& e) {
             // A number too large for any type ("1e999") and the like.
             const std::string what = e.what();
@@ -817,7 +828,8 @@ private:
     }
 
     void readBuildList(const std::string& path, const json& doc) {
-        if (!doc.contains("scenes") || !doc["scenes"].is_array() || doc.size() != 1) refuse(path, "scenes", "the list of scene names in build order");
+        if (!doc.contains("scenes") || !doc["scenes"].is_array() || doc.size() != 1)
+            refuse(path, "scenes", "the list of scene names in build order");
         for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
             const json& n = doc["scenes"][i];
             if (!n.is_string()) refuse(path, "scenes[" + std::to_string(i) + "]", "a scene name", &n);
@@ -832,7 +844,9 @@ private:
         auto t = std::make_unique<Template>();
         t->name_ = doc["template"].get<std::string>();
         t->file_ = path;
-        if (templates_.count(t->name_)) refuse(path, "template", "a template name used once, but \"" + t->name_ + "\" is also defined in " + templates_[t->name_]->file_);
+        if (templates_.count(t->name_))
+            refuse(path, "template",
+                   "a template name used once, but \"" + t->name_ + "\" is also defined in " + templates_[t->name_]->file_);
         templates_[t->name_] = std::move(t);
     }
 
@@ -843,17 +857,20 @@ private:
         auto s = std::make_unique<SceneDesc>();
         s->name = doc["scene"].get<std::string>();
         s->file = path;
-        if (scenes_.count(s->name)) refuse(path, "scene", "a scene name used once, but \"" + s->name + "\" is also defined in " + scenes_[s->name]->file);
+        if (scenes_.count(s->name))
+            refuse(path, "scene", "a scene name used once, but \"" + s->name + "\" is also defined in " + scenes_[s->name]->file);
         scenes_[s->name] = std::move(s);
     }
 
     static void refuseTooLarge(const std::string& file, std::size_t size, int depth) {
         if (size > kMaxObjects) {
-            refuse(file, "", "at most " + std::to_string(kMaxObjects) + " objects once its templates are placed, but it builds more");
+            refuse(file, "",
+                   "at most " + std::to_string(kMaxObjects) + " objects once its templates are placed, but it builds more");
         }
         if (depth > kMaxObjectDepth) {
-            refuse(file, "", "objects nested at most " + std::to_string(kMaxObjectDepth) +
-                                 " deep once its templates are placed, but they go deeper");
+            refuse(file, "",
+                   "objects nested at most " + std::to_string(kMaxObjectDepth) +
+                       " deep once its templates are placed, but they go deeper");
         }
     }
 

@@ -46,8 +46,8 @@ public:
     // And the folder in all: a few files just under the limit would otherwise
     // cost gigabytes and seconds before the first refusal.
     static constexpr std::size_t kMaxFolderBytes = 64u * 1024u * 1024u;
-    static constexpr std::size_t kMaxNesting = 256;      // brackets within one file
-    static constexpr int kMaxObjectDepth = 64;           // children within children, templates placed
+    static constexpr std::size_t kMaxNesting = 256;  // brackets within one file
+    static constexpr int kMaxObjectDepth = 64;       // children within children, templates placed
     // Objects one scene or template builds: room for a stage of 10,000 rafts of
     // some 20 objects each written out in full, and little more.
     static constexpr std::size_t kMaxObjects = 210000;
@@ -72,8 +72,7 @@ public:
     // reloaded under, the worlds that hold what it built.
     bool buildScene(const SceneDesc& scene, World& world, Scene& target, std::string& error) const;
     // Builds a template's tree under a parent (nullptr: root of `target`).
-    GameObject* buildTemplate(const Template& tmpl, World& world, Scene& target, GameObject* parent,
-                              std::string& error) const;
+    GameObject* buildTemplate(const Template& tmpl, World& world, Scene& target, GameObject* parent, std::string& error) const;
 
     const ComponentRegistry& registry() const { return registry_; }
 

@@ -32,8 +32,7 @@ public:
     void reportLevelStart(const std::string& levelName);
     void reportLevelStart(const std::string& levelName, const Properties& eventProperties);
     void reportLevelFinish(bool levelComplete, float score, const std::string& levelName);
-    void reportLevelFinish(bool levelComplete, float score, const std::string& levelName,
-                           const Properties& eventProperties);
+    void reportLevelFinish(bool levelComplete, float score, const std::string& levelName, const Properties& eventProperties);
 
     // Anything else the game reports about a level: {"kind": kind, "level":
     // levelName, ...fields}, the fields in their order.

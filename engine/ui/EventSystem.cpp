@@ -140,9 +140,7 @@ void EventSystem::setPressed(Selectable* control) {
 
 // A control knows whether an event system points at it, so that it can clear
 // that pointer when it goes away.
-void EventSystem::relink(Selectable* control) {
-    control->heldBy_ = control == pressed_ || control == focused_ ? this : nullptr;
-}
+void EventSystem::relink(Selectable* control) { control->heldBy_ = control == pressed_ || control == focused_ ? this : nullptr; }
 
 void EventSystem::forget(Selectable& control) {
     if (pressed_ == &control) pressed_ = nullptr;

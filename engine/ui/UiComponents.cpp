@@ -35,9 +35,7 @@ void registerUiComponents(ComponentRegistry& registry) {
         .field("characterSize", &WorldText::characterSize_)
         .field("fontSize", &WorldText::fontSize_);
 
-    registry.add<Button>("Button")
-        .field("onClick", &Button::onClick_)
-        .field<bool>("interactable", &Selectable::interactable_);
+    registry.add<Button>("Button").field("onClick", &Button::onClick_).field<bool>("interactable", &Selectable::interactable_);
     registry.add<TextField>("TextField")
         .field("text", &TextField::text_)
         .field("onSubmit", &TextField::onSubmit_)

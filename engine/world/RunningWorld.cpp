@@ -45,8 +45,8 @@ RunningWorld::~RunningWorld() {
 }
 
 void RunningWorld::shareServices() {
-    useServices({random_.get(), settings_.get(), entropy_.get(), trace_.get(), events_.get(), input_.get(),
-                 tweens_.get(), routines_.get(), physics_.get(), haptics_.get(), sound_.get(), analytics_.get()});
+    useServices({random_.get(), settings_.get(), entropy_.get(), trace_.get(), events_.get(), input_.get(), tweens_.get(),
+                 routines_.get(), physics_.get(), haptics_.get(), sound_.get(), analytics_.get()});
 }
 
 void RunningWorld::setSettings(std::unique_ptr<SettingsStore> store) {

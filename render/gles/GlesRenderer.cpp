@@ -100,13 +100,17 @@ bool GlesRenderer::init(std::string& error) {
         return false;
     }
     const GLuint mp = meshProgram_.id();
-    meshU_ = {glGetUniformLocation(mp, "uViewProj"), glGetUniformLocation(mp, "uViewport"),
-              glGetUniformLocation(mp, "uPixelScale"), glGetUniformLocation(mp, "uOutline"),
-              glGetUniformLocation(mp, "uLightDir"), glGetUniformLocation(mp, "uCameraPos"), -1};
+    meshU_ = {glGetUniformLocation(mp, "uViewProj"),
+              glGetUniformLocation(mp, "uViewport"),
+              glGetUniformLocation(mp, "uPixelScale"),
+              glGetUniformLocation(mp, "uOutline"),
+              glGetUniformLocation(mp, "uLightDir"),
+              glGetUniformLocation(mp, "uCameraPos"),
+              -1};
     const GLuint wp = waterProgram_.id();
-    waterU_ = {glGetUniformLocation(wp, "uViewProj"), glGetUniformLocation(wp, "uModel"),
-               glGetUniformLocation(wp, "uTime"),     glGetUniformLocation(wp, "uWaveHeight"),
-               glGetUniformLocation(wp, "uColor"),    glGetUniformLocation(wp, "uLightDir"),
+    waterU_ = {glGetUniformLocation(wp, "uViewProj"),  glGetUniformLocation(wp, "uModel"),
+               glGetUniformLocation(wp, "uTime"),      glGetUniformLocation(wp, "uWaveHeight"),
+               glGetUniformLocation(wp, "uColor"),     glGetUniformLocation(wp, "uLightDir"),
                glGetUniformLocation(wp, "uCameraPos"), -1};
     const GLuint pp = particleProgram_.id();
     particleU_ = {glGetUniformLocation(pp, "uViewProj"), glGetUniformLocation(pp, "uCameraRight"),
@@ -148,8 +152,8 @@ bool GlesRenderer::init(std::string& error) {
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), byteOffset(0));
         glGenBuffers(1, &waterIndices_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, waterIndices_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                     indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
         waterIndexCount_ = static_cast<GLsizei>(indices.size());
     }
 
@@ -235,8 +239,8 @@ void GlesRenderer::ensureQuadIndices(int quads) {
     }
     glBindVertexArray(quadVao_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     quadIndexCapacity_ = capacity;
 }
 
@@ -352,8 +356,7 @@ void GlesRenderer::drawMeshBatches(const std::vector<Batch>& batches, bool outli
                                   byteOffset(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
         }
         glVertexAttribPointer(kMeshColor, 4, GL_FLOAT, GL_FALSE, stride, byteOffset(base + offsetof(MeshInstance, color)));
-        glVertexAttribPointer(kMeshParams, 4, GL_FLOAT, GL_FALSE, stride,
-                              byteOffset(base + offsetof(MeshInstance, params)));
+        glVertexAttribPointer(kMeshParams, 4, GL_FLOAT, GL_FALSE, stride, byteOffset(base + offsetof(MeshInstance, params)));
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, byteOffset(0), count);
         countDraw();
     }

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
         stbtt_GetCodepointHMetrics(&font, c, &advance, &bearing);
         g.advance = static_cast<float>(advance) * scale;
         unsigned char* sdf = stbtt_GetCodepointSDF(&font, scale, c, kSpread, kOnEdge,
-                                                   static_cast<float>(kOnEdge) / static_cast<float>(kSpread), &g.width,
-                                                   &g.height, &g.xoff, &g.yoff);
+                                                   static_cast<float>(kOnEdge) / static_cast<float>(kSpread), &g.width, &g.height,
+                                                   &g.xoff, &g.yoff);
         if (sdf) {
             g.pixels.assign(sdf, sdf + g.width * g.height);
             stbtt_FreeSDF(sdf, nullptr);
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     std::fprintf(out, "const int kAtlasWidth = %d;\nconst int kAtlasHeight = %d;\n\n", kAtlasSize, atlasHeight);
     std::fprintf(out, "const GlyphData kGlyphs[] = {\n");
     for (const Baked& g : glyphs) {
-        std::fprintf(out, "    {%d, %d, %d, %d, %d, %d, %d, %.4ff},\n", g.codepoint, g.x, g.y, g.width, g.height, g.xoff,
-                     g.yoff, g.advance);
+        std::fprintf(out, "    {%d, %d, %d, %d, %d, %d, %d, %.4ff},\n", g.codepoint, g.x, g.y, g.width, g.height, g.xoff, g.yoff,
+                     g.advance);
     }
     std::fprintf(out, "};\nconst int kGlyphCount = %zu;\n\n", glyphs.size());
     std::fprintf(out, "const KerningPair kKerning[] = {\n");

@@ -25,8 +25,8 @@ TEST(SteadyFrame, LevelOneStandingIdleAllocatesNothingOverSixtyFrames) {
 }
 
 TEST(SteadyFrame, TheSettingsPanelOpenOverALevelWithMarksOnAllocatesNothing) {
-    const allocation_count::SteadyFrames watched =
-        allocation_count::watchSteadyFrames(allocation_count::soFar, 60, 10.0, [](raftline::GameApp& app) {
+    const allocation_count::SteadyFrames watched = allocation_count::watchSteadyFrames(
+        allocation_count::soFar, 60, 10.0, [](raftline::GameApp& app) {
             engine::World& world = app.world();
             raftline::settings::setOn(world, raftline::settings::kSymbols, true);
             world.findFirstActiveInScene<raftline::SettingsPanel>()->Open();

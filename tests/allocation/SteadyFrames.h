@@ -14,7 +14,7 @@
 namespace allocation_count {
 
 struct SteadyFrames {
-    std::string error;            // the game did not start
+    std::string error;             // the game did not start
     std::int64_t allocations = 0;  // operator new calls over the frames
     // What would make the frames not steady, all zero when they were: tweens or
     // routines started, objects created, scenes loaded.

@@ -151,11 +151,8 @@ TEST_F(BackgroundSettings, AFailingDiskIsSaidOnceUntilAWriteWorksAgain) {
         const char* fileAfter;
     };
     const Step steps[] = {
-        {5, true, 1, "Level=4\n"},
-        {6, true, 1, "Level=4\n"},
-        {7, true, 1, "Level=4\n"},
-        {8, false, 1, "Level=8\n"},
-        {9, true, 2, "Level=8\n"},
+        {5, true, 1, "Level=4\n"},  {6, true, 1, "Level=4\n"}, {7, true, 1, "Level=4\n"},
+        {8, false, 1, "Level=8\n"}, {9, true, 2, "Level=8\n"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE("Level=" + std::to_string(step.level));

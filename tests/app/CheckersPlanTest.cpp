@@ -46,8 +46,8 @@ void PrintTo(const Stretch& s, std::ostream* out) {
 }
 
 std::string nameOf(const ::testing::TestParamInfo<Stretch>& info) {
-    return "Levels" + std::to_string(info.param.first) + "To" + std::to_string(info.param.first + info.param.count - 1) +
-           "Seed" + std::to_string(info.param.seed);
+    return "Levels" + std::to_string(info.param.first) + "To" + std::to_string(info.param.first + info.param.count - 1) + "Seed" +
+           std::to_string(info.param.seed);
 }
 
 // Five seeds of levels 1 to 200 in stretches of 100, so the thousand games
@@ -126,9 +126,9 @@ TEST(CoverJudgement, EveryRaftIsSelectableExactlyWhenTheCheckersModelSaysSo) {
             if (!docks || !player || !player->isActiveAndEnabled()) continue;
             // Taps have just opened and nothing has left the cluster yet: read it as the checker does.
             std::string error;
-            ASSERT_TRUE(raftline::levels::readLevelModel(world, level.number, "", level.placed, level.model, error))
-                << error;
-            for (int i = 0; i < docks->raftParentObject->childCount(); ++i) level.rafts.push_back(docks->raftParentObject->child(i));
+            ASSERT_TRUE(raftline::levels::readLevelModel(world, level.number, "", level.placed, level.model, error)) << error;
+            for (int i = 0; i < docks->raftParentObject->childCount(); ++i)
+                level.rafts.push_back(docks->raftParentObject->child(i));
             level.modelRead = true;
         }
         std::uint64_t inCluster = 0;

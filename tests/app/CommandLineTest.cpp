@@ -14,8 +14,8 @@
 
 namespace {
 
-using testing_support::RunResult;
 using testing_support::runGame;
+using testing_support::RunResult;
 
 raftline::ParseResult parse(std::vector<const char*> args, raftline::Options& options) {
     args.insert(args.begin(), "raftline");
@@ -27,9 +27,7 @@ raftline::ParseResult parse(std::vector<const char*> args, raftline::Options& op
 
 TEST(Options, ReadsEveryOption) {
     raftline::Options o;
-    const auto r = parse({"--data-dir", "/tmp/x", "--level", "7", "--headless", "--seconds", "2.5", "--trace=debug",
-                          "--dev"},
-                         o);
+    const auto r = parse({"--data-dir", "/tmp/x", "--level", "7", "--headless", "--seconds", "2.5", "--trace=debug", "--dev"}, o);
     ASSERT_TRUE(r.proceed) << r.message;
     EXPECT_EQ(o.dataDir, "/tmp/x");
     EXPECT_EQ(o.level, 7);
@@ -46,13 +44,26 @@ TEST(Options, ReadsEveryOption) {
 
 TEST(Options, BadOptionsAndValuesExitWithCodeTwoAndOneLine) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--bogus"}, {"--level", "abc"}, {"--level", "99999999999"}, {"--seconds", "-1"}, {"--trace=loud"},
-        {"--scenes", "/no/such/folder"}, {"--level"},
+        {"--bogus"},
+        {"--level", "abc"},
+        {"--level", "99999999999"},
+        {"--seconds", "-1"},
+        {"--trace=loud"},
+        {"--scenes", "/no/such/folder"},
+        {"--level"},
         // Values that used to run forever, draw the wrong moment or wrap without a word.
-        {"--seconds", "nan"}, {"--seconds", "inf"}, {"--seconds", "1e300"}, {"--seconds", "2x"},
-        {"--screenshot", "a.png", "--at", "nan"}, {"--screenshot", "a.png", "--at", "1e300"},
-        {"--seed", "-1"}, {"--seed", "18446744073709551616"}, {"--seed", "+3"}, {"--seed", ""},
-        {"--level", "1\n2"}, {"--bogus\nsecond line"}};
+        {"--seconds", "nan"},
+        {"--seconds", "inf"},
+        {"--seconds", "1e300"},
+        {"--seconds", "2x"},
+        {"--screenshot", "a.png", "--at", "nan"},
+        {"--screenshot", "a.png", "--at", "1e300"},
+        {"--seed", "-1"},
+        {"--seed", "18446744073709551616"},
+        {"--seed", "+3"},
+        {"--seed", ""},
+        {"--level", "1\n2"},
+        {"--bogus\nsecond line"}};
     for (const auto& args : bad) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(args.begin(), args.end())));
         raftline::Options o;
@@ -81,7 +92,8 @@ TEST(Options, FoldersFilesAndCountsAreRefusedSayingWhatTheyTake) {
         {{"--levels", "-3"}, "--levels: expected a whole number from 1 to 2147483647"},
         {{"--levels", "3000000000"}, "--levels: expected a whole number from 1 to 2147483647"},
         {{"--levels", "2.5"}, "--levels: expected a whole number from 1 to 2147483647"},
-        {{"--record", "/no/such/folder/run.txt"}, "--record: expected a file in a folder that exists, but there is no folder /no/such/folder"},
+        {{"--record", "/no/such/folder/run.txt"},
+         "--record: expected a file in a folder that exists, but there is no folder /no/such/folder"},
         {{"--record", folder.string()}, "--record: expected a file to write the record to, but "},
         {{"--record", ""}, "--record: expected the name of a file to write the record to"},
         {{"--replay", "/dev/zero"}, "--replay: expected a recorded run, but /dev/zero is not a regular file"},
@@ -106,7 +118,9 @@ TEST(Options, FoldersFilesAndCountsAreRefusedSayingWhatTheyTake) {
     }
     raftline::Options o;
     const std::string folderName = folder.string();
-    ASSERT_TRUE(parse({"--levels", "2147483647", "--data-dir", folderName.c_str(), "--record", file.c_str(), "--replay", file.c_str()}, o).proceed);
+    ASSERT_TRUE(
+        parse({"--levels", "2147483647", "--data-dir", folderName.c_str(), "--record", file.c_str(), "--replay", file.c_str()}, o)
+            .proceed);
     EXPECT_EQ(o.levels, 2147483647);
     EXPECT_EQ(o.dataDir, folder.string());
 }
@@ -221,8 +235,9 @@ TEST(GameBinary, AnEmptyDataFolderIsRefusedAndThePreferenceFolderKeepsItsLevel) 
     std::FILE* f = std::fopen((preferences / "settings.txt").c_str(), "w");
     std::fputs("Level=57\n", f);
     std::fclose(f);
-    const RunResult r = testing_support::runShell("env HOME=" + home.string() + " XDG_DATA_HOME=" + (home / "share").string() + " " +
-                                                  std::string(RAFTLINE_BINARY) + " --data-dir '' --level 1 --headless --seconds 1");
+    const RunResult r = testing_support::runShell("env HOME=" + home.string() + " XDG_DATA_HOME=" + (home / "share").string() +
+                                                  " " + std::string(RAFTLINE_BINARY) +
+                                                  " --data-dir '' --level 1 --headless --seconds 1");
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     std::string stored(64, '\0');

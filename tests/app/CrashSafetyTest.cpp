@@ -56,9 +56,7 @@ int trialsOr(int fallback) {
     return asked && std::atoi(asked) > 0 ? std::atoi(asked) : fallback;
 }
 
-void printFigures(int trials, int losses) {
-    std::printf("kill_trials: %d\nkill_losses: %d\n", trials, losses);
-}
+void printFigures(int trials, int losses) { std::printf("kill_trials: %d\nkill_losses: %d\n", trials, losses); }
 
 class CrashSafety : public ::testing::Test {
 protected:

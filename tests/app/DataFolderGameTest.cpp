@@ -55,9 +55,7 @@ TEST(GameFlow, AStrayLineInTheSettingsFileKeepsTheStoredLevelThroughAWin) {
 class SettingsFolder : public ::testing::Test {
 protected:
     // A game whose settings live in the fixture's folder.
-    GameRun gameOnFolder(std::optional<int> level = std::nullopt) const {
-        return GameRun(level, {}, onFolder(folder_.string()));
-    }
+    GameRun gameOnFolder(std::optional<int> level = std::nullopt) const { return GameRun(level, {}, onFolder(folder_.string())); }
 
     testing_support::TempFolder folder_{"settings-panel"};
 };

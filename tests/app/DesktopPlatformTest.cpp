@@ -136,12 +136,14 @@ TEST_F(DesktopPlatformFolder, AFullDiskOrAFolderInTheWayIsSaidOnce) {
 // the next report starts a line of its own.
 TEST_F(DesktopPlatformFolder, AReportNeverJoinsALineThatWasCutShort) {
     fs::create_directories(folder_);
-    std::ofstream(folder_ / "analytics.jsonl", std::ios::binary) << R"({"kind":"level_start"})" << "\n" << R"({"time":"2027)";
+    std::ofstream(folder_ / "analytics.jsonl", std::ios::binary) << R"({"kind":"level_start"})"
+                                                                 << "\n"
+                                                                 << R"({"time":"2027)";
     raftline::desktop::DesktopPlatform platform(folder_);
     platform.appendAnalyticsLine(R"({"kind":"level_finish"})");
     platform.appendAnalyticsLine(R"({"kind":"level_start"})");
     EXPECT_EQ(analyticsLines(), (std::vector<std::string>{R"({"kind":"level_start"})", R"({"time":"2027)",
-                                                           R"({"kind":"level_finish"})", R"({"kind":"level_start"})"}));
+                                                          R"({"kind":"level_finish"})", R"({"kind":"level_start"})"}));
 }
 
 // A link where a file of the folder should be would have the game write, as
@@ -279,9 +281,10 @@ TEST_F(DesktopPlatformFolder, AGameOnAFolderItCannotWritePlaysOnAndSaysOnceWhatF
         std::vector<nlohmann::json> summaries;
         {
             const ScopedFullDisk full(kFullDiskBytes);
-            testing_support::GameRun run(c.storedAfter < 0 ? std::optional<int>(7) : std::nullopt, options,
-                                         std::make_unique<raftline::desktop::DesktopPlatform>(
-                                             options.dataDir, raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground));
+            testing_support::GameRun run(
+                c.storedAfter < 0 ? std::optional<int>(7) : std::nullopt, options,
+                std::make_unique<raftline::desktop::DesktopPlatform>(
+                    options.dataDir, raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground));
             run.runUntil([&] { return run.app().finished(); }, 600.0);
             summaries = run.events("summary");
         }

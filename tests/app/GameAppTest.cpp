@@ -53,9 +53,7 @@ public:
     double monotonicSeconds() override { return memory.monotonicSeconds(); }
     std::string utcTimestamp() override { return memory.utcTimestamp(); }
     std::optional<std::string> readSettingsText() override { return memory.readSettingsText(); }
-    bool writeSettingsText(std::string_view text, std::string& error) override {
-        return memory.writeSettingsText(text, error);
-    }
+    bool writeSettingsText(std::string_view text, std::string& error) override { return memory.writeSettingsText(text, error); }
     std::string settingsLocation() const override { return memory.settingsLocation(); }
     void appendAnalyticsLine(std::string_view line) override { memory.appendAnalyticsLine(line); }
     void playHaptic(engine::HapticPreset preset) override { memory.playHaptic(preset); }

@@ -39,23 +39,14 @@ TEST(QueryOptions, ABadValueOrUnknownKeyIsIgnoredWithOneWarningEach) {
         int warnings;
     };
     const Case cases[] = {
-        {"level=%2B12", 12, 0},  // "+12", percent-encoded
+        {"level=%2B12", 12, 0},            // "+12", percent-encoded
         {"level=%2B-3", std::nullopt, 1},  // "+-3": one sign at most
         {"level=+-3", std::nullopt, 1},    // "+" is a space in a query: " -3", below 1
-        {"level=0", std::nullopt, 1},
-        {"level=-5", std::nullopt, 1},
-        {"level=+7", 7, 0},                // " 7"
-        {"level=", std::nullopt, 1},
-        {"level", std::nullopt, 1},
-        {"level=99999999999", std::nullopt, 1},
-        {"level=3&level=4", 4, 0},
-        {"level=5&&&", 5, 0},
-        {"colour=red&level=2", 2, 1},
-        {"seed=-1&level=2", 2, 1},
-        {"levels=0", std::nullopt, 1},
-        {"autoplay=maybe", std::nullopt, 1},
-        {"trace=loud", std::nullopt, 1},
-        {"level=%zz", std::nullopt, 1},
+        {"level=0", std::nullopt, 1},     {"level=-5", std::nullopt, 1},  {"level=+7", 7, 0},  // " 7"
+        {"level=", std::nullopt, 1},      {"level", std::nullopt, 1},     {"level=99999999999", std::nullopt, 1},
+        {"level=3&level=4", 4, 0},        {"level=5&&&", 5, 0},           {"colour=red&level=2", 2, 1},
+        {"seed=-1&level=2", 2, 1},        {"levels=0", std::nullopt, 1},  {"autoplay=maybe", std::nullopt, 1},
+        {"trace=loud", std::nullopt, 1},  {"level=%zz", std::nullopt, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);

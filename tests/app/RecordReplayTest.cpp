@@ -128,14 +128,16 @@ TEST(RecordReplay, ADamagedRecordIsRefusedNamingItsLine) {
         {"raftline-run 1\nseed 5\ndt 1 0.016 0.017\n", "line 3: expected dt FRAME SECONDS and nothing after it"},
         {"raftline-run 1\nseed 5\nsize 1 540 960 2\n", "line 3: expected size FRAME W H and nothing after it"},
         {"raftline-run 1\nseed 5\ndown 1 2 3 4\n", "line 3: expected down FRAME X Y and nothing after it"},
-        {"raftline-run 1\nseed 5\nkey 1 Enter Enter\n", "line 3: expected key FRAME Backspace, Enter or Escape and nothing after it"},
+        {"raftline-run 1\nseed 5\nkey 1 Enter Enter\n",
+         "line 3: expected key FRAME Backspace, Enter or Escape and nothing after it"},
         {"raftline-run 1\nseed 5\ntrace off events\n", "line 3: expected trace off, events or debug and nothing after it"},
         {"raftline-run 1\nseed 5\nstage stress-100 stress-1000\n", "line 3: expected stage NAME and nothing after it"},
         {"raftline-run 1\nseed 5\nend 9 10\n", "line 3: expected end FRAME and nothing after it"},
         {"raftline-run 1\nseed 5\ntext 3 \"7\" \"8\"\n", "line 3: expected text FRAME \"...\", one JSON string"},
         // Whatever the line holds, the message is one line of text.
-        {"raftline-run 1\nseed 5\nfly\x1B[2J\xFF\r3\n", "line 3: expected seed, level, stage, autoplay, trace, dt, size, down, up, move, "
-                                                       "text, key, wheel or end, not \"fly\\x1B[2J\\xFF\""},
+        {"raftline-run 1\nseed 5\nfly\x1B[2J\xFF\r3\n",
+         "line 3: expected seed, level, stage, autoplay, trace, dt, size, down, up, move, "
+         "text, key, wheel or end, not \"fly\\x1B[2J\\xFF\""},
         {"raftline-run 1\nseed 5\nwheel 3 1 2\n", "line 3: expected wheel FRAME NOTCHES and nothing after it, not \"2\""},
     };
     for (const Case& c : cases) {

@@ -19,8 +19,9 @@ constexpr double kTick = engine::kFixedStep;
 struct Ticks {
     RestPacing pacing;
     double now = 0.0;
-    int run(int frames, const std::function<RestPacing::Motion(int)>& motion,
-            const std::function<bool(int)>& input = [](int) { return false; }) {
+    int run(
+        int frames, const std::function<RestPacing::Motion(int)>& motion,
+        const std::function<bool(int)>& input = [](int) { return false; }) {
         int drawn = 0;
         for (int i = 0; i < frames; ++i) {
             now += kTick;
@@ -39,11 +40,25 @@ TEST(RestPacing, EveryFrameIsDrawnWhileAnythingButTheAmbientMotionMoves) {
         std::function<bool(int)> input;
     };
     const Case cases[] = {
-        {"a tween or timed call", [](int) { return RestPacing::Motion{1, 0, 0, 0}; }, [](int) { return false; }},
-        {"a routine", [](int) { return RestPacing::Motion{0, 2, 0, 0}; }, [](int) { return false; }},
-        {"a scene loaded every few frames", [](int i) { return RestPacing::Motion{0, 0, i / 20, 0}; },
+        {"a tween or timed call",
+         [](int) {
+             return RestPacing::Motion{1, 0, 0, 0};
+         },
          [](int) { return false; }},
-        {"objects coming and going", [](int i) { return RestPacing::Motion{0, 0, 0, static_cast<std::uint64_t>(i / 25)}; },
+        {"a routine",
+         [](int) {
+             return RestPacing::Motion{0, 2, 0, 0};
+         },
+         [](int) { return false; }},
+        {"a scene loaded every few frames",
+         [](int i) {
+             return RestPacing::Motion{0, 0, i / 20, 0};
+         },
+         [](int) { return false; }},
+        {"objects coming and going",
+         [](int i) {
+             return RestPacing::Motion{0, 0, 0, static_cast<std::uint64_t>(i / 25)};
+         },
          [](int) { return false; }},
         {"the pointer moving", still, [](int i) { return i % 10 == 0; }},
     };

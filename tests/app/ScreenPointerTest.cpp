@@ -17,9 +17,7 @@ const engine::Vec2 kFramebuffer{1280.0f, 720.0f};
 constexpr float kColumnLeft = 437.0f;
 
 // Where, in window units, a point of the game's screen is.
-engine::Vec2 windowPointOf(const engine::Vec2& game) {
-    return {(game.x + kColumnLeft) / 2.0f, (kFramebuffer.y - game.y) / 2.0f};
-}
+engine::Vec2 windowPointOf(const engine::Vec2& game) { return {(game.x + kColumnLeft) / 2.0f, (kFramebuffer.y - game.y) / 2.0f}; }
 
 enum class Act { MouseDown, MouseMove, MouseUp, TouchDown, TouchMove, TouchUp };
 
@@ -49,8 +47,7 @@ void send(ScreenPointer& pointer, const Event& e) {
 }
 
 void PrintTo(const Seen& s, std::ostream* os) {
-    *os << "{down " << s.down << ", held " << s.held << ", up " << s.up << ", at " << s.position.x << ","
-        << s.position.y << "}";
+    *os << "{down " << s.down << ", held " << s.held << ", up " << s.up << ", at " << s.position.x << "," << s.position.y << "}";
 }
 
 }  // namespace
@@ -83,7 +80,11 @@ TEST(ScreenPointer, TheFirstFingerDownIsThePointerUntilItLiftsAndPointsLandInThe
          {{true, true, false, a}, {false, true, false, b}, {false, false, true, c}}},
         {"a second finger neither moves nor lifts the held pointer",
          {{Act::TouchDown, 1, a}, {Act::TouchDown, 2, b}, {Act::TouchMove, 2, c}, {Act::TouchUp, 2, c}, {Act::TouchUp, 1, a}},
-         {{true, true, false, a}, {false, true, false, a}, {false, true, false, a}, {false, true, false, a}, {false, false, true, a}}},
+         {{true, true, false, a},
+          {false, true, false, a},
+          {false, true, false, a},
+          {false, true, false, a},
+          {false, false, true, a}}},
         {"once the first finger lifts, the next one down takes over",
          {{Act::TouchDown, 1, a}, {Act::TouchUp, 1, a}, {Act::TouchDown, 2, b}, {Act::TouchMove, 1, c}},
          {{true, true, false, a}, {false, false, true, a}, {true, true, false, b}, {false, true, false, b}}},

@@ -79,7 +79,8 @@ TEST(SoundSession, TenMinutesOfAutoplayNeverReachFullScale) {
 
     std::vector<std::vector<float>> samples;
     std::vector<engine::Mixer::Clip> clips;
-    for (const engine::SoundRecipe& recipe : sounds.bank.sounds) samples.push_back(engine::synthesise(recipe, sounds.bank.sampleRate));
+    for (const engine::SoundRecipe& recipe : sounds.bank.sounds)
+        samples.push_back(engine::synthesise(recipe, sounds.bank.sampleRate));
     for (const std::vector<float>& s : samples) clips.push_back({s.data(), s.size(), sounds.bank.sampleRate});
     constexpr int kRate = 48000, kChannels = 2, kBlock = 512;
     engine::Mixer mixer(kRate, kChannels);

@@ -46,8 +46,8 @@ TEST(StateReport, LevelOneCanBeWonByTappingWhereTheReportSays) {
     EXPECT_EQ(selectable, 1);
 
     // The page mapping is applied to every point it reports.
-    const nlohmann::json mapped =
-        raftline::reportState(run.world(), [](const engine::Vec2& p) { return engine::Vec2(p.x / 2.0f, 1000.0f - p.y); });
+    const nlohmann::json mapped = raftline::reportState(
+        run.world(), [](const engine::Vec2& p) { return engine::Vec2(p.x / 2.0f, 1000.0f - p.y); });
     for (std::size_t i = 0; i < mapped["rafts"].size(); ++i) {
         const auto& screen = state["rafts"][i]["screen"];
         if (screen.is_null()) continue;

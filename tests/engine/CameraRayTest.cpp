@@ -51,7 +51,8 @@ TEST(CameraMapping, ScreenPointsRoundTripThroughTheWorld) {
         for (const Screen& screen : kScreens) {
             SCOPED_TRACE(std::string(orthographic ? "orthographic " : "perspective ") + screen.name);
             Shot shot(orthographic, screen.size);
-            for (const Vec2& fraction : {Vec2(0.5f, 0.5f), Vec2(0.0f, 0.0f), Vec2(1.0f, 1.0f), Vec2(0.1f, 0.9f), Vec2(0.8f, 0.3f)}) {
+            for (const Vec2& fraction :
+                 {Vec2(0.5f, 0.5f), Vec2(0.0f, 0.0f), Vec2(1.0f, 1.0f), Vec2(0.1f, 0.9f), Vec2(0.8f, 0.3f)}) {
                 const Vec2 pixel = fraction * screen.size;
                 const engine::Ray ray = shot.camera->screenPointToRay(pixel);
                 EXPECT_NEAR(glm::length(ray.direction), 1.0f, 1e-5f);

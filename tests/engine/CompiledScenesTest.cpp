@@ -164,8 +164,8 @@ TEST(CompiledScenes, DamagedBytesAreRefusedWithOneMessageAndTheLibraryStaysAsItW
     // Cut short anywhere.
     for (std::size_t size = 0; size < bytes.size(); ++size) {
         std::string message;
-        ASSERT_TRUE(refused(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)),
-                            registry, message))
+        ASSERT_TRUE(refused(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)), registry,
+                            message))
             << "cut to " << size << " bytes";
         ASSERT_EQ(message.find('\n'), std::string::npos);
         ASSERT_EQ(message.rfind("compiled scenes: ", 0), 0u) << message;

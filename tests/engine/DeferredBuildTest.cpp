@@ -67,7 +67,8 @@ std::string stageTemplate(bool eager) {
         "children": [
             {"instance": "Crate", "name": "Crate A", "position": [0, 0, 1]},
             {"instance": "Crate", "name": "Crate B", "active": false, "components": [{"type": "Marker", "label": "crate b"}],
-             "children": [{)" + strap + R"("name": "Strap", "components": [{"type": "Marker", "label": "strap"}]}]},
+             "children": [{)" +
+           strap + R"("name": "Strap", "components": [{"type": "Marker", "label": "strap"}]}]},
             {"name": "Floor", "components": [{"type": "Marker", "label": "floor", "enabled": false}]}]}})";
 }
 
@@ -79,9 +80,11 @@ std::string harbour(bool eager) {
         {"name": "Stages", "id": "stages", "children": [
             {"instance": "Stage", "name": "Stage 1",
              "components": [{"type": "Marker", "label": "stage 1", "target": "#keeper"}],
-             "children": [{)" + flag1 + R"("name": "Flag", "components": [{"type": "Marker", "label": "flag 1"}]}]},
+             "children": [{)" +
+           flag1 + R"("name": "Flag", "components": [{"type": "Marker", "label": "flag 1"}]}]},
             {"instance": "Stage", "name": "Stage 2", "tag": "Player", "rotation": [0, 90, 0],
-             "children": [{)" + flag2 + R"("name": "Flag"}]}]},
+             "children": [{)" +
+           flag2 + R"("name": "Flag"}]}]},
         {"name": "After", "components": [{"type": "Marker", "label": "after", "target": "#stages"}]}]})";
 }
 
@@ -311,9 +314,11 @@ std::string buoyTemplate(const std::string& flareExtra, const std::string& spark
         "children": [
             {"name": "Float", "components": [{"type": "Marker", "label": "float"}]},
             {"name": "Flare", "id": "flare", "active": false, "position": [0, 2, 0],
-             "components": [{"type": "Marker", "label": "flare")" + flareExtra + R"(}],
+             "components": [{"type": "Marker", "label": "flare")" +
+           flareExtra + R"(}],
              "children": [
-                {)" + sparkExtra + R"("name": "Spark", "tag": "Player", "components": [{"type": "Marker", "label": "spark"}]},
+                {)" +
+           sparkExtra + R"("name": "Spark", "tag": "Player", "components": [{"type": "Marker", "label": "spark"}]},
                 {"name": "Smoke", "active": false, "components": [{"type": "Marker", "label": "smoke"}]}]}]}})";
 }
 

@@ -29,8 +29,7 @@ TEST(EventHub, ListenersHearTheirOwnTypeInTheOrderTheySubscribed) {
     hub.publish(Rang{2});
     hub.publish(3.5);  // a type nobody listens to is heard by nobody
 
-    const std::vector<std::string> expected = {"first rang 1", "second rang 1", "sank Dinghy", "first rang 2",
-                                               "second rang 2"};
+    const std::vector<std::string> expected = {"first rang 1", "second rang 1", "sank Dinghy", "first rang 2", "second rang 2"};
     EXPECT_EQ(heard, expected);
 }
 
@@ -39,14 +38,17 @@ TEST(EventHub, ListenersHearTheirOwnTypeInTheOrderTheySubscribed) {
 TEST(EventHub, ListenersChangedWhileAnEventIsHeardTakeEffectFromTheNextEvent) {
     struct Case {
         const char* what;
-        bool subscribeAnother;     // the first listener subscribes a third
-        bool unsubscribeSecond;    // the first listener unsubscribes the second
-        bool unsubscribeItself;    // the first listener unsubscribes itself
+        bool subscribeAnother;              // the first listener subscribes a third
+        bool unsubscribeSecond;             // the first listener unsubscribes the second
+        bool unsubscribeItself;             // the first listener unsubscribes itself
         std::vector<std::string> expected;  // over two events
     };
     const Case cases[] = {
         {"nothing changes", false, false, false, {"first 1", "second 1", "first 2", "second 2"}},
-        {"a listener added meanwhile waits for the next event", true, false, false,
+        {"a listener added meanwhile waits for the next event",
+         true,
+         false,
+         false,
          {"first 1", "second 1", "first 2", "second 2", "third 2"}},
         {"a listener removed meanwhile hears nothing more", false, true, false, {"first 1", "first 2"}},
         {"a listener that removes itself still lets the others hear", false, false, true, {"first 1", "second 1", "second 2"}},

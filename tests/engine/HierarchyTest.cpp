@@ -57,12 +57,12 @@ TEST(Lookups, FirstInSelfOrActiveDescendantsIsDepthFirstAndSkipsInactiveBranches
         const char* expected;
     };
     const Case cases[] = {
-        {"root*\n  a*\n", "root", "root"},                           // the object itself first
-        {"root\n  a\n    a1*\n  b*\n", "root", "a1"},                // depth first beats a later sibling
-        {"root\n  a!\n    a1*\n  b*\n", "root", "b"},                // an inactive branch is skipped whole
-        {"root\n  a\n    a1!*\n  b*\n", "root", "b"},                // an inactive leaf is skipped
+        {"root*\n  a*\n", "root", "root"},             // the object itself first
+        {"root\n  a\n    a1*\n  b*\n", "root", "a1"},  // depth first beats a later sibling
+        {"root\n  a!\n    a1*\n  b*\n", "root", "b"},  // an inactive branch is skipped whole
+        {"root\n  a\n    a1!*\n  b*\n", "root", "b"},  // an inactive leaf is skipped
         {"root\n  a\n  b\n", "root", "none"},
-        {"root!*\n  a*\n", "root", "none"},                          // an inactive start finds nothing
+        {"root!*\n  a*\n", "root", "none"},  // an inactive start finds nothing
         {"root\n  a*\n  b*\n", "b", "b"},
     };
     for (const Case& c : cases) {

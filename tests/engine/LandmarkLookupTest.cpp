@@ -84,13 +84,12 @@ TEST(LandmarkLookups, EveryChangeReachesTheKeptAnswer) {
         const char* firstSpecial;
     } steps[] = {
         {"as built", [] {}, "hud", "tailEnd"},
-        {"a beacon deep in a subtree that held none", [&] { addBeacon<SpecialBeacon>(s.deck1, "deck1"); }, "hud",
-         "deck1"},
+        {"a beacon deep in a subtree that held none", [&] { addBeacon<SpecialBeacon>(s.deck1, "deck1"); }, "hud", "deck1"},
         {"the hud deactivated", [&] { s.hud.setActive(false); }, "deck1", "deck1"},
         {"a raft above the beacon deactivated", [&] { s.raft1.setActive(false); }, "tailEnd", "tailEnd"},
         {"the raft activated", [&] { s.raft1.setActive(true); }, "deck1", "deck1"},
-        {"the beacon's component removed", [&] { s.deck1.removeComponent(*s.deck1.getComponent<Beacon>()); },
-         "tailEnd", "tailEnd"},
+        {"the beacon's component removed", [&] { s.deck1.removeComponent(*s.deck1.getComponent<Beacon>()); }, "tailEnd",
+         "tailEnd"},
         {"the hud activated", [&] { s.hud.setActive(true); }, "hud", "tailEnd"},
         {"the hud moved behind the tail's beacon", [&] { s.hud.setParent(&s.tail); }, "tailEnd", "tailEnd"},
         {"a plain raft moved to the root", [&] { s.raft0.setParent(nullptr); }, "tailEnd", "tailEnd"},
@@ -114,8 +113,7 @@ TEST(LandmarkLookups, EveryChangeReachesTheKeptAnswer) {
              addBeacon(*fresh, "fresh");
          },
          "fresh", "tailEnd"},
-        {"a special beacon on it too", [&] { addBeacon<SpecialBeacon>(*fresh, "freshSpecial"); }, "fresh",
-         "freshSpecial"},
+        {"a special beacon on it too", [&] { addBeacon<SpecialBeacon>(*fresh, "freshSpecial"); }, "fresh", "freshSpecial"},
         {"the next scene loaded", [&] { s.world.loadSceneNow(0); }, "loaded", "none"},
     };
     for (const auto& step : steps) {

@@ -79,8 +79,8 @@ TEST(Lifecycle, ObjectsCreatedDuringAnUpdateStartAndUpdateFromTheNextFrame) {
     };
     world.frame(engine::kFixedStep);
     world.frame(engine::kFixedStep);
-    EXPECT_EQ(log, (CallLog{"spawner.awake", "spawner.onEnable", "spawner.start", "spawner.update", "late.awake",
-                            "late.onEnable", "late.start", "spawner.update", "late.update"}));
+    EXPECT_EQ(log, (CallLog{"spawner.awake", "spawner.onEnable", "spawner.start", "spawner.update", "late.awake", "late.onEnable",
+                            "late.start", "spawner.update", "late.update"}));
 }
 
 TEST(Lifecycle, UpdatesRunInSceneOrderDepthFirst) {
@@ -132,44 +132,72 @@ TEST(Lifecycle, ChangesMadeDuringTheUpdatePassCountFromTheNextFrame) {
     using Objects = std::map<std::string, engine::GameObject*>;
     auto probe = [](Objects& o, const char* name) { return o.at(name)->getComponent<Probe>(); };
     const std::vector<MidPassCase> cases = {
-        {"disabling a later component", {}, [&](engine::World&, Objects& o) { probe(o, "b")->setEnabled(false); },
-         {"a.update", "c.update"}, {"a.update", "c.update"}},
-        {"deactivating a later object", {}, [](engine::World&, Objects& o) { o.at("b")->setActive(false); },
-         {"a.update", "c.update"}, {"a.update", "c.update"}},
-        {"removing a later component", {}, [&](engine::World&, Objects& o) { o.at("b")->removeComponent(*probe(o, "b")); },
-         {"a.update", "c.update"}, {"a.update", "c.update"}},
-        {"disabling and enabling again before its turn", {},
+        {"disabling a later component",
+         {},
+         [&](engine::World&, Objects& o) { probe(o, "b")->setEnabled(false); },
+         {"a.update", "c.update"},
+         {"a.update", "c.update"}},
+        {"deactivating a later object",
+         {},
+         [](engine::World&, Objects& o) { o.at("b")->setActive(false); },
+         {"a.update", "c.update"},
+         {"a.update", "c.update"}},
+        {"removing a later component",
+         {},
+         [&](engine::World&, Objects& o) { o.at("b")->removeComponent(*probe(o, "b")); },
+         {"a.update", "c.update"},
+         {"a.update", "c.update"}},
+        {"disabling and enabling again before its turn",
+         {},
          [&](engine::World&, Objects& o) {
              probe(o, "b")->setEnabled(false);
              probe(o, "b")->setEnabled(true);
          },
-         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
+         {"a.update", "b.update", "c.update"},
+         {"a.update", "b.update", "c.update"}},
         {"enabling a component that was disabled when the pass began",
          [&](engine::World&, Objects& o) { probe(o, "b")->setEnabled(false); },
-         [&](engine::World&, Objects& o) { probe(o, "b")->setEnabled(true); }, {"a.update", "c.update"},
+         [&](engine::World&, Objects& o) { probe(o, "b")->setEnabled(true); },
+         {"a.update", "c.update"},
          {"a.update", "b.update", "c.update"}},
         {"activating an object that was inactive when the pass began",
          [](engine::World&, Objects& o) { o.at("b")->setActive(false); },
-         [](engine::World&, Objects& o) { o.at("b")->setActive(true); }, {"a.update", "c.update"},
+         [](engine::World&, Objects& o) { o.at("b")->setActive(true); },
+         {"a.update", "c.update"},
          {"a.update", "b.update", "c.update"}},
-        {"moving a later object under the first", {}, [](engine::World&, Objects& o) { o.at("c")->setParent(o.at("a")); },
-         {"a.update", "b.update", "c.update"}, {"a.update", "c.update", "b.update"}},
-        {"moving the first object under the last", {}, [](engine::World&, Objects& o) { o.at("a")->setParent(o.at("c")); },
-         {"a.update", "b.update", "c.update"}, {"b.update", "c.update", "a.update"}},
-        {"moving a later object under a new, empty one", {},
+        {"moving a later object under the first",
+         {},
+         [](engine::World&, Objects& o) { o.at("c")->setParent(o.at("a")); },
+         {"a.update", "b.update", "c.update"},
+         {"a.update", "c.update", "b.update"}},
+        {"moving the first object under the last",
+         {},
+         [](engine::World&, Objects& o) { o.at("a")->setParent(o.at("c")); },
+         {"a.update", "b.update", "c.update"},
+         {"b.update", "c.update", "a.update"}},
+        {"moving a later object under a new, empty one",
+         {},
          [](engine::World& w, Objects& o) { o.at("c")->setParent(&w.createObject("holder")); },
-         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
-        {"moving the last object under the middle one and the middle one under the first", {},
+         {"a.update", "b.update", "c.update"},
+         {"a.update", "b.update", "c.update"}},
+        {"moving the last object under the middle one and the middle one under the first",
+         {},
          [](engine::World&, Objects& o) {
              o.at("c")->setParent(o.at("b"));
              o.at("b")->setParent(o.at("a"));
          },
-         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
-        {"keeping the first object across loads", {}, [](engine::World& w, Objects& o) { w.keepAcrossLoads(*o.at("a")); },
-         {"a.update", "b.update", "c.update"}, {"b.update", "c.update", "a.update"}},
-        {"adding a component to a later object", {},
+         {"a.update", "b.update", "c.update"},
+         {"a.update", "b.update", "c.update"}},
+        {"keeping the first object across loads",
+         {},
+         [](engine::World& w, Objects& o) { w.keepAcrossLoads(*o.at("a")); },
+         {"a.update", "b.update", "c.update"},
+         {"b.update", "c.update", "a.update"}},
+        {"adding a component to a later object",
+         {},
          [](engine::World&, Objects& o) { o.at("b")->addComponent<Probe>(nullptr, "unlogged"); },
-         {"a.update", "b.update", "c.update"}, {"a.update", "b.update", "c.update"}},
+         {"a.update", "b.update", "c.update"},
+         {"a.update", "b.update", "c.update"}},
     };
     for (const MidPassCase& row : cases) {
         SCOPED_TRACE(row.what);
@@ -443,7 +471,8 @@ TEST(Lifecycle, AnObjectWithNothingToUpdateMovesAndShowsAndWhatItLaterUpdatesTak
 namespace {
 
 // A scene list whose scenes each hold one object with a probe.
-std::vector<engine::SceneListEntry> probeScenes(CallLog& log, std::function<void(engine::World&, engine::GameObject&)> extra = {}) {
+std::vector<engine::SceneListEntry> probeScenes(CallLog& log,
+                                                std::function<void(engine::World&, engine::GameObject&)> extra = {}) {
     std::vector<engine::SceneListEntry> list;
     for (const char* name : {"first", "second"}) {
         list.push_back({name, [&log, name, extra](engine::World& w, engine::Scene& s, std::string&) {

@@ -102,8 +102,13 @@ TEST_F(PathFollowing, PercentIsClampedToZeroAndOne) {
         double asked;
         double kept;
     };
-    const Case cases[] = {{0.3, 0.3}, {-0.5, 0.0}, {1.7, 1.0}, {0.0, 0.0}, {1.0, 1.0},
-                          {std::numeric_limits<double>::quiet_NaN(), 0.0}, {0.99f - 0.03f * 34.0f, 0.0}};
+    const Case cases[] = {{0.3, 0.3},
+                          {-0.5, 0.0},
+                          {1.7, 1.0},
+                          {0.0, 0.0},
+                          {1.0, 1.0},
+                          {std::numeric_limits<double>::quiet_NaN(), 0.0},
+                          {0.99f - 0.03f * 34.0f, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         follower.setPercent(c.asked);
@@ -155,9 +160,8 @@ TEST_F(PathFollowing, DisabledFollowerRecordsThePercentButLeavesItsObjectAlone) 
 TEST_F(PathFollowing, CanBeRemovedWhileTheGameRuns) {
     // A customer boarding: its glide stops, its follower goes, and a jump takes it away.
     follower.setPercent(0.5);
-    const engine::TweenHandle glide = world.tweens().value(customer, 0.5f, 0.9f, 0.18f, [this](float p) {
-        follower.setPercent(p);
-    });
+    const engine::TweenHandle glide = world.tweens().value(customer, 0.5f, 0.9f, 0.18f,
+                                                           [this](float p) { follower.setPercent(p); });
     world.frame(engine::kFixedStep);
     world.tweens().stop(glide);
     follower.setEnabled(false);

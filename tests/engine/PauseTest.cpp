@@ -33,7 +33,9 @@ TEST_F(PausedWorld, EveryClockOfTheGameStandsStillWhileTheFrontEndsClockGoesOn) 
     float value = 0.0f;
     world.routines().start(probe, waitThenNote(1.0f, routineDone, world));
     world.tweens().delayedCall(object, 1.0f, [&] { callDone = world.time(); });
-    world.tweens().floatTo(&value, object, [&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f)
+    world.tweens()
+        .floatTo(
+            &value, object, [&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f)
         .ease(engine::Ease::Linear);
 
     run(0.5);

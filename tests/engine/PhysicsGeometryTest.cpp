@@ -109,7 +109,8 @@ TEST(PhysicsSweep, TurnedBoxesTouchExactlyWhereTheSweepStops) {
     for (int i = 0; i < 2000; ++i) {
         const Obb target = dice.box(2.0f);
         const Vec3 from = dice.point(5.0f);
-        const engine::SweptBox sweep{from, {dice.uniform(0.1f, 1.0f), dice.uniform(0.05f, 0.3f), dice.uniform(0.1f, 1.0f)},
+        const engine::SweptBox sweep{from,
+                                     {dice.uniform(0.1f, 1.0f), dice.uniform(0.05f, 0.3f), dice.uniform(0.1f, 1.0f)},
                                      dice.aim(from, target.center, 1.5f)};
         CastContact c;
         if (engine::sweepBoxAgainstBox(sweep, 20.0f, target, c) != CastOutcome::Hit) continue;
@@ -148,7 +149,8 @@ TEST(PhysicsSweep, TriangleMeshOfABoxAgreesWithTheSolidBox) {
         place[3] = engine::Vec4(solid.center, 1.0f);
         shape.place(place);
         const Vec3 from = dice.point(5.0f);
-        const engine::SweptBox sweep{from, {dice.uniform(0.05f, 0.8f), dice.uniform(0.05f, 0.3f), dice.uniform(0.05f, 0.8f)},
+        const engine::SweptBox sweep{from,
+                                     {dice.uniform(0.05f, 0.8f), dice.uniform(0.05f, 0.3f), dice.uniform(0.05f, 0.8f)},
                                      dice.aim(from, solid.center, 1.5f)};
         CastContact bySolid, byMesh;
         const CastOutcome s = engine::sweepBoxAgainstBox(sweep, 20.0f, solid, bySolid);
@@ -253,7 +255,8 @@ TEST(PhysicsSweep, PlacedMeshAgreesWithItsTrianglesInTheWorld) {
         for (int i = 0; i < 400; ++i) {
             const bool twoSided = i % 4 == 3;
             // Starts around the mesh, or now and then right at its surface.
-            const Vec3 corner = world.corners[static_cast<std::size_t>(dice.uniform(0.0f, 1.0f) * float(world.corners.size() - 1))];
+            const Vec3 corner =
+                world.corners[static_cast<std::size_t>(dice.uniform(0.0f, 1.0f) * float(world.corners.size() - 1))];
             const Vec3 from = i % 8 < 2 ? corner + dice.point(0.02f * reach) : centre + dice.point(2.5f * reach);
             const Vec3 direction = dice.aim(from, centre, 0.6f * reach);
             std::vector<CastContact> expected;
@@ -269,8 +272,9 @@ TEST(PhysicsSweep, PlacedMeshAgreesWithItsTrianglesInTheWorld) {
                 hits += want == CastOutcome::Hit;
                 inside += want == CastOutcome::StartsInside;
             } else {
-                const engine::SweptBox sweep{from, Vec3(dice.uniform(0.01f, 0.5f), dice.uniform(0.01f, 0.3f), dice.uniform(0.01f, 0.5f)) * reach,
-                                             direction};
+                const engine::SweptBox sweep{
+                    from, Vec3(dice.uniform(0.01f, 0.5f), dice.uniform(0.01f, 0.3f), dice.uniform(0.01f, 0.5f)) * reach,
+                    direction};
                 const CastOutcome want = world.cast(
                     [&](const Vec3& a, const Vec3& b, const Vec3& c, CastContact& out) {
                         const CastOutcome o = engine::sweepBoxAgainstTriangle(sweep, 20.0f, a, b, c, twoSided, out);

@@ -30,7 +30,9 @@ using testing_support::testSeed;
 
 struct Dice : testing_support::Dice {
     using testing_support::Dice::Dice;
-    Vec3 point(float spread, float height) { return {uniform(-spread, spread), uniform(-height, height), uniform(-spread, spread)}; }
+    Vec3 point(float spread, float height) {
+        return {uniform(-spread, spread), uniform(-height, height), uniform(-spread, spread)};
+    }
 };
 
 // What a scene holds besides its crowd of ordinary colliders.
@@ -225,7 +227,8 @@ TEST(PhysicsGrid, FindsWhatTheTreeFindsOnRandomScenes) {
                 const engine::RaySegment ray(dice.point(k.spread * 1.2f, 1.5f), direction);
                 const float cell = std::max(scene.cellSize(), 0.01f);
                 const Vec3 grow = Vec3(dice.uniform(0.0f, cast.widest), dice.uniform(0.0f, cast.widest),
-                                       dice.uniform(0.0f, cast.widest)) * cell;
+                                       dice.uniform(0.0f, cast.widest)) *
+                                  cell;
                 const auto grid = scene.byGrid(ray, grow, cast.longest);
                 const auto tree = scene.byTree(ray, grow, cast.longest);
                 if (cast.vertical && cast.widest <= 1.0f) ++asked;
@@ -258,7 +261,8 @@ TEST(PhysicsGrid, ATieGoesToTheFirstProxy) {
     const Aabb raft{{-0.5f, 0.0f, -0.5f}, {0.5f, 0.2f, 0.5f}};
     std::vector<int> ids;
     for (int i = 0; i < 4; ++i) ids.push_back(grid.insert(raft, i));
-    for (int i = 0; i < 30; ++i) grid.insert({raft.min + Vec3(5.0f + i, 0.0f, 0.0f), raft.max + Vec3(5.0f + i, 0.0f, 0.0f)}, 100 + i);
+    for (int i = 0; i < 30; ++i)
+        grid.insert({raft.min + Vec3(5.0f + i, 0.0f, 0.0f), raft.max + Vec3(5.0f + i, 0.0f, 0.0f)}, 100 + i);
     const engine::RaySegment up({0.45f, -3.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
     for (int round = 0; round < 2; ++round) {
         std::vector<int> visited;
@@ -327,7 +331,8 @@ TEST(PhysicsGrid, BoxCastsThroughTheWorldMatchTheTree) {
     compare("as placed");
     // A sway, a few rafts sent far off, and some leaving.
     for (engine::GameObject* o : rafts) o->transform().setEulerAngles(o->transform().eulerAngles() + Vec3(0.0f, 3.0f, 1.0f));
-    for (int i = 0; i < 20; ++i) rafts[static_cast<std::size_t>(i * 7)]->transform().setPosition({dice.uniform(-60.0f, 60.0f), 0.0f, 30.0f});
+    for (int i = 0; i < 20; ++i)
+        rafts[static_cast<std::size_t>(i * 7)]->transform().setPosition({dice.uniform(-60.0f, 60.0f), 0.0f, 30.0f});
     compare("after a sway and some jumps");
     for (int i = 0; i < 60; ++i) rafts[static_cast<std::size_t>(i * 5 + 1)]->getComponent<engine::Collider>()->setEnabled(false);
     compare("after some left");

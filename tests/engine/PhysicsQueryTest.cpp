@@ -85,7 +85,14 @@ const CastCase kCases[] = {
     {"ray from inside a raft ignores it", false, {0, 0, 0}, kUp, engine::kInfinity, kDefault, "Mid", 1.85f},
     {"ray from a raft's surface ignores it", false, {0, 0.15f, 0}, kUp, engine::kInfinity, kDefault, "Mid", 1.7f},
     {"ray stops at its distance", false, {0, -5, 0}, kUp, 4.0f, kDefault, "nothing", 0},
-    {"an unnormalised direction measures in world units", false, {0, -5, 0}, {0, 7, 0}, engine::kInfinity, kDefault, "Low", 4.85f},
+    {"an unnormalised direction measures in world units",
+     false,
+     {0, -5, 0},
+     {0, 7, 0},
+     engine::kInfinity,
+     kDefault,
+     "Low",
+     4.85f},
     {"the default mask skips layer 2", false, {5, 10, 0}, kDown, engine::kInfinity, kDefault, "nothing", 0},
     {"every layer sees layer 2", false, {5, 10, 0}, kDown, engine::kInfinity, kEvery, "Skipped", 9.85f},
     {"triggers are hit by default", false, {-5, 10, 0}, kDown, engine::kInfinity, kDefault, "Trigger", 9.85f},
@@ -397,7 +404,8 @@ TEST(PhysicsPoses, MirroredMeshStillFacesOutward) {
 
 TEST(PhysicsPoses, UnloadedSceneLeavesTheQueryWorld) {
     Harbour h;
-    h.world.setSceneList({{"Level", [](engine::World& w, engine::Scene& s, std::string&) {
+    h.world.setSceneList({{"Level",
+                           [](engine::World& w, engine::Scene& s, std::string&) {
                                engine::GameObject& o = w.createObjectIn(s, "Raft", nullptr);
                                o.addComponent<engine::BoxCollider>();
                                return true;

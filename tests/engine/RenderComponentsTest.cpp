@@ -147,14 +147,33 @@ TEST(RenderMeshes, ProceduralShapesAreClosedOutwardFacingSolids) {
         float volumeTolerance;  // facets cut a little off round shapes
     };
     const Shape shapes[] = {
-        {"box", [] { return engine::makeBox({2.0f, 0.3f, 2.0f}); }, {2.0f, 0.3f, 2.0f}, 1.2f, 1e-4f},
-        {"rounded box", [] { return engine::makeRoundedBox({2.0f, 0.4f, 1.0f}, 0.1f, 8); }, {2.0f, 0.4f, 1.0f},
-         roundedVolume({2.0f, 0.4f, 1.0f}, 0.1f), 0.002f},
-        {"plank", [] { return engine::makePlank({3.0f, 0.1f, 0.4f}, 0.02f); }, {3.0f, 0.1f, 0.4f},
-         roundedVolume({3.0f, 0.1f, 0.4f}, 0.02f), 0.01f},
+        {"box",
+         [] {
+             return engine::makeBox({2.0f, 0.3f, 2.0f});
+         },
+         {2.0f, 0.3f, 2.0f},
+         1.2f,
+         1e-4f},
+        {"rounded box",
+         [] {
+             return engine::makeRoundedBox({2.0f, 0.4f, 1.0f}, 0.1f, 8);
+         },
+         {2.0f, 0.4f, 1.0f},
+         roundedVolume({2.0f, 0.4f, 1.0f}, 0.1f),
+         0.002f},
+        {"plank",
+         [] {
+             return engine::makePlank({3.0f, 0.1f, 0.4f}, 0.02f);
+         },
+         {3.0f, 0.1f, 0.4f},
+         roundedVolume({3.0f, 0.1f, 0.4f}, 0.02f),
+         0.01f},
         {"sphere", [] { return engine::makeSphere(0.5f, 12); }, Vec3(1.0f), 4.0f / 3.0f * kPi * 0.125f, 0.01f},
-        {"capsule", [] { return engine::makeCapsule(0.5f, 2.0f, 12); }, {1.0f, 2.0f, 1.0f},
-         kPi * 0.25f * 1.0f + 4.0f / 3.0f * kPi * 0.125f, 0.02f},
+        {"capsule",
+         [] { return engine::makeCapsule(0.5f, 2.0f, 12); },
+         {1.0f, 2.0f, 1.0f},
+         kPi * 0.25f * 1.0f + 4.0f / 3.0f * kPi * 0.125f,
+         0.02f},
         {"cylinder", [] { return engine::makeCylinder(0.5f, 2.0f, 32); }, {1.0f, 2.0f, 1.0f}, kPi * 0.25f * 2.0f, 0.02f},
     };
     for (const Shape& s : shapes) {
@@ -259,8 +278,7 @@ TEST(RenderCamera, SceneDataSetsTheProjection) {
     engine::registerRenderComponents(registry);
     engine::SceneLibrary library{registry};
     std::string error;
-    ASSERT_TRUE(library.load({{"build.json", R"({"scenes": ["Level"]})"},
-                              {"Level.scene.json", R"({"scene": "Level", "objects": [
+    ASSERT_TRUE(library.load({{"build.json", R"({"scenes": ["Level"]})"}, {"Level.scene.json", R"({"scene": "Level", "objects": [
         {"name": "Main Camera", "tag": "MainCamera", "components": [
             {"type": "Camera", "orthographic": true, "orthographicSize": 8, "nearClipPlane": 1, "farClipPlane": 50}]}]})"}},
                              error))

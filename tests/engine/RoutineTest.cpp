@@ -104,9 +104,8 @@ TEST_F(RoutineTiming, AWaitNeverEndsInTheFrameThatBeganItAndResumesAfterTheUpdat
     frames(3);
     // Frame 1: start, update (starting the routine, first step at once); frame 2:
     // update, then the zero wait ends; frame 3 likewise.
-    const std::vector<std::string> expected{"probe.awake", "probe.onEnable", "probe.start", "probe.update",
-                                            "r 0",         "probe.update",   "r 1",         "probe.update",
-                                            "r end"};
+    const std::vector<std::string> expected{"probe.awake", "probe.onEnable", "probe.start", "probe.update", "r 0", "probe.update",
+                                            "r 1",         "probe.update",   "r end"};
     EXPECT_EQ(log, expected);
 }
 

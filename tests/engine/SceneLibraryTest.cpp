@@ -93,7 +93,8 @@ struct Fixture {
 
 TEST(SceneLibrary, InstancesGetTheirOwnTreeAndOverrides) {
     Fixture f;
-    ASSERT_TRUE(f.load({{"build.json", kBuild}, {"Boat.template.json", kBoatTemplate},
+    ASSERT_TRUE(f.load({{"build.json", kBuild},
+                        {"Boat.template.json", kBoatTemplate},
                         {"Harbour.scene.json", R"({"scene": "Harbour", "objects": [
         {"name": "Cluster", "id": "cluster", "children": [
             {"instance": "Boat", "name": "Red", "position": [0, 1, 2], "rotation": [0, 90, 0], "scale": 2,
@@ -119,7 +120,7 @@ TEST(SceneLibrary, InstancesGetTheirOwnTreeAndOverrides) {
     const Boat& otherBoat = *other.getComponent<Boat>();
     EXPECT_EQ(red.componentCount(), 1);  // overridden, not added
     EXPECT_EQ(redBoat.paint, (engine::Color{1, 0, 0, 1}));
-    EXPECT_EQ(redBoat.seats, 2);          // kept from the template
+    EXPECT_EQ(redBoat.seats, 2);  // kept from the template
     EXPECT_FLOAT_EQ(redBoat.speed, 2.5f);
     EXPECT_TRUE(redBoat.fast);
     EXPECT_EQ(redBoat.label, "red");
@@ -217,105 +218,161 @@ TEST(SceneLibrary, RefusesBadFilesWithOneMessageNamingFilePathAndExpectation) {
     auto scene = [](const std::string& objects) {
         return engine::DataFile{"Harbour.scene.json", R"({"scene": "Harbour", "objects": )" + objects + "}"};
     };
-    const std::string tooManyObjects =
-        "expected at most " + std::to_string(engine::SceneLibrary::kMaxObjects) + " objects once its templates are placed";
+    const std::string tooManyObjects = "expected at most " + std::to_string(engine::SceneLibrary::kMaxObjects) +
+                                       " objects once its templates are placed";
     const Case cases[] = {
-        {"syntax error", {{"Harbour.scene.json", "{\"scene\": \"Harbour\",\n \"objects\": [}"}},
+        {"syntax error",
+         {{"Harbour.scene.json", "{\"scene\": \"Harbour\",\n \"objects\": [}"}},
          "Harbour.scene.json: line 2, column 14: expected valid JSON"},
-        {"unknown component", {scene(R"([{"name": "A", "components": [{"type": "Sail"}]}])")},
-         "Harbour.scene.json: objects[0].components[0].type: expected a known component type, but there is no component \"Sail\""},
-        {"unknown field", {scene(R"([{"name": "A", "components": [{"type": "Boat", "sails": 2}]}])")},
+        {"unknown component",
+         {scene(R"([{"name": "A", "components": [{"type": "Sail"}]}])")},
+         "Harbour.scene.json: objects[0].components[0].type: expected a known component type, but there is no component "
+         "\"Sail\""},
+        {"unknown field",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "sails": 2}]}])")},
          "Harbour.scene.json: objects[0].components[0].sails: expected a field of Boat"},
-        {"wrong type", {scene(R"([{"name": "A", "components": [{"type": "Boat", "seats": "two"}]}])")},
+        {"wrong type",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "seats": "two"}]}])")},
          "Harbour.scene.json: objects[0].components[0].seats: expected a whole number (32-bit), found a text"},
-        {"number out of range", {scene(R"([{"name": "A", "components": [{"type": "Boat", "seats": 3000000000}]}])")},
+        {"number out of range",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "seats": 3000000000}]}])")},
          "objects[0].components[0].seats: expected a whole number (32-bit)"},
-        {"reference that leads nowhere", {scene(R"([{"name": "A", "components": [{"type": "Boat", "crew": ["#a", "#ghost"]}], "id": "a"}])")},
-         "Harbour.scene.json: objects[0].components[0].crew[1]: expected a reference to an object of this file, but no object has the id \"ghost\""},
-        {"reference to an object without the component", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "firstSeat": "#a"}]}])")},
+        {"reference that leads nowhere",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "crew": ["#a", "#ghost"]}], "id": "a"}])")},
+         "Harbour.scene.json: objects[0].components[0].crew[1]: expected a reference to an object of this file, but no object "
+         "has the id \"ghost\""},
+        {"reference to an object without the component",
+         {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "firstSeat": "#a"}]}])")},
          "objects[0].components[0].firstSeat: expected a reference to an object that carries the right kind of component"},
-        {"missing template", {scene(R"([{"instance": "Ferry"}])")},
+        {"missing template",
+         {scene(R"([{"instance": "Ferry"}])")},
          "Harbour.scene.json: objects[0].instance: expected the name of a template, but there is no template \"Ferry\""},
-        {"template field naming a missing template", {scene(R"([{"name": "A", "components": [{"type": "Boat", "spare": "Ferry"}]}])")},
+        {"template field naming a missing template",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "spare": "Ferry"}]}])")},
          "objects[0].components[0].spare: expected the name of a template, but there is no template \"Ferry\""},
-        {"unknown object key", {scene(R"([{"name": "A", "colour": 3}])")}, "Harbour.scene.json: objects[0].colour: expected one of name"},
+        {"unknown object key",
+         {scene(R"([{"name": "A", "colour": 3}])")},
+         "Harbour.scene.json: objects[0].colour: expected one of name"},
         {"object without a name", {scene(R"([{"children": []}])")}, "Harbour.scene.json: objects[0]: expected a \"name\""},
         {"bad layer", {scene(R"([{"name": "A", "layer": 40}])")}, "objects[0].layer: expected a layer number from 0 to 31"},
-        {"bad position", {scene(R"([{"name": "A", "position": [1, 2]}])")},
+        {"bad position",
+         {scene(R"([{"name": "A", "position": [1, 2]}])")},
          "objects[0].position: expected an array of 3 numbers (finite, at most 3.4e38 either way), found an array of 2 values"},
         // A fault inside an array names its element and what that was.
-        {"a word among a position's numbers", {scene(R"([{"name": "A", "position": [1, "two", 3]}])")},
-         "objects[0].position[1]: expected a number (in an array of 3 numbers (finite, at most 3.4e38 either way)), found a text"},
-        {"a scale's number past what a float holds", {scene(R"([{"name": "A", "scale": [1, 1, 3.5e38]}])")},
-         "objects[0].scale[2]: expected a number (in an array of 3 numbers, or one number (finite, at most 3.4e38 either way)), found 3.5e+38"},
-        {"a vector field's element of the wrong type", {scene(R"([{"name": "A", "components": [{"type": "Boat", "heading": [0, [1], 0]}]}])")},
-         "objects[0].components[0].heading[1]: expected a number (in an array of 3 numbers (finite, at most 3.4e38 either way)), found an array of 1 value"},
-        {"a mask's layer past 31", {scene(R"([{"name": "A", "components": [{"type": "Boat", "mask": [8, 40]}]}])")},
-         "objects[0].components[0].mask[1]: expected a layer number from 0 to 31 (in an array of layer numbers 0 to 31), found 40"},
-        {"a reference list's element of the wrong type", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "crew": ["#a", 7]}]}])")},
+        {"a word among a position's numbers",
+         {scene(R"([{"name": "A", "position": [1, "two", 3]}])")},
+         "objects[0].position[1]: expected a number (in an array of 3 numbers (finite, at most 3.4e38 either way)), found a "
+         "text"},
+        {"a scale's number past what a float holds",
+         {scene(R"([{"name": "A", "scale": [1, 1, 3.5e38]}])")},
+         "objects[0].scale[2]: expected a number (in an array of 3 numbers, or one number (finite, at most 3.4e38 either way)), "
+         "found 3.5e+38"},
+        {"a vector field's element of the wrong type",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "heading": [0, [1], 0]}]}])")},
+         "objects[0].components[0].heading[1]: expected a number (in an array of 3 numbers (finite, at most 3.4e38 either way)), "
+         "found an array of 1 value"},
+        {"a mask's layer past 31",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "mask": [8, 40]}]}])")},
+         "objects[0].components[0].mask[1]: expected a layer number from 0 to 31 (in an array of layer numbers 0 to 31), found "
+         "40"},
+        {"a reference list's element of the wrong type",
+         {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "crew": ["#a", 7]}]}])")},
          "objects[0].components[0].crew[1]: expected a reference such as \"#id\" to an object of this file, or null, found 7"},
-        {"duplicate id", {scene(R"([{"name": "A", "id": "x"}, {"name": "B", "id": "x"}])")}, "objects[1].id: expected an id used once"},
-        {"bound method that does not exist", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat"}, {"type": "Bell", "onRing": {"target": "#a", "call": "Boat.Sink"}}]}])")},
+        {"duplicate id",
+         {scene(R"([{"name": "A", "id": "x"}, {"name": "B", "id": "x"}])")},
+         "objects[1].id: expected an id used once"},
+        {"bound method that does not exist",
+         {scene(
+             R"([{"name": "A", "id": "a", "components": [{"type": "Boat"}, {"type": "Bell", "onRing": {"target": "#a", "call": "Boat.Sink"}}]}])")},
          "objects[0].components[1].onRing.call: expected a method that controls may call, but Boat has no method Sink"},
-        {"template that contains itself", {{"Loop.template.json", R"({"template": "Loop", "root": {"name": "L", "children": [{"instance": "Loop"}]}})"}, scene("[]")},
+        {"template that contains itself",
+         {{"Loop.template.json", R"({"template": "Loop", "root": {"name": "L", "children": [{"instance": "Loop"}]}})"},
+          scene("[]")},
          "Loop.template.json: root.children[0].instance: expected a template that does not contain itself"},
         {"unknown kind of file", {{"notes.json", "{}"}, scene("[]")}, "notes.json: (top): expected a file named build.json"},
-        {"scene missing from the build list", {{"Other.scene.json", R"({"scene": "Other", "objects": []})"}},
+        {"scene missing from the build list",
+         {{"Other.scene.json", R"({"scene": "Other", "objects": []})"}},
          "build.json: scenes[0]: expected the name of a scene, but there is no scene \"Harbour\""},
         // One edited value that used to crash the game, or to pass as nonsense.
-        {"position past what a float holds", {scene(R"([{"name": "A", "position": [1e39, 0, 0]}])")},
+        {"position past what a float holds",
+         {scene(R"([{"name": "A", "position": [1e39, 0, 0]}])")},
          "objects[0].position[0]: expected a number (in an array of 3 numbers (finite"},
-        {"scale past what a float holds", {scene(R"([{"name": "A", "scale": -1e39}])")},
+        {"scale past what a float holds",
+         {scene(R"([{"name": "A", "scale": -1e39}])")},
          "objects[0].scale: expected an array of 3 numbers, or one number (finite"},
-        {"float field past what a float holds", {scene(R"([{"name": "A", "components": [{"type": "Boat", "speed": 1e39}]}])")},
+        {"float field past what a float holds",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "speed": 1e39}]}])")},
          "objects[0].components[0].speed: expected a number (finite"},
-        {"vector field past what a float holds", {scene(R"([{"name": "A", "components": [{"type": "Boat", "heading": [0, 3.5e38, 0]}]}])")},
+        {"vector field past what a float holds",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "heading": [0, 3.5e38, 0]}]}])")},
          "objects[0].components[0].heading[1]: expected a number (in an array of 3 numbers (finite"},
-        {"a number no type holds", {scene(R"([{"name": "A", "components": [{"type": "Boat", "speed": 1e999}]}])")},
+        {"a number no type holds",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "speed": 1e999}]}])")},
          "Harbour.scene.json: expected valid JSON (number overflow"},
-        {"colour channel far out of range", {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [1e40, 0, 0, 1]}]}])")},
+        {"colour channel far out of range",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [1e40, 0, 0, 1]}]}])")},
          "objects[0].components[0].paint[0]: expected a number from 0 to 1 (in a colour: an array of 3 or 4 numbers from 0 to 1"},
-        {"colour channel above one", {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [0, 2, 0]}]}])")},
-         "objects[0].components[0].paint[1]: expected a number from 0 to 1 (in a colour: an array of 3 or 4 numbers from 0 to 1 (red, green, blue, alpha)), found 2"},
-        {"a colour of five channels", {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [0, 0, 0, 1, 1]}]}])")},
-         "objects[0].components[0].paint: expected a colour: an array of 3 or 4 numbers from 0 to 1 (red, green, blue, alpha), found an array of 5 values"},
-        {"a hole in a list of references", {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "crew": ["#a", null]}]}])")},
+        {"colour channel above one",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [0, 2, 0]}]}])")},
+         "objects[0].components[0].paint[1]: expected a number from 0 to 1 (in a colour: an array of 3 or 4 numbers from 0 to 1 "
+         "(red, green, blue, alpha)), found 2"},
+        {"a colour of five channels",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "paint": [0, 0, 0, 1, 1]}]}])")},
+         "objects[0].components[0].paint: expected a colour: an array of 3 or 4 numbers from 0 to 1 (red, green, blue, alpha), "
+         "found an array of 5 values"},
+        {"a hole in a list of references",
+         {scene(R"([{"name": "A", "id": "a", "components": [{"type": "Boat", "crew": ["#a", null]}]}])")},
          "objects[0].components[0].crew[1]: expected a reference, not null"},
         {"an empty template name", {scene(R"([{"instance": ""}])")}, "objects[0].instance: expected the name of a template"},
-        {"a layer that wraps to a small one", {scene(R"([{"name": "A", "layer": 4294967304}])")},
+        {"a layer that wraps to a small one",
+         {scene(R"([{"name": "A", "layer": 4294967304}])")},
          "objects[0].layer: expected a layer number from 0 to 31"},
-        {"a mask layer that wraps to a small one", {scene(R"([{"name": "A", "components": [{"type": "Boat", "mask": [4294967304]}]}])")},
-         "objects[0].components[0].mask[0]: expected a layer number from 0 to 31 (in an array of layer numbers 0 to 31), found 4294967304"},
+        {"a mask layer that wraps to a small one",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat", "mask": [4294967304]}]}])")},
+         "objects[0].components[0].mask[0]: expected a layer number from 0 to 31 (in an array of layer numbers 0 to 31), found "
+         "4294967304"},
         // Values of the right type that make no working object.
-        {"a camera with no field of view", {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": 0}]}])")},
-         "Harbour.scene.json: objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and 180 degrees (both excluded), not 0"},
-        {"a camera that sees all round", {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": 180}]}])")},
+        {"a camera with no field of view",
+         {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": 0}]}])")},
+         "Harbour.scene.json: objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and "
+         "180 degrees (both excluded), not 0"},
+        {"a camera that sees all round",
+         {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": 180}]}])")},
          "objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and 180 degrees"},
-        {"a camera turned inside out", {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": -30}]}])")},
+        {"a camera turned inside out",
+         {scene(R"([{"name": "A", "components": [{"type": "Camera", "fieldOfView": -30}]}])")},
          "objects[0].components[0].fieldOfView: expected a perspective camera's field of view"},
         {"an orthographic camera made perspective with a view it never used",
-         {{"Eye.template.json", R"({"template": "Eye", "root": {"name": "Eye", "components": [{"type": "Camera", "orthographic": true, "fieldOfView": 0}]}})"},
+         {{"Eye.template.json",
+           R"({"template": "Eye", "root": {"name": "Eye", "components": [{"type": "Camera", "orthographic": true, "fieldOfView": 0}]}})"},
           scene(R"([{"instance": "Eye", "components": [{"type": "Camera", "orthographic": false}]}])")},
          "Eye.template.json: root.components[0].fieldOfView: expected a perspective camera's field of view"},
         // Limits that no designer meets.
         {"children nested deeper than any scene", {scene("[" + nested(70) + "]")}, "expected objects nested at most 64 deep"},
-        {"a value nested in a million arrays", {scene("[" + std::string(1000000, '[') + std::string(1000000, ']') + "]")},
+        {"a value nested in a million arrays",
+         {scene("[" + std::string(1000000, '[') + std::string(1000000, ']') + "]")},
          "Harbour.scene.json: line 1, column 288: expected values nested at most 256 deep"},
         {"templates that each hold two of the next", doubling(22), tooManyObjects.c_str()},
         // 262,143 objects: just past room for a stage of 10,000 rafts written out.
         {"templates that build just past the most objects a scene may hold", doubling(18), tooManyObjects.c_str()},
         {"templates placed in each other deeper than any scene", chain(70),
          "expected objects nested at most 64 deep once its templates are placed"},
-        {"an unknown key that holds a line break", {scene(R"([{"name": "A", "co\nlour": 3}])")},
+        {"an unknown key that holds a line break",
+         {scene(R"([{"name": "A", "co\nlour": 3}])")},
          "Harbour.scene.json: objects[0].co\\nlour: expected one of name"},
-        {"a template name that holds control characters", {scene(R"([{"instance": "Fe\r\u0001rry"}])")},
+        {"a template name that holds control characters",
+         {scene(R"([{"instance": "Fe\r\u0001rry"}])")},
          "expected the name of a template, but there is no template \"Fe\\r\\x01rry\""},
-        {"a component type twice on one object", {scene(R"([{"name": "A", "components": [{"type": "Boat"}, {"type": "Seat"}, {"type": "Boat"}]}])")},
-         "Harbour.scene.json: objects[0].components[2].type: expected each component type once on an object, but \"Boat\" is there twice"},
-        {"a component type twice on a template instance", {scene(R"([{"instance": "Boat", "components": [{"type": "Boat", "speed": 1}, {"type": "Boat", "speed": 2}]}])")},
+        {"a component type twice on one object",
+         {scene(R"([{"name": "A", "components": [{"type": "Boat"}, {"type": "Seat"}, {"type": "Boat"}]}])")},
+         "Harbour.scene.json: objects[0].components[2].type: expected each component type once on an object, but \"Boat\" is "
+         "there twice"},
+        {"a component type twice on a template instance",
+         {scene(R"([{"instance": "Boat", "components": [{"type": "Boat", "speed": 1}, {"type": "Boat", "speed": 2}]}])")},
          "Harbour.scene.json: objects[0].components[1].type: expected each component type once on an object"},
-        {"a file larger than any scene", {{"Harbour.scene.json", R"({"scene": "Harbour", "objects": [], "x": ")" +
-                                                                     std::string(17u * 1024u * 1024u, 'x') + "\"}"}},
+        {"a file larger than any scene",
+         {{"Harbour.scene.json",
+           R"({"scene": "Harbour", "objects": [], "x": ")" + std::string(17u * 1024u * 1024u, 'x') + "\"}"}},
          "Harbour.scene.json: expected a file of at most 16 MB"},
     };
     for (const Case& c : cases) {
@@ -338,7 +395,7 @@ TEST(SceneLibrary, LooksAndShapesAreWordsTheRendererKnows) {
     struct Case {
         const char* component;
         const char* field;
-        const char* value;  // JSON
+        const char* value;    // JSON
         const char* refusal;  // "" when the data loads
     };
     const Case cases[] = {
@@ -447,7 +504,8 @@ TEST(SceneLibrary, AFolderThatCannotBeReadWholeIsRefusedWithOneLine) {
 // The same limit for data handed over whole (a fuzzer's folder).
 TEST(SceneLibrary, DataHandedOverWholeIsHeldToTheFolderLimit) {
     Fixture f;
-    std::vector<engine::DataFile> files = {{"build.json", kBuild}, {"Harbour.scene.json", R"({"scene": "Harbour", "objects": []})"}};
+    std::vector<engine::DataFile> files = {{"build.json", kBuild},
+                                           {"Harbour.scene.json", R"({"scene": "Harbour", "objects": []})"}};
     ASSERT_TRUE(f.load(files)) << f.error;
     for (int i = 0; i < 5; ++i) {
         files.push_back({"Big" + std::to_string(i) + ".tool.json", "[" + std::string(14u * 1024u * 1024u, ' ') + "]"});
@@ -467,7 +525,8 @@ TEST(SceneLibrary, ReadsAFolderOfJsonFiles) {
 
 TEST(SceneLibrary, ToolDataMustBeJsonAndBuildsNothing) {
     Fixture f;
-    const std::vector<engine::DataFile> base = {{"build.json", kBuild}, {"Harbour.scene.json", R"({"scene": "Harbour", "objects": []})"}};
+    const std::vector<engine::DataFile> base = {{"build.json", kBuild},
+                                                {"Harbour.scene.json", R"({"scene": "Harbour", "objects": []})"}};
     std::vector<engine::DataFile> files = base;
     files.push_back({"LevelChecker.tool.json", R"({"anything": [1, 2]})"});
     ASSERT_TRUE(f.load(files)) << f.error;
@@ -526,14 +585,16 @@ TEST(SceneDataRules, ReadEachComponentAsItWillBeBuilt) {
     };
     const Case cases[] = {
         {"the template as it stands", R"([{"instance": "Dinghy"}])", ""},
-        {"an override of the count is read where it is written", R"([{"instance": "Dinghy", "components": [{"type": "Dinghy", "seats": 3}]}])",
+        {"an override of the count is read where it is written",
+         R"([{"instance": "Dinghy", "components": [{"type": "Dinghy", "seats": 3}]}])",
          "Harbour.scene.json: objects[0].components[0].seats: expected 2 seats"},
         {"children added to an instance are not the template's places",
          R"([{"instance": "Dinghy", "children": [{"name": "Extra"}], "components": [{"type": "Dinghy", "seats": 3}]}])",
          "Harbour.scene.json: objects[0].components[0].seats: expected 2 seats"},
         {"a reference is followed in the file that writes it",
          R"([{"name": "Mine", "id": "mine", "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]},
-             {"instance": "Dinghy", "components": [{"type": "Dinghy", "seats": 3, "seatParent": "#mine"}]}])", ""},
+             {"instance": "Dinghy", "components": [{"type": "Dinghy", "seats": 3, "seatParent": "#mine"}]}])",
+         ""},
         {"a reference into an instance counts its template's children and its own",
          R"([{"instance": "Dinghy", "id": "other", "children": [{"name": "Extra"}]},
              {"name": "Plain", "components": [{"type": "Dinghy", "seats": 1, "seatParent": "#other"}]}])",
@@ -550,11 +611,12 @@ TEST(SceneDataRules, ReadEachComponentAsItWillBeBuilt) {
         const engine::ComponentRegistry registry = makeRuledRegistry();
         engine::SceneLibrary library(registry);
         std::string error;
-        const bool loaded = library.load({{"build.json", kBuild},
-                                          {"Dinghy.template.json", kDinghyTemplate},
-                                          {"Fleet.template.json", R"({"template": "Fleet", "root": {"name": "Fleet", "children": [{"instance": "Dinghy"}]}})"},
-                                          {"Harbour.scene.json", std::string(R"({"scene": "Harbour", "objects": )") + c.objects + "}"}},
-                                         error);
+        const bool loaded = library.load(
+            {{"build.json", kBuild},
+             {"Dinghy.template.json", kDinghyTemplate},
+             {"Fleet.template.json", R"({"template": "Fleet", "root": {"name": "Fleet", "children": [{"instance": "Dinghy"}]}})"},
+             {"Harbour.scene.json", std::string(R"({"scene": "Harbour", "objects": )") + c.objects + "}"}},
+            error);
         if (*c.refusal == '\0') {
             EXPECT_TRUE(loaded) << error;
         } else {
@@ -571,8 +633,10 @@ TEST(SceneDataRules, EachWarningIsGivenOnceToTheCallerOrElseToTheLog) {
     const std::vector<engine::DataFile> files = {
         {"build.json", kBuild},
         {"Dinghy.template.json", kDinghyTemplate},
-        {"Quiet.template.json", R"({"template": "Quiet", "root": {"instance": "Dinghy", "name": "Quiet", "components": [{"type": "Dinghy", "label": ""}]}})"},
-        {"Harbour.scene.json", R"({"scene": "Harbour", "objects": [{"instance": "Quiet"}, {"instance": "Quiet"}, {"instance": "Dinghy"}]})"}};
+        {"Quiet.template.json",
+         R"({"template": "Quiet", "root": {"instance": "Dinghy", "name": "Quiet", "components": [{"type": "Dinghy", "label": ""}]}})"},
+        {"Harbour.scene.json",
+         R"({"scene": "Harbour", "objects": [{"instance": "Quiet"}, {"instance": "Quiet"}, {"instance": "Dinghy"}]})"}};
     const std::string expected = "Quiet.template.json: root.components[0].label: \"Quiet\" has an empty label";
     {
         engine::SceneLibrary library(registry);
@@ -592,4 +656,3 @@ TEST(SceneDataRules, EachWarningIsGivenOnceToTheCallerOrElseToTheLog) {
         EXPECT_NE(log.text().find(expected), std::string::npos) << log.text();
     }
 }
-

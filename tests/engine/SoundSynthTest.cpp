@@ -78,7 +78,8 @@ TEST(Synth, EachWaveIsTheSameEveryTimeAudibleAndWithinRange) {
         const std::vector<float> a = engine::synthesise(bank.sounds[0], 22050);
         EXPECT_EQ(a, engine::synthesise(bank.sounds[0], 22050));
         EXPECT_EQ(a.size(), static_cast<std::size_t>(std::ceil(bank.sounds[0].length() * 22050)));
-        const float peak = std::abs(*std::max_element(a.begin(), a.end(), [](float x, float y) { return std::abs(x) < std::abs(y); }));
+        const float peak = std::abs(
+            *std::max_element(a.begin(), a.end(), [](float x, float y) { return std::abs(x) < std::abs(y); }));
         // Loud (gain 3) recipes are brought down to the ceiling, never clipped.
         EXPECT_GT(peak, 0.5f);
         EXPECT_LE(peak, 1.0f);
@@ -86,7 +87,8 @@ TEST(Synth, EachWaveIsTheSameEveryTimeAudibleAndWithinRange) {
 }
 
 TEST(Synth, AOneShotStartsFromSilenceAndDecaysToIt) {
-    const engine::SoundBank bank = readOrFail(R"({"sounds": {"s": {"layers": [{"wave": "square", "hz": 300, "attack": 0.01, "decay": 0.2}]}}})");
+    const engine::SoundBank bank = readOrFail(
+        R"({"sounds": {"s": {"layers": [{"wave": "square", "hz": 300, "attack": 0.01, "decay": 0.2}]}}})");
     const std::vector<float> s = engine::synthesise(bank.sounds[0], 22050);
     EXPECT_EQ(s.front(), 0.0f);
     EXPECT_LT(std::abs(s.back()), 0.002f);

@@ -34,12 +34,12 @@ TEST(EulerConvention, TurnsVectorsZThenXThenY) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},     // yaw: forward turns to the right
-        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},    // pitch down: forward turns down
-        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},     // roll: right turns up
-        {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},   // X first, then Y: still straight down
-        {{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},    // Z first (right -> up), Y leaves up alone
-        {{90, 0, 90}, {1, 0, 0}, {0, 0, 1}},    // Z: right -> up, then X: up -> forward
+        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},    // yaw: forward turns to the right
+        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // pitch down: forward turns down
+        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},    // roll: right turns up
+        {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},  // X first, then Y: still straight down
+        {{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},   // Z first (right -> up), Y leaves up alone
+        {{90, 0, 90}, {1, 0, 0}, {0, 0, 1}},   // Z: right -> up, then X: up -> forward
         {{30, 0, 0}, {0, 1, 0}, {0, 0.8660254f, 0.5f}},
         {{0, 180, 0}, {1, 0, 1}, {-1, 0, -1}},
     };
@@ -155,8 +155,7 @@ TEST(TransformChangeStamp, MovesWithEveryChangeAndOnlyWithItsOwnWorlds) {
     for (int i = 0; i < 100; ++i) there.transform().setPosition(Vec3(static_cast<float>(i), 0.0f, 0.0f));
     (void)here.transform().position();  // a read brings the cached placement up to date
     here.transform().setPosition(Vec3(2.0f, 0.0f, 0.0f));
-    EXPECT_EQ(here.transform().changeStamp(), moved + 1)
-        << "the other world's hundred moves did not count in this one";
+    EXPECT_EQ(here.transform().changeStamp(), moved + 1) << "the other world's hundred moves did not count in this one";
 }
 
 // The world placement is the product of the 4x4 matrices of each level's
@@ -192,8 +191,8 @@ TEST(TransformCache, TheWorldPlacementIsTheProductOfEachLevelsMatrices) {
             o.transform().setLocalEulerAngles(euler);
             o.transform().setLocalScale(scale);
             const engine::Quat q = o.transform().localRotation();
-            const engine::Mat4 local =
-                glm::translate(engine::Mat4(1.0f), position) * glm::mat4_cast(q) * glm::scale(engine::Mat4(1.0f), scale);
+            const engine::Mat4 local = glm::translate(engine::Mat4(1.0f), position) * glm::mat4_cast(q) *
+                                       glm::scale(engine::Mat4(1.0f), scale);
             expected = expected * local;
             expectedRotation = expectedRotation * q;
             const engine::Mat4 placed = o.transform().localToWorldMatrix();

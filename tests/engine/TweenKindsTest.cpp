@@ -72,11 +72,11 @@ TEST_F(TweenKinds, PunchLegsGrowInLengthAndSwingWithFallingStrength) {
     // Amplitude 2 on y. N = max(2, floor(vibrato * duration)); leg k lasts k / (N(N+1)/2)
     // of the punch; strength after leg k is 2 (1 - k / N).
     const Case cases[] = {
-        {1, 0.125f, 1.0f, {2.0f, 0.0f}},                      // N = 2, the game's punches
-        {3, 0.25f, 1.0f, {2.0f, 0.0f}},                       // floor(0.75) = 0 -> 2
-        {6, 0.5f, 1.0f, {2.0f, -4.0f / 3.0f, 0.0f}},          // N = 3
-        {10, 0.5f, 0.5f, {2.0f, -0.8f, 1.2f, -0.4f, 0.0f}},   // N = 5, far side halved
-        {10, 0.5f, 3.0f, {2.0f, -1.6f, 1.2f, -0.8f, 0.0f}},   // elasticity clamped to 1
+        {1, 0.125f, 1.0f, {2.0f, 0.0f}},                     // N = 2, the game's punches
+        {3, 0.25f, 1.0f, {2.0f, 0.0f}},                      // floor(0.75) = 0 -> 2
+        {6, 0.5f, 1.0f, {2.0f, -4.0f / 3.0f, 0.0f}},         // N = 3
+        {10, 0.5f, 0.5f, {2.0f, -0.8f, 1.2f, -0.4f, 0.0f}},  // N = 5, far side halved
+        {10, 0.5f, 3.0f, {2.0f, -1.6f, 1.2f, -0.8f, 0.0f}},  // elasticity clamped to 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "vibrato " << c.vibrato << " duration " << c.duration << " elasticity "
@@ -170,8 +170,8 @@ TEST_F(TweenKinds, RotationsTurnTheShortestWayOrByTheRawDifference) {
         {{-30, 0, 0}, {0, 0, 0}, RotateMode::Shortest, x, 30.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "from (" << c.start.x << "," << c.start.y << ") to (" << c.end.x << ","
-                                        << c.end.y << ") " << (c.mode == RotateMode::Shortest ? "shortest" : "full"));
+        SCOPED_TRACE(testing::Message() << "from (" << c.start.x << "," << c.start.y << ") to (" << c.end.x << "," << c.end.y
+                                        << ") " << (c.mode == RotateMode::Shortest ? "shortest" : "full"));
         t.setEulerAngles(c.start);
         tweens.rotate(t, c.end, 0.4f, c.mode).ease(Ease::Linear);
         float turned = 0.0f;
@@ -193,8 +193,8 @@ TEST_F(TweenKinds, LocalRotationTurnsInTheParentsFrame) {
     tweens.rotate(flip, Vec3(360.0f, 0.0f, 0.0f), 0.4f, RotateMode::FullTurns, Space::Local).ease(Ease::Linear);
     tweens.advance(0.1f);  // a quarter turn about the child's own x axis
     expectSameRotation(flip.localRotation(), engine::quatFromEuler(Vec3(90.0f, 0.0f, 0.0f)));
-    expectSameRotation(flip.rotation(), engine::quatFromEuler(Vec3(0.0f, 90.0f, 0.0f)) *
-                                            engine::quatFromEuler(Vec3(90.0f, 0.0f, 0.0f)));
+    expectSameRotation(flip.rotation(),
+                       engine::quatFromEuler(Vec3(0.0f, 90.0f, 0.0f)) * engine::quatFromEuler(Vec3(90.0f, 0.0f, 0.0f)));
 }
 
 // --- move and scale ---
@@ -255,8 +255,17 @@ TEST_F(TweenKinds, ColorTweenReadsOnceAtStartAndWritesEveryStep) {
     int reads = 0;
     int writes = 0;
     tweens
-        .colorTo(&material, object, [&] { ++reads; return shown; },
-                 [&](const engine::Color& c) { ++writes; shown = c; }, engine::Color{0.0f, 0.0f, 1.0f, 0.5f}, 0.3f)
+        .colorTo(
+            &material, object,
+            [&] {
+                ++reads;
+                return shown;
+            },
+            [&](const engine::Color& c) {
+                ++writes;
+                shown = c;
+            },
+            engine::Color{0.0f, 0.0f, 1.0f, 0.5f}, 0.3f)
         .delay(0.1f);
     shown = {0.0f, 1.0f, 0.0f, 1.0f};  // changed before the delay ends: the tween starts from here
     EXPECT_TRUE(tweens.isRegistered(&material));
@@ -277,7 +286,9 @@ TEST_F(TweenKinds, ColorTweenReadsOnceAtStartAndWritesEveryStep) {
 TEST_F(TweenKinds, FloatTweenStartsFromWhateverTheGetterSaysAndRewindsThroughTheSetter) {
     float alpha = 0.2f;
     int image = 0;
-    tweens.floatTo(&image, object, [&] { return alpha; }, [&](float a) { alpha = a; }, 0.75f, 2.5f)
+    tweens
+        .floatTo(
+            &image, object, [&] { return alpha; }, [&](float a) { alpha = a; }, 0.75f, 2.5f)
         .ease(Ease::Linear);
     tweens.advance(1.25f);
     EXPECT_NEAR(alpha, 0.475f, 1e-5f);

@@ -35,9 +35,13 @@ struct TweenFixture : testing::Test {
 // Settings exist only on the temporary a maker returns: a stored setup cannot
 // be re-set by accident, and a punch cannot be given an easing at all.
 template <class T>
-concept EasableLater = requires(T& setup) { setup.ease(Ease::Linear); };
+concept EasableLater = requires(T& setup) {
+    setup.ease(Ease::Linear);
+};
 template <class T>
-concept EasableNow = requires(T&& setup) { std::move(setup).ease(Ease::Linear); };
+concept EasableNow = requires(T&& setup) {
+    std::move(setup).ease(Ease::Linear);
+};
 static_assert(!EasableLater<engine::TweenBuilder>);
 static_assert(EasableNow<engine::TweenBuilder>);
 static_assert(!EasableNow<engine::PunchBuilder>);
@@ -57,9 +61,7 @@ TEST_F(TweenOrdering, CompletingTweenIsStillRegisteredDuringItsCompletion) {
     engine::Transform& b = world.createObject("Other").transform();
     tweens.scale(a, Vec3(2.0f), 0.1f).onComplete([&] { log.push_back("first a=" + registered(&a)); });
     tweens.scale(a, Vec3(3.0f), 0.1f).onComplete([&] { log.push_back("second a=" + registered(&a)); });
-    tweens.scale(b, Vec3(4.0f), 0.1f).onComplete([&] {
-        log.push_back("third a=" + registered(&a) + " b=" + registered(&b));
-    });
+    tweens.scale(b, Vec3(4.0f), 0.1f).onComplete([&] { log.push_back("third a=" + registered(&a) + " b=" + registered(&b)); });
     tweens.advance(0.1f);
     // Each sees itself still registered, and those that ended before it gone.
     EXPECT_EQ(log, (std::vector<std::string>{"first a=2", "second a=1", "third a=0 b=1"}));
@@ -235,9 +237,9 @@ TEST_F(TweenStopping, StopAllCancelsAPendingDelayedCallAndEveryTween) {
 TEST_F(TweenStopping, StopLeavesTheValueWhereItIsAndRunsNoCompletion) {
     float value = 0.0f;
     bool completed = false;
-    const TweenHandle h = tweens.value(owner, 0.0f, 1.0f, 1.0f, [&](float v) { value = v; })
-                              .ease(Ease::Linear)
-                              .onComplete([&] { completed = true; });
+    const TweenHandle h = tweens.value(owner, 0.0f, 1.0f, 1.0f, [&](float v) { value = v; }).ease(Ease::Linear).onComplete([&] {
+        completed = true;
+    });
     tweens.advance(0.5f);
     tweens.stop(h);
     EXPECT_FALSE(tweens.isActive(h));
@@ -282,17 +284,14 @@ TEST_F(TweenCallbacks, NothingIsKeptAliveOnceATweenEnds) {
         {"completed", [](engine::TweenScheduler& s, TweenHandle, engine::GameObject&) { s.advance(1.0f); }},
         {"stopped", [](engine::TweenScheduler& s, TweenHandle h, engine::GameObject&) { s.stop(h); }},
         {"stopped with all", [](engine::TweenScheduler& s, TweenHandle, engine::GameObject&) { s.stopAll(); }},
-        {"rewound",
-         [](engine::TweenScheduler& s, TweenHandle, engine::GameObject& o) { s.rewindTarget(&o.transform()); }},
-        {"stopped with its scene",
-         [](engine::TweenScheduler& s, TweenHandle, engine::GameObject& o) { s.stopScene(o.scene()); }},
+        {"rewound", [](engine::TweenScheduler& s, TweenHandle, engine::GameObject& o) { s.rewindTarget(&o.transform()); }},
+        {"stopped with its scene", [](engine::TweenScheduler& s, TweenHandle, engine::GameObject& o) { s.stopScene(o.scene()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         auto token = std::make_shared<int>(0);
-        const TweenHandle h = tweens.scale(owner.transform(), Vec3(2.0f), 0.5f)
-                                  .onUpdate([token] { ++*token; })
-                                  .onComplete([token] { ++*token; });
+        const TweenHandle h =
+            tweens.scale(owner.transform(), Vec3(2.0f), 0.5f).onUpdate([token] { ++*token; }).onComplete([token] { ++*token; });
         tweens.advance(0.1f);
         ASSERT_EQ(token.use_count(), 3);
         c.end(tweens, h, owner);
@@ -306,12 +305,13 @@ TEST_F(TweenCallbacks, ATweenMayStopItselfFromInsideItsOwnCallbacks) {
     TweenHandle self;
     int target = 0;
     self = tweens
-               .floatTo(&target, owner, [] { return 0.0f; },
-                        [&](float) {
-                            ++writes;
-                            tweens.stop(self);
-                        },
-                        1.0f, 1.0f)
+               .floatTo(
+                   &target, owner, [] { return 0.0f; },
+                   [&](float) {
+                       ++writes;
+                       tweens.stop(self);
+                   },
+                   1.0f, 1.0f)
                .onUpdate([&] { log.push_back("update after stop"); })
                .onComplete([&] { completed = true; });
     tweens.advance(0.1f);
@@ -330,9 +330,12 @@ TEST_F(TweenCallbacks, AValueTweenMayStopItselfFromItsSetterInAnyStep) {
         int writes = 0;
         bool completed = false;
         TweenHandle self;
-        self = tweens.value(owner, 0.0f, 1.0f, 1.0f, [&, token, stopAt](float) {
-                         if (++writes == stopAt) tweens.stop(self);
-                     }).onComplete([&] { completed = true; });
+        self = tweens
+                   .value(owner, 0.0f, 1.0f, 1.0f,
+                          [&, token, stopAt](float) {
+                              if (++writes == stopAt) tweens.stop(self);
+                          })
+                   .onComplete([&] { completed = true; });
         for (int i = 0; i < 10; ++i) tweens.advance(0.05f);
         EXPECT_EQ(writes, stopAt);
         EXPECT_EQ(token.use_count(), 1);
@@ -355,13 +358,14 @@ TEST_F(TweenCallbacks, ASetterThatRewindsItsOwnTweenIsFreedOnlyAfterItReturns) {
     bool goneInsideTheSetter = false;
     int writes = 0;
     int target = 0;
-    tweens.floatTo(&target, owner, [] { return 0.0f; },
-                   [&, witness = Witness(&gone)](float) {
-                       if (++writes != 2) return;
-                       tweens.rewindTarget(&target);
-                       goneInsideTheSetter = gone;
-                   },
-                   1.0f, 1.0f);
+    tweens.floatTo(
+        &target, owner, [] { return 0.0f; },
+        [&, witness = Witness(&gone)](float) {
+            if (++writes != 2) return;
+            tweens.rewindTarget(&target);
+            goneInsideTheSetter = gone;
+        },
+        1.0f, 1.0f);
     tweens.advance(0.1f);
     tweens.advance(0.1f);
     EXPECT_EQ(writes, 3);  // two steps, and the rewind's write of the start value
@@ -389,8 +393,7 @@ TEST_F(TweenCallbacks, SlotsAreRecycledSoThePoolStopsGrowing) {
     int chains = 0;
     std::function<void()> next = [&] {
         ++chains;
-        tweens.scale(owner.transform(), Vec3(1.0f + 0.01f * static_cast<float>(chains % 7)), 0.05f)
-            .onComplete([&] { next(); });
+        tweens.scale(owner.transform(), Vec3(1.0f + 0.01f * static_cast<float>(chains % 7)), 0.05f).onComplete([&] { next(); });
     };
     for (int i = 0; i < 50; ++i) next();
     for (int i = 0; i < 60; ++i) world.frame(engine::kFixedStep);
@@ -409,11 +412,12 @@ TEST_F(TweenCallbacks, DeeplyNestedRewindsReleaseEverythingByTheNextAdvance) {
     bool armed = false;
     for (int i = 0; i < kDepth; ++i) {
         const void* next = i + 1 < kDepth ? &targets[static_cast<std::size_t>(i + 1)] : nullptr;
-        tweens.floatTo(&targets[static_cast<std::size_t>(i)], owner, [] { return 0.0f; },
-                       [this, next, token, &armed](float) {
-                           if (armed && next) tweens.rewindTarget(next);
-                       },
-                       1.0f, 1.0f);
+        tweens.floatTo(
+            &targets[static_cast<std::size_t>(i)], owner, [] { return 0.0f; },
+            [this, next, token, &armed](float) {
+                if (armed && next) tweens.rewindTarget(next);
+            },
+            1.0f, 1.0f);
     }
     tweens.advance(0.1f);
     ASSERT_EQ(token.use_count(), kDepth + 1);

@@ -42,9 +42,7 @@ struct TweenSceneUnload : testing::Test {
         tweens.scale(raft->transform(), Vec3(2.0f), 0.5f).onComplete([this] { log.push_back("raft scale"); });
         tweens.delayedCall(*raft, 0.5f, [this] { log.push_back("raft call"); });
         tweens.value(*raft, 0.0f, 1.0f, 0.5f, nullptr).onComplete([this] { log.push_back("raft value"); });
-        tweens.move(keeper->transform(), Vec3(1.0f, 2.0f, 3.0f), 0.5f).onComplete([this] {
-            log.push_back("keeper move");
-        });
+        tweens.move(keeper->transform(), Vec3(1.0f, 2.0f, 3.0f), 0.5f).onComplete([this] { log.push_back("keeper move"); });
         tweens.delayedCall(*keeper, 0.5f, [this] { log.push_back("keeper call"); });
     }
 };

@@ -226,8 +226,10 @@ TEST(UiMasking, StencilSettingsFollowTheMasksAnImageLiesIn) {
     using namespace engine::stencil;
     const Expect expectations[] = {
         {"an image in no mask", loose.renderMaterial(), 0, kAlways, kKeep, 255},
-        {"the outer mask's own image writes bit one", m.outer.getComponent<engine::Image>()->renderMaterial(), 1, kAlways, kReplace, 255},
-        {"the inner mask writes bit two where bit one is set", m.inner.getComponent<engine::Image>()->renderMaterial(), 3, kEqual, kReplace, 1},
+        {"the outer mask's own image writes bit one", m.outer.getComponent<engine::Image>()->renderMaterial(), 1, kAlways,
+         kReplace, 255},
+        {"the inner mask writes bit two where bit one is set", m.inner.getComponent<engine::Image>()->renderMaterial(), 3, kEqual,
+         kReplace, 1},
         {"an image in one mask", once.renderMaterial(), 1, kEqual, kKeep, 1},
         {"an image in two masks", twice.renderMaterial(), 3, kEqual, kKeep, 3},
         {"an unmaskable image ignores the mask", unmasked.renderMaterial(), 0, kAlways, kKeep, 255},

@@ -31,8 +31,8 @@ struct Overlay {
         events = &world.createObject("EventSystem").addComponent<engine::EventSystem>();
     }
 
-    engine::GameObject& element(const std::string& name, engine::GameObject* parent, const Vec2& anchorMin,
-                                const Vec2& anchorMax, const Vec2& pivot, const Vec2& position, const Vec2& sizeDelta) {
+    engine::GameObject& element(const std::string& name, engine::GameObject* parent, const Vec2& anchorMin, const Vec2& anchorMax,
+                                const Vec2& pivot, const Vec2& position, const Vec2& sizeDelta) {
         engine::GameObject& o = world.createObject(name, parent ? parent : canvasObject);
         auto& rect = o.addComponent<engine::RectTransform>();
         rect.setAnchors(anchorMin, anchorMax);
@@ -70,8 +70,8 @@ const OverCase kOverCases[] = {
     {"over nothing", [](Overlay&) {}, kCentre, false},
     {"over an image that takes no pointer events",
      [](Overlay& o) { o.centred("Picture").getComponent<engine::Image>()->setRaycastTarget(false); }, kCentre, false},
-    {"over a disabled image", [](Overlay& o) { o.centred("Panel").getComponent<engine::Image>()->setEnabled(false); },
-     kCentre, false},
+    {"over a disabled image", [](Overlay& o) { o.centred("Panel").getComponent<engine::Image>()->setEnabled(false); }, kCentre,
+     false},
     {"over an inactive image", [](Overlay& o) { o.centred("Panel").setActive(false); }, kCentre, false},
     {"over an image under an inactive parent",
      [](Overlay& o) {
@@ -93,7 +93,8 @@ const OverCase kOverCases[] = {
          window.addComponent<engine::Mask>();
          o.centred("Content", &window);
      },
-     {260.0f, 520.0f}, false},
+     {260.0f, 520.0f},
+     false},
     {"over a masked image inside its mask",
      [](Overlay& o) {
          engine::GameObject& window = o.element("Window", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), {0, 0}, {40, 40});
@@ -101,21 +102,24 @@ const OverCase kOverCases[] = {
          window.addComponent<engine::Mask>();
          o.centred("Content", &window);
      },
-     {275.0f, 485.0f}, true},
+     {275.0f, 485.0f},
+     true},
     {"over an unmaskable image outside a mask",
      [](Overlay& o) {
          engine::GameObject& window = o.element("Window", nullptr, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), {0, 0}, {40, 40});
          window.addComponent<engine::Mask>();
          o.centred("Content", &window).getComponent<engine::Image>()->setMaskable(false);
      },
-     {260.0f, 520.0f}, true},
+     {260.0f, 520.0f},
+     true},
     {"over a text label",
      [](Overlay& o) {
          engine::GameObject& label = o.world.createObject("Label", o.canvasObject);
          label.addComponent<engine::RectTransform>().setSizeDelta({300.0f, 60.0f});
          label.addComponent<engine::Text>().setText("Level 5");
      },
-     {400.0f, 470.0f}, true},
+     {400.0f, 470.0f},
+     true},
 };
 
 }  // namespace
@@ -168,9 +172,16 @@ TEST(UiPointer, EachChangeBetweenQueriesReachesTheNextAnswer) {
         {"panel activated", [&] { panel.setActive(true); }, &image},
         {"no pointer events", [&] { image.setRaycastTarget(false); }, nullptr},
         {"pointer events again", [&] { image.setRaycastTarget(true); }, &image},
-        {"moved off the point", [&] { panel.getComponent<engine::RectTransform>()->setAnchoredPosition({300.0f, 0.0f}); },
+        {"moved off the point",
+         [&] {
+             panel.getComponent<engine::RectTransform>()->setAnchoredPosition({300.0f, 0.0f});
+         },
          nullptr},
-        {"moved back", [&] { panel.getComponent<engine::RectTransform>()->setAnchoredPosition({0.0f, 0.0f}); }, &image},
+        {"moved back",
+         [&] {
+             panel.getComponent<engine::RectTransform>()->setAnchoredPosition({0.0f, 0.0f});
+         },
+         &image},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -282,7 +293,8 @@ struct Phone {
     const char* name;
     Vec2 size;
 };
-const Phone kPhones[] = {{"540x960", {540, 960}}, {"1080x2400", {1080, 2400}}, {"1170x2532", {1170, 2532}}, {"768x1024", {768, 1024}}};
+const Phone kPhones[] = {
+    {"540x960", {540, 960}}, {"1080x2400", {1080, 2400}}, {"1170x2532", {1170, 2532}}, {"768x1024", {768, 1024}}};
 
 TEST(UiLayout, AnchoredElementsKeepTheirPlaceOnEveryPortraitScreen) {
     for (const Phone& phone : kPhones) {
@@ -354,8 +366,9 @@ struct BadgedOverlay : Overlay {
         for (engine::GameObject* o : {canvasObject, panel, badge, other}) {
             out.push_back(o->transform().position());
             out.push_back(o->transform().lossyScale());
-            out.push_back(o->getComponent<engine::RectTransform>() ? o->getComponent<engine::RectTransform>()->worldPointAt({1, 1})
-                                                                   : Vec3(0.0f));
+            out.push_back(o->getComponent<engine::RectTransform>()
+                              ? o->getComponent<engine::RectTransform>()->worldPointAt({1, 1})
+                              : Vec3(0.0f));
         }
         return out;
     }
@@ -369,9 +382,18 @@ struct LayoutChange {
 engine::RectTransform& rectOf(engine::GameObject* o) { return *o->getComponent<engine::RectTransform>(); }
 
 const LayoutChange kLayoutChanges[] = {
-    {"the parent grows", [](BadgedOverlay& o) { rectOf(o.panel).setSizeDelta({300.0f, 260.0f}); }},
-    {"the parent's pivot moves", [](BadgedOverlay& o) { rectOf(o.panel).setPivot({0.0f, 0.0f}); }},
-    {"the parent stretches with the screen", [](BadgedOverlay& o) { rectOf(o.panel).setAnchors({0.1f, 0.2f}, {0.9f, 0.8f}); }},
+    {"the parent grows",
+     [](BadgedOverlay& o) {
+         rectOf(o.panel).setSizeDelta({300.0f, 260.0f});
+     }},
+    {"the parent's pivot moves",
+     [](BadgedOverlay& o) {
+         rectOf(o.panel).setPivot({0.0f, 0.0f});
+     }},
+    {"the parent stretches with the screen",
+     [](BadgedOverlay& o) {
+         rectOf(o.panel).setAnchors({0.1f, 0.2f}, {0.9f, 0.8f});
+     }},
     {"the badge moves to the other panel", [](BadgedOverlay& o) { o.badge->setParent(o.other); }},
     {"the badge moves to the other panel keeping its local place", [](BadgedOverlay& o) { o.badge->setParent(o.other, false); }},
     {"the parent grows while inactive and comes back",
@@ -380,13 +402,23 @@ const LayoutChange kLayoutChanges[] = {
          rectOf(o.panel).setSizeDelta({320.0f, 90.0f});
          o.panel->setActive(true);
      }},
-    {"the parent grows while inactive", [](BadgedOverlay& o) {
+    {"the parent grows while inactive",
+     [](BadgedOverlay& o) {
          o.panel->setActive(false);
          rectOf(o.panel).setSizeDelta({320.0f, 90.0f});
      }},
-    {"the screen turns", [](BadgedOverlay& o) { o.world.input().setScreenSize({960.0f, 540.0f}); }},
-    {"the canvas scales to a reference resolution", [](BadgedOverlay& o) { o.canvas->setReferenceResolution({1080.0f, 1920.0f}); }},
-    {"code moves the canvas", [](BadgedOverlay& o) { o.canvasObject->transform().setPosition({5.0f, 6.0f, 7.0f}); }},
+    {"the screen turns",
+     [](BadgedOverlay& o) {
+         o.world.input().setScreenSize({960.0f, 540.0f});
+     }},
+    {"the canvas scales to a reference resolution",
+     [](BadgedOverlay& o) {
+         o.canvas->setReferenceResolution({1080.0f, 1920.0f});
+     }},
+    {"code moves the canvas",
+     [](BadgedOverlay& o) {
+         o.canvasObject->transform().setPosition({5.0f, 6.0f, 7.0f});
+     }},
     {"a rectangle is added to an object under the panel",
      [](BadgedOverlay& o) {
          engine::GameObject& late = o.world.createObject("Late", o.panel);

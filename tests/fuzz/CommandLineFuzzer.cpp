@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // ...of text: no control byte or broken UTF-8 from the arguments.
         const std::string line = result.message.substr(0, result.message.size() - 1);
-        if (!help && engine::printable(line) != line) finding("a message that is not text: " + engine::printable(line).substr(0, 200));
+        if (!help && engine::printable(line) != line)
+            finding("a message that is not text: " + engine::printable(line).substr(0, 200));
         return 0;
     }
     // An empty data folder would be read as the player's own preference folder.

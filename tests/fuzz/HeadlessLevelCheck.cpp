@@ -112,8 +112,8 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
     for (engine::GameObject* dock : docks->Docks) {
         if (dock->findInSelfOrActiveDescendants<raftline::Raft>()) ++taken;
     }
-    state << docks->Docks.size() << " docks (" << taken << " taken), rafts: " << selectable << " selectable, "
-          << unreachable << " selectable out of reach, " << covered << " covered; taps "
+    state << docks->Docks.size() << " docks (" << taken << " taken), rafts: " << selectable << " selectable, " << unreachable
+          << " selectable out of reach, " << covered << " covered; taps "
           << (player->isActiveAndEnabled() ? "open" : "never opened");
     if (docks->customerParentObject) {
         state << "; queue of " << docks->customerParentObject->childCount();
@@ -129,8 +129,8 @@ std::optional<std::string> standingStill(engine::World& world, double levelSecon
 
 }  // namespace
 
-HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFile> files, std::int32_t level,
-                                                     std::uint64_t seed, double seconds) {
+HeadlessLevelCheck::Outcome HeadlessLevelCheck::play(std::vector<engine::DataFile> files, std::int32_t level, std::uint64_t seed,
+                                                     double seconds) {
     return run(std::move(files), level, seed, seconds, false);
 }
 
@@ -139,8 +139,8 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::playToTheEnd(std::vector<engine:
     return run(std::move(files), level, seed, kLevelSeconds, true);
 }
 
-HeadlessLevelCheck::Outcome HeadlessLevelCheck::run(std::vector<engine::DataFile> files, std::int32_t level,
-                                                    std::uint64_t seed, double seconds, bool toTheEnd) {
+HeadlessLevelCheck::Outcome HeadlessLevelCheck::run(std::vector<engine::DataFile> files, std::int32_t level, std::uint64_t seed,
+                                                    double seconds, bool toTheEnd) {
     Outcome out;
     engine::MemoryPlatform platform;
     raftline::Options options;
@@ -155,7 +155,8 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::run(std::vector<engine::DataFile
     // Broken data warns a lot, and warnings are the game coping: only errors
     // (the last words before a debug build stops at a broken rule) are shown.
     engine::setLogSink([](engine::LogLevel severity, std::string_view message) {
-        if (severity == engine::LogLevel::Error) std::fprintf(stderr, "error: %.*s\n", static_cast<int>(message.size()), message.data());
+        if (severity == engine::LogLevel::Error)
+            std::fprintf(stderr, "error: %.*s\n", static_cast<int>(message.size()), message.data());
     });
     // Nothing of the run is printed: the built-in player's summaries would go to the trace's standard output.
     app.world().trace().setSink([](const std::string&) {});
@@ -210,7 +211,8 @@ HeadlessLevelCheck::Outcome HeadlessLevelCheck::run(std::vector<engine::DataFile
         if (const std::optional<std::string> still = standingStill(world, world.time() - levelStart)) {
             if (stillSince < 0.0) stillSince = world.time();
             if (world.time() - stillSince > kStandStillSeconds) {
-                out.finding = "level stands still at t=" + std::to_string(world.time()) + ": nothing to tap, nothing moving, neither won nor lost; " + *still;
+                out.finding = "level stands still at t=" + std::to_string(world.time()) +
+                              ": nothing to tap, nothing moving, neither won nor lost; " + *still;
                 break;
             }
         } else {

@@ -18,8 +18,8 @@ namespace fuzzing {
 class HeadlessLevelCheck {
 public:
     struct Outcome {
-        bool accepted = false;        // the game started on this data, and did not refuse the level it played
-        std::string refusal;          // why not, when it did not (as the data was read, or as a level's taps opened)
+        bool accepted = false;               // the game started on this data, and did not refuse the level it played
+        std::string refusal;                 // why not, when it did not (as the data was read, or as a level's taps opened)
         std::optional<std::string> finding;  // the broken rule, with the game time and the level's state
         int frames = 0;
         // With playToTheEnd: the first level played reached its result (won or lost).
@@ -41,7 +41,8 @@ public:
     static Outcome playToTheEnd(std::vector<engine::DataFile> files, std::int32_t level, std::uint64_t seed);
 
 private:
-    static Outcome run(std::vector<engine::DataFile> files, std::int32_t level, std::uint64_t seed, double seconds, bool toTheEnd);
+    static Outcome run(std::vector<engine::DataFile> files, std::int32_t level, std::uint64_t seed, double seconds,
+                       bool toTheEnd);
 };
 
 }  // namespace fuzzing

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // warnings than pieces between the ampersands.
     std::size_t pieces = 1;
     for (const char c : query) pieces += c == '&';
-    if (warnings.size() > pieces) finding(std::to_string(warnings.size()) + " warnings for " + std::to_string(pieces) + " pieces");
+    if (warnings.size() > pieces)
+        finding(std::to_string(warnings.size()) + " warnings for " + std::to_string(pieces) + " pieces");
     if (options.levels < 1) finding("levels taken as " + std::to_string(options.levels));
     if (!options.levelsGiven && options.levels != raftline::Options().levels) finding("levels changed without levels=");
     return 0;

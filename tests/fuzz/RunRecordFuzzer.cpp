@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!record) {
         if (error.empty()) finding("a record refused without a word");
         if (engine::printable(error) != error) finding("a refusal that is not one line of text: " + error);
-        if (error.rfind("line ", 0) != 0 && error.rfind("no seed line", 0) != 0 && error.rfind("expected a record of at most", 0) != 0) {
+        if (error.rfind("line ", 0) != 0 && error.rfind("no seed line", 0) != 0 &&
+            error.rfind("expected a record of at most", 0) != 0) {
             finding("a refusal that names no line: " + error);
         }
         return 0;
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // end after them, and the frame the replay stops on within bounds too.
     std::int64_t last = 0;
     const auto frameInOrder = [&](std::int64_t frame, const char* what) {
-        if (!inBounds(frame) || frame < last) finding(std::string(what) + " at frame " + std::to_string(frame) + " after " + std::to_string(last));
+        if (!inBounds(frame) || frame < last)
+            finding(std::string(what) + " at frame " + std::to_string(frame) + " after " + std::to_string(last));
         last = frame;
     };
     std::int64_t latest = 0;
@@ -51,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& e : record->events) {
         frameInOrder(e.frame, "an event");
-        if (!std::isfinite(e.event.position.x) || !std::isfinite(e.event.position.y)) finding("a pointer position that is not finite");
+        if (!std::isfinite(e.event.position.x) || !std::isfinite(e.event.position.y))
+            finding("a pointer position that is not finite");
     }
     latest = std::max(latest, last);
     if (record->endFrame && (!inBounds(*record->endFrame) || *record->endFrame < latest)) {
@@ -60,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (record->lastFrame() < 1 || record->lastFrame() > raftline::RunRecord::kMostFrames + 600) {
         finding("a replay that stops at frame " + std::to_string(record->lastFrame()));
     }
-    if (record->autoplayLevels && *record->autoplayLevels < 1) finding("autoplay of " + std::to_string(*record->autoplayLevels) + " levels");
+    if (record->autoplayLevels && *record->autoplayLevels < 1)
+        finding("autoplay of " + std::to_string(*record->autoplayLevels) + " levels");
     return 0;
 }

@@ -14,11 +14,11 @@ constexpr double kPlaySeconds = 5.0;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::optional<fuzzing::SceneFolderInput> folder =
-        fuzzing::SceneFolderInput::parse({reinterpret_cast<const char*>(data), size});
+    const std::optional<fuzzing::SceneFolderInput> folder = fuzzing::SceneFolderInput::parse(
+        {reinterpret_cast<const char*>(data), size});
     if (!folder) return -1;  // not a folder: keep it out of the corpus
-    const fuzzing::HeadlessLevelCheck::Outcome outcome =
-        fuzzing::HeadlessLevelCheck::play(folder->dataFiles(), folder->level, folder->seed, kPlaySeconds);
+    const fuzzing::HeadlessLevelCheck::Outcome outcome = fuzzing::HeadlessLevelCheck::play(folder->dataFiles(), folder->level,
+                                                                                           folder->seed, kPlaySeconds);
     if (!outcome.accepted && outcome.refusal.empty()) {
         std::fprintf(stderr, "finding: the scene data was refused without a message\n");
         std::abort();

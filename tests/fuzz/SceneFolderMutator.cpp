@@ -38,11 +38,10 @@ void collectNames(const json& node, std::set<std::string>& out) {
 
 // Numbers where readers go wrong: zero and signs, the edges of the integer
 // types, the float range (3.4e38) and just past it, the smallest floats.
-const double kExtremes[] = {0.0,           -0.0,          1.0,        -1.0,       2.0,         7.0,
-                            8.0,           9.0,           31.0,       32.0,       255.0,       65536.0,
-                            2147483647.0,  -2147483648.0, 2147483648.0, 4294967304.0, 1e-45,  1e-38,
-                            3.4e38,        3.5e38,        -3.5e38,    1e308,      -1e308,      DBL_MAX,
-                            0.5,           -0.5,          1e9,        100000.0,   1e-7,        0.001};
+const double kExtremes[] = {0.0,   -0.0,  1.0,    -1.0,     2.0,          7.0,           8.0,          9.0,
+                            31.0,  32.0,  255.0,  65536.0,  2147483647.0, -2147483648.0, 2147483648.0, 4294967304.0,
+                            1e-45, 1e-38, 3.4e38, 3.5e38,   -3.5e38,      1e308,         -1e308,       DBL_MAX,
+                            0.5,   -0.5,  1e9,    100000.0, 1e-7,         0.001};
 
 // Every value written under `key` anywhere in the document.
 void collectUnder(json& node, const std::string& key, std::vector<json*>& out) {
@@ -78,7 +77,8 @@ void collectReferences(json& node, std::vector<json*>& out) {
 
 // Coordinates that once passed the reader and broke what used them: past half
 // the float range a box's centre overflows; far away, a raft no tap reaches.
-const double kFarCoordinates[] = {3.4e38, -3.4e38, 3.0e38, -2.5e38, 2.0e38, 1.7e38, 1e38, -1e38, 1e30, 1e9, -1e9, 1e6, -1e6, 1000.0, -200.0, 40.0};
+const double kFarCoordinates[] = {3.4e38, -3.4e38, 3.0e38, -2.5e38, 2.0e38, 1.7e38, 1e38,   -1e38,
+                                  1e30,   1e9,     -1e9,   1e6,     -1e6,   1000.0, -200.0, 40.0};
 
 // Camera settings at and past their edges.
 const char* kCameraFields[] = {"fieldOfView", "nearClipPlane", "farClipPlane", "orthographic", "orthographicSize"};
@@ -95,7 +95,8 @@ std::string SceneFolderMutator::pickPath(const SceneFolderInput& folder) {
     std::vector<std::string> paths, played;
     for (auto it = folder.files.begin(); it != folder.files.end(); ++it) {
         paths.push_back(it.key());
-        if (it.key() == playedStage || it.key() == "Level.scene.json" || it.key().rfind("Templates/", 0) == 0) played.push_back(it.key());
+        if (it.key() == playedStage || it.key() == "Level.scene.json" || it.key().rfind("Templates/", 0) == 0)
+            played.push_back(it.key());
     }
     return !played.empty() && oneIn(2) ? played[pick(played.size())] : paths[pick(paths.size())];
 }
@@ -112,7 +113,7 @@ bool SceneFolderMutator::changeFile(SceneFolderInput& folder, const std::string&
     if (content.is_string()) {
         const std::string& text = content.get_ref<const std::string&>();
         json doc = jsonNesting(text) > SceneFolderInput::kMaxNesting ? json(json::value_t::discarded)
-                                                                      : json::parse(text, nullptr, /*allow_exceptions=*/false);
+                                                                     : json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (doc.is_discarded()) return false;
         content = std::move(doc);
     }
@@ -168,7 +169,8 @@ bool SceneFolderMutator::changeFile(SceneFolderInput& folder, const std::string&
             std::vector<std::string> scenes;
             for (auto it = folder.files.begin(); it != folder.files.end(); ++it) {
                 const json& file = it.value();
-                if (file.is_object() && file.contains("scene") && file["scene"].is_string()) scenes.push_back(file["scene"].get<std::string>());
+                if (file.is_object() && file.contains("scene") && file["scene"].is_string())
+                    scenes.push_back(file["scene"].get<std::string>());
             }
             const json before = list;
             // An edit that leaves the list as it was (a scene swapped with itself) is tried again.
@@ -193,7 +195,8 @@ bool SceneFolderMutator::changeFile(SceneFolderInput& folder, const std::string&
                 if (!list->is_array()) continue;
                 for (json& component : *list) {
                     // Compared, not read with value(): a type that is no text (mutated before) would throw.
-                    if (component.is_object() && component.contains("type") && component["type"] == "Camera") cameras.push_back(&component);
+                    if (component.is_object() && component.contains("type") && component["type"] == "Camera")
+                        cameras.push_back(&component);
                 }
             }
             std::vector<json*> objects;
@@ -203,8 +206,9 @@ bool SceneFolderMutator::changeFile(SceneFolderInput& folder, const std::string&
                     if (!cameras.empty()) {
                         json& camera = *cameras[pick(cameras.size())];
                         const char* field = kCameraFields[pick(std::size(kCameraFields))];
-                        camera[field] = std::string(field) == "orthographic" ? json(!(camera.contains("orthographic") && camera["orthographic"] == true))
-                                                                             : json(kCameraValues[pick(std::size(kCameraValues))]);
+                        camera[field] = std::string(field) == "orthographic"
+                                            ? json(!(camera.contains("orthographic") && camera["orthographic"] == true))
+                                            : json(kCameraValues[pick(std::size(kCameraValues))]);
                         return true;
                     }
                     [[fallthrough]];
@@ -273,7 +277,8 @@ void SceneFolderMutator::mutateNode(json& node, const std::vector<std::string>& 
             case 7: {
                 // Mostly within the loader's limits, sometimes just past them.
                 const int depth = oneIn(4) ? 250 + pick(20) : 1 + pick(70);
-                for (int i = 0; i < depth; ++i) node = oneIn(2) ? json::array({std::move(node)}) : json{{name(), std::move(node)}};
+                for (int i = 0; i < depth; ++i)
+                    node = oneIn(2) ? json::array({std::move(node)}) : json{{name(), std::move(node)}};
                 break;
             }
             default: node = json::array({node}); break;
@@ -335,9 +340,8 @@ void SceneFolderMutator::mutateNode(json& node, const std::vector<std::string>& 
 void SceneFolderMutator::mutateFile(SceneFolderInput& folder, json& content, std::size_t maxSize) {
     if (content.is_string()) {
         const std::string& text = content.get_ref<const std::string&>();
-        json doc = jsonNesting(text) > SceneFolderInput::kMaxNesting
-                       ? json(json::value_t::discarded)
-                       : json::parse(text, nullptr, /*allow_exceptions=*/false);
+        json doc = jsonNesting(text) > SceneFolderInput::kMaxNesting ? json(json::value_t::discarded)
+                                                                     : json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (doc.is_discarded() || oneIn(8)) {
             content = mutateBytes(text, std::min(maxSize, text.size() + 256));
             return;
@@ -373,8 +377,8 @@ std::string SceneFolderMutator::mutate(std::string_view input, std::size_t maxSi
     const std::string path = pickPath(*folder);
     switch (pick(30)) {
         case 0: {
-            static const std::int32_t kLevels[] = {0, -1, 6, 30, 31, 100, std::numeric_limits<std::int32_t>::max(),
-                                                   std::numeric_limits<std::int32_t>::min()};
+            static const std::int32_t kLevels[] = {
+                0, -1, 6, 30, 31, 100, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
             folder->level = oneIn(2) ? kLevels[pick(std::size(kLevels))] : 1 + pick(40);
             folder->seed = random_();
             break;

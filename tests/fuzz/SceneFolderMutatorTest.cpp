@@ -51,7 +51,8 @@ TEST(SceneFolderInput, AFolderSurvivesTheTripAsTextOrAsDocuments) {
 }
 
 TEST(SceneFolderInput, RefusesWhatIsNoFolder) {
-    const std::string refused[] = {"", "[]", "{}", R"({"files": []})", R"({"files": {)", std::string(700, '[') + std::string(700, ']')};
+    const std::string refused[] = {
+        "", "[]", "{}", R"({"files": []})", R"({"files": {)", std::string(700, '[') + std::string(700, ']')};
     for (const std::string& text : refused) {
         SCOPED_TRACE(text.substr(0, 20));
         EXPECT_FALSE(fuzzing::SceneFolderInput::parse(text));
@@ -127,7 +128,8 @@ TEST(SceneFolderMutator, EachChangeBehindALevelThatCouldNeverEndIsMade) {
         {"a coordinate towards the float's limit", Change::FarCoordinate, farAway, true},
         {"an object placed from another template", Change::PlacedFromAnotherTemplate, nullptr, false},
         {"references swapped between objects", Change::SwappedReferences, nullptr, true},
-        {"the build list edited", Change::BuildList, [&](const json& files) { return files["build.json"] != original["build.json"]; }, true},
+        {"the build list edited", Change::BuildList,
+         [&](const json& files) { return files["build.json"] != original["build.json"]; }, true},
         {"a layer or a camera setting", Change::LayerOrCamera, nullptr, true},
     };
     constexpr unsigned kSeeds = 30;
@@ -175,7 +177,9 @@ TEST(SceneFolderMutator, ChangesMadeOverOddValuesDoNotThrow) {
     folder.files["build.json"] = json{{"scenes", json::array({7, "Level"})}};
     folder.files["Level.scene.json"] = json{
         {"scene", "Level"},
-        {"objects", json::array({{{"name", "Eye"}, {"layer", "high"}, {"position", "here"},
+        {"objects", json::array({{{"name", "Eye"},
+                                  {"layer", "high"},
+                                  {"position", "here"},
                                   {"components", json::array({{{"type", 7}}, {{"type", "Camera"}, {"orthographic", "yes"}}, 3})}},
                                  {{"instance", 9}, {"components", "none"}}})}};
     fuzzing::SceneFolderMutator mutator(flipOneByte);

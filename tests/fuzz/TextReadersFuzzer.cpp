@@ -83,13 +83,18 @@ void checkHiddenList(const std::string& text) {
         if (!named) finding("the hidden list blames a piece that reads or is not there (\"" + bad + "\")", text);
         return;
     }
-    if (list->size() != pieces.size()) finding("the hidden list has " + std::to_string(list->size()) + " numbers for " + std::to_string(pieces.size()) + " pieces", text);
+    if (list->size() != pieces.size())
+        finding(
+            "the hidden list has " + std::to_string(list->size()) + " numbers for " + std::to_string(pieces.size()) + " pieces",
+            text);
     std::string written;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (expectedWholeNumber(pieces[i]) != (*list)[i]) finding("hidden list piece " + std::to_string(i) + " reads wrongly", text);
+        if (expectedWholeNumber(pieces[i]) != (*list)[i])
+            finding("hidden list piece " + std::to_string(i) + " reads wrongly", text);
         written += (i ? "," : "") + std::to_string((*list)[i]);
     }
-    if (CustomerPredefinedSpawner::ParseDisabledList(written, nullptr) != list) finding("the hidden list does not read back as written", written);
+    if (CustomerPredefinedSpawner::ParseDisabledList(written, nullptr) != list)
+        finding("the hidden list does not read back as written", written);
 }
 
 void checkColorString(const std::string& text) {
@@ -104,8 +109,13 @@ void checkColorString(const std::string& text) {
         if (c >= '0' && c < '0' + raftline::ColorChanger::kPaletteSize) expected.push_back(c - '0');
         else if (c >= '0' && c <= '9') ++nines;
     }
-    if (colors != expected) finding("the colour string reads " + std::to_string(colors.size()) + " customers, not " + std::to_string(expected.size()), text);
-    if (skipped < nines) finding("the colour string skips " + std::to_string(skipped) + " digits, fewer than its " + std::to_string(nines) + " ASCII 8s and 9s", text);
+    if (colors != expected)
+        finding("the colour string reads " + std::to_string(colors.size()) + " customers, not " + std::to_string(expected.size()),
+                text);
+    if (skipped < nines)
+        finding("the colour string skips " + std::to_string(skipped) + " digits, fewer than its " + std::to_string(nines) +
+                    " ASCII 8s and 9s",
+                text);
 }
 
 }  // namespace

@@ -109,8 +109,8 @@ TEST(Docking, ARaftSentAwayUncoversTheRaftBelowAtOnce) {
 TEST(DockTrimming, ByLevelWithFiveDocks) {
     struct Case {
         int level;
-        std::vector<int> inPlay;      // scene dock indices
-        std::vector<bool> markers;    // closed markers of docks 0 and 4 still shown
+        std::vector<int> inPlay;    // scene dock indices
+        std::vector<bool> markers;  // closed markers of docks 0 and 4 still shown
     };
     const Case cases[] = {{10, {1, 2, 3}, {true, true}},
                           {11, {0, 1, 2, 3}, {false, true}},

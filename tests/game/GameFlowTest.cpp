@@ -105,15 +105,15 @@ TEST(GameFlow, TwoGamesSideBySideReachOnlyTheirOwnManagers) {
 TEST(GameFlow, StageChoiceByLevel) {
     struct Case {
         int level;
-        const char* stage;     // "hand-built i" or "random"
-        int maxInitialise;     // for a random stage
-        int tutorial;          // -1: none
+        const char* stage;  // "hand-built i" or "random"
+        int maxInitialise;  // for a random stage
+        int tutorial;       // -1: none
     };
     // The random/hand-built outcomes follow from each level's seeded first draw.
     const Case cases[] = {
-        {1, "hand-built 0", 0, 0},   {2, "hand-built 1", 0, -1},  {5, "hand-built 4", 0, 1},
-        {6, "random", 5, -1},        {7, "hand-built 6", 0, -1},  {10, "hand-built 9", 0, 2},
-        {19, "hand-built 18", 0, 3}, {24, "random", 5, -1},       {25, "hand-built 10", 0, -1},  // drawn from [6, 24)
+        {1, "hand-built 0", 0, 0},   {2, "hand-built 1", 0, -1}, {5, "hand-built 4", 0, 1},
+        {6, "random", 5, -1},        {7, "hand-built 6", 0, -1}, {10, "hand-built 9", 0, 2},
+        {19, "hand-built 18", 0, 3}, {24, "random", 5, -1},      {25, "hand-built 10", 0, -1},  // drawn from [6, 24)
         {34, "random", 9, -1},       {35, "random", 25, -1},
     };
     for (const Case& c : cases) {
@@ -235,13 +235,13 @@ TEST(GameFlow, AReplayDuringTheLossWaitCancelsTheLossScreen) {
 TEST(GameFlow, ForceLevelChangeStoresAWholeNumberAndReloads) {
     struct Case {
         const char* text;
-        int stored;          // what "Level" holds afterwards
+        int stored;  // what "Level" holds afterwards
         bool reloads;
-        const char* label;   // after the reload
+        const char* label;  // after the reload
     };
-    const Case cases[] = {{"12", 12, true, "Level 12"}, {" -3 ", -3, true, "Level 1"}, {"abc", 4, false, "Level 4"},
+    const Case cases[] = {{"12", 12, true, "Level 12"}, {" -3 ", -3, true, "Level 1"},        {"abc", 4, false, "Level 4"},
                           {"", 4, false, "Level 4"},    {"99999999999", 4, false, "Level 4"}, {"+8", 8, true, "Level 8"},
-                          {"+-3", 4, false, "Level 4"}, {"-+3", 4, false, "Level 4"}, {"--3", 4, false, "Level 4"}};
+                          {"+-3", 4, false, "Level 4"}, {"-+3", 4, false, "Level 4"},         {"--3", 4, false, "Level 4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         GameRun run(4);

@@ -35,10 +35,10 @@ namespace {
 using raftline::LevelOutlook;
 using raftline::levels::DockModel;
 using raftline::levels::LevelSolver;
+using testing_support::findNamed;
 using testing_support::GameRun;
 using testing_support::Harbour;
 using testing_support::TappedState;
-using testing_support::findNamed;
 
 raftline::DockManager& docksOf(engine::World& world) { return *raftline::levelComponent<raftline::DockManager>(world); }
 
@@ -67,15 +67,25 @@ TEST(LevelSolver, SolvesFromWherePlayStands) {
     const std::uint32_t a = 1u << 0, b = 1u << 1;
     const Case cases[] = {
         {"a docked raft with one seat left takes the head, then the other raft wins",
-         {2, {0, 1}, {2, 2}, {0, 0}, {a, b, b}, {{0, 1}, {-1, 0}}}, true, {1}},
+         {2, {0, 1}, {2, 2}, {0, 0}, {a, b, b}, {{0, 1}, {-1, 0}}},
+         true,
+         {1}},
         {"one dock held by a raft the queue never wants again: nothing can land",
-         {1, {0, 1}, {2, 2}, {0, 0}, {b, b}, {{0, 0}}}, false, {}},
+         {1, {0, 1}, {2, 2}, {0, 0}, {b, b}, {{0, 0}}},
+         false,
+         {}},
         {"a raft still covered by one in the cluster waits for it",
-         {2, {0, 1}, {2, 2}, {0b10, 0}, {a, a, b, b}, {{-1, 0}, {-1, 0}}}, true, {1, 0}},
+         {2, {0, 1}, {2, 2}, {0b10, 0}, {a, a, b, b}, {{-1, 0}, {-1, 0}}},
+         true,
+         {1, 0}},
         {"the raft the head needs lies under one no dock can take in time",
-         {1, {0, 1}, {2, 2}, {0b10, 0}, {a, a, b, b}, {{-1, 0}}}, false, {}},
+         {1, {0, 1}, {2, 2}, {0b10, 0}, {a, a, b, b}, {{-1, 0}}},
+         false,
+         {}},
         {"more free seats of a colour than customers still to come: lost at once",
-         {2, {0}, {3}, {0}, {a, a}, {{0, 0}, {-1, 0}}}, false, {}},
+         {2, {0}, {3}, {0}, {a, a}, {{0, 0}, {-1, 0}}},
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,9 +161,10 @@ TEST(LevelOutlook, AtEveryStepOfEveryTapOrderItGivesTheAnswerTheRealGameGives) {
         if (!outlook.winnable) continue;
         std::vector<std::string> next = prefix;
         next.push_back(step.firstTap);
-        EXPECT_TRUE(std::any_of(wins.begin(), wins.end(), [&](const std::vector<std::string>& w) {
-            return std::equal(next.begin(), next.end(), w.begin());
-        })) << "the first tap " << step.firstTap << " leads nowhere that wins";
+        EXPECT_TRUE(
+            std::any_of(wins.begin(), wins.end(),
+                        [&](const std::vector<std::string>& w) { return std::equal(next.begin(), next.end(), w.begin()); }))
+            << "the first tap " << step.firstTap << " leads nowhere that wins";
     }
     EXPECT_FALSE(wins.empty());
     EXPECT_GT(winnableSteps, 0);
@@ -190,10 +201,12 @@ TEST(Hint, APressDuringAJumpWaitsForPlayToSettleThenPointsAtAWinningFirstTap) {
     EXPECT_LT(hint.button->getComponent<engine::Image>()->alpha(), buttonAlpha);
 
     double settledAt = -1.0;
-    ASSERT_TRUE(run.runUntil([&] {
-        if (settledAt < 0.0 && raftline::levelSettled(run.world())) settledAt = run.world().time();
-        return !run.events("hint").empty();
-    }, 10.0));
+    ASSERT_TRUE(run.runUntil(
+        [&] {
+            if (settledAt < 0.0 && raftline::levelSettled(run.world())) settledAt = run.world().time();
+            return !run.events("hint").empty();
+        },
+        10.0));
     const nlohmann::json answer = run.events("hint").front();
     EXPECT_NEAR(answer["t"].get<double>(), settledAt, raftline::GameApp::kFixedStep * 1.5) << "answered as play settles";
     EXPECT_FALSE(hint.waiting());
@@ -257,7 +270,8 @@ std::int32_t seedThatStrandsTheLevel(std::int32_t level, const std::string& scen
 // Level 5's tutorial over a stage of its own that random taps can strand (the
 // shipped tutorials are kind: a random tapper there loses only by filling the
 // last dock, not stranded with one still free, in every shuffle tried).
-const char* const kStrandableTutorialStage = R"({"template": "Stage05", "root": {"name": "Stage 05", "active": false, "children": [
+const char* const kStrandableTutorialStage =
+    R"({"template": "Stage05", "root": {"name": "Stage 05", "active": false, "children": [
     {"name": "Rafts", "children": [
         {"instance": "Raft6", "name": "Raft 1", "position": [0.0, 0.0, 10.5], "components": [{"type": "ColorChanger", "selectedColor": 0}]},
         {"instance": "Raft3", "name": "Raft 2", "position": [-2.4, 0.0, 8.0], "components": [{"type": "ColorChanger", "selectedColor": 1}]},
@@ -276,7 +290,8 @@ TEST(UnwinnableNotice, SaysOnceThatNoWayIsLeftHighlightsRetryAndLetsPlayGoOn) {
     testing_support::TempFolder scenes("strandable-tutorial");
     for (const engine::DataFile& f : raftline::embeddedSceneFiles()) {
         std::filesystem::create_directories((scenes / f.path).parent_path());
-        std::ofstream(scenes / f.path, std::ios::binary) << (f.path == "Stages/Stage05.template.json" ? kStrandableTutorialStage : f.text);
+        std::ofstream(scenes / f.path, std::ios::binary)
+            << (f.path == "Stages/Stage05.template.json" ? kStrandableTutorialStage : f.text);
     }
     struct Case {
         std::int32_t level;
@@ -284,7 +299,8 @@ TEST(UnwinnableNotice, SaysOnceThatNoWayIsLeftHighlightsRetryAndLetsPlayGoOn) {
         const char* hidden;
         std::string scenesDir;
     };
-    for (const Case& c : {Case{6, "RestartButton", "NoticeRetry", ""}, Case{5, "NoticeRetry", "RestartButton", scenes.string()}}) {
+    for (const Case& c :
+         {Case{6, "RestartButton", "NoticeRetry", ""}, Case{5, "NoticeRetry", "RestartButton", scenes.string()}}) {
         SCOPED_TRACE(::testing::Message() << "level " << c.level);
         const std::int32_t seed = seedThatStrandsTheLevel(c.level, c.scenesDir);
         ASSERT_GT(seed, 0) << "no random tapper strands this level";
@@ -337,11 +353,13 @@ TEST(UnwinnableNotice, TheOptionOffKeepsItQuietUntilAHintFindsNoWay) {
     GameRun& run = quiet.run;
     run.untilLevelLoaded();
     LevelOutlook* outlook = nullptr;
-    ASSERT_TRUE(run.runUntil([&] {
-        outlook = LevelOutlook::Of(run.world());
-        const LevelOutlook::Outlook* now = outlook ? outlook->current() : nullptr;
-        return now && now->known && !now->winnable && !now->lost;
-    }, 200.0));
+    ASSERT_TRUE(run.runUntil(
+        [&] {
+            outlook = LevelOutlook::Of(run.world());
+            const LevelOutlook::Outlook* now = outlook ? outlook->current() : nullptr;
+            return now && now->known && !now->winnable && !now->lost;
+        },
+        200.0));
     quiet.tapper.setPaused(true);
     run.runFor(2.0);
     EXPECT_FALSE(quiet.notice().shown());
@@ -397,7 +415,8 @@ TEST(HintStates, FromRandomTapperStatesTheHintsAloneWinAndTheNoticeShowsExactlyW
         const std::int32_t seed = level * 31;
         const std::vector<TappedState> played = testing_support::statesOfRandomPlay(level, seed, 7);
         for (const TappedState& s : played) {
-            SCOPED_TRACE(::testing::Message() << "level " << level << ", tapper seed " << seed << ", after " << s.taps << " taps");
+            SCOPED_TRACE(::testing::Message()
+                         << "level " << level << ", tapper seed " << seed << ", after " << s.taps << " taps");
             ASSERT_TRUE(s.known);
             if (s.lost) continue;
             ++states;

@@ -61,7 +61,8 @@ TEST(LevelInvariants, ARaftLeftCoveredWithNothingOverItIsNamed) {
     h.raft(1).gameObject().findInSelfOrActiveDescendants<engine::Collider>()->setEnabled(false);
     const auto breaks = raftline::FindLevelInvariantBreaks(h.world);
     ASSERT_EQ(breaks.size(), 1u);
-    EXPECT_EQ(breaks[0], "raft " + h.raft(0).gameObject().name() + " shows covered with no raft it waits for left in the cluster");
+    EXPECT_EQ(breaks[0],
+              "raft " + h.raft(0).gameObject().name() + " shows covered with no raft it waits for left in the cluster");
 }
 
 TEST(LevelInvariants, HoldThroughAWholeAutoplayedLevel) {

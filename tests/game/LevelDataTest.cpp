@@ -75,7 +75,8 @@ json& raftTemplateBody(json& raft) { return raft["root"]["children"][0]; }
 
 json pebbles(std::size_t count) {
     json list = json::array();
-    for (std::size_t i = 0; i < count; ++i) list.push_back({{"instance", "Pebble"}, {"position", {0.01 * static_cast<double>(i), 0, 9}}});
+    for (std::size_t i = 0; i < count; ++i)
+        list.push_back({{"instance", "Pebble"}, {"position", {0.01 * static_cast<double>(i), 0, 9}}});
     return list;
 }
 
@@ -99,22 +100,34 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
         {"no docks",
          {{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = json::array(); }}},
          {},
-         "Level.scene.json: objects[0].components[2].Docks: expected at least 3 docks, so that every level keeps one once the row is cut "
+         "Level.scene.json: objects[0].components[2].Docks: expected at least 3 docks, so that every level keeps one once the "
+         "row is cut "
          "(levels 1 to 10 leave out the first and the last), but there are 0"},
         {"two docks, both cut from levels 1 to 10",
-         {{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = {"#dock1", "#dock2"}; }}},
+         {{"Level.scene.json",
+           [](json& l) {
+               dockManager(l)["Docks"] = {"#dock1", "#dock2"};
+           }}},
          {},
          "Level.scene.json: objects[0].components[2].Docks: expected at least 3 docks"},
         {"three docks keep one for every level",
-         {{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = {"#dock0", "#dock1", "#dock4"}; }}},
+         {{"Level.scene.json",
+           [](json& l) {
+               dockManager(l)["Docks"] = {"#dock0", "#dock1", "#dock4"};
+           }}},
          {},
          ""},
         // A dock holds every raft below it: one that is, holds or lies in another dock or the rafts holds two at once.
         {"a dock listed twice",
-         {{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = {"#dock0", "#dock1", "#dock2", "#dock1", "#dock4"}; }}},
+         {{"Level.scene.json",
+           [](json& l) {
+               dockManager(l)["Docks"] = {"#dock0", "#dock1", "#dock2", "#dock1", "#dock4"};
+           }}},
          {},
-         "Level.scene.json: objects[0].components[2].Docks: expected docks that stand apart, each listed once and neither in nor holding "
-         "another dock, a raft or the level's rafts and stages (a dock holds every raft below it, so it would hold two at once), but the "
+         "Level.scene.json: objects[0].components[2].Docks: expected docks that stand apart, each listed once and neither in nor "
+         "holding "
+         "another dock, a raft or the level's rafts and stages (a dock holds every raft below it, so it would hold two at once), "
+         "but the "
          "dock \"Dock 1\" is listed twice"},
         {"a dock inside another",
          {{"Level.scene.json",
@@ -124,8 +137,10 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
                row.erase(1);
            }}},
          {},
-         "Level.scene.json: objects[0].components[2].Docks: expected docks that stand apart, each listed once and neither in nor holding "
-         "another dock, a raft or the level's rafts and stages (a dock holds every raft below it, so it would hold two at once), but the "
+         "Level.scene.json: objects[0].components[2].Docks: expected docks that stand apart, each listed once and neither in nor "
+         "holding "
+         "another dock, a raft or the level's rafts and stages (a dock holds every raft below it, so it would hold two at once), "
+         "but the "
          "dock \"Dock 1\" lies in the dock \"Dock 0\""},
         {"the stages listed as a dock",
          {{"Level.scene.json", [](json& l) { dockManager(l)["Docks"][4] = "#stages"; }}},
@@ -136,22 +151,34 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {},
          "but the dock \"Rafts\" lies in the RandomStageParent \"RandomStageParent\""},
         {"a raft placed in a dock",
-         {{"Templates/Dock.template.json", [](json& d) { d["root"]["children"].push_back({{"instance", "Raft2"}}); }}},
+         {{"Templates/Dock.template.json",
+           [](json& d) {
+               d["root"]["children"].push_back({{"instance", "Raft2"}});
+           }}},
          {},
          "but the dock \"Dock 0\" holds the raft \"Raft2\""},
         {"a stage whose raft parent is empty",
          {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["children"] = json::array(); }}},
          {},
-         "Level.scene.json: objects[2].children[4]: expected a stage with at least one raft that plays (a level without rafts can "
-         "never be won; a raft below an object that starts inactive never plays), but \"Stage 05\" (rafts in Stages/Stage05.template.json) "
+         "Level.scene.json: objects[2].children[4]: expected a stage with at least one raft that plays (a level without rafts "
+         "can "
+         "never be won; a raft below an object that starts inactive never plays), but \"Stage 05\" (rafts in "
+         "Stages/Stage05.template.json) "
          "holds none"},
         {"a stage that is a bare object",
-         {{"Level.scene.json", [](json& l) { l["objects"][2]["children"][5] = {{"name", "Stage 06"}}; }}},
+         {{"Level.scene.json",
+           [](json& l) {
+               l["objects"][2]["children"][5] = {{"name", "Stage 06"}};
+           }}},
          {},
-         "Level.scene.json: objects[2].children[5]: expected a stage with at least one raft that plays (a level without rafts can "
+         "Level.scene.json: objects[2].children[5]: expected a stage with at least one raft that plays (a level without rafts "
+         "can "
          "never be won; a raft below an object that starts inactive never plays), but \"Stage 06\" holds none"},
         {"a stage's raft parent placed again from another stage, whose rafts never play",
-         {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s) = {{"instance", "Stage07"}}; }}},
+         {{"Stages/Stage05.template.json",
+           [](json& s) {
+               stage05Rafts(s) = {{"instance", "Stage07"}};
+           }}},
          {},
          "Level.scene.json: objects[2].children[4]: expected a stage with at least one raft that plays"},
         {"a stage whose rafts all start inactive",
@@ -160,71 +187,96 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          "but \"Stage 05\" (rafts in Stages/Stage05.template.json) holds none"},
         // Rafts that could never be sent: outside the raft parent, in another raft, outside the stages.
         {"a raft inside another raft",
-         {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["children"][0]["children"] = {stage05Rafts(s)["children"][1]}; }}},
+         {{"Stages/Stage05.template.json",
+           [](json& s) { stage05Rafts(s)["children"][0]["children"] = {stage05Rafts(s)["children"][1]}; }}},
          {},
-         "Stages/Stage05.template.json: root.children[0].children[0].children[0]: expected no raft inside another (a docked raft takes "
+         "Stages/Stage05.template.json: root.children[0].children[0].children[0]: expected no raft inside another (a docked raft "
+         "takes "
          "those in it into the dock), but the raft \"Raft 2\" lies in the raft \"Raft 1\""},
         {"a raft placed inside a raft template's effect, as the random stage draws it",
-         {{"Templates/Rafts/Raft6.template.json", [](json& r) { r["root"]["children"][3]["children"].push_back({{"instance", "Raft4"}}); }}},
+         {{"Templates/Rafts/Raft6.template.json",
+           [](json& r) {
+               r["root"]["children"][3]["children"].push_back({{"instance", "Raft4"}});
+           }}},
          {},
-         "Templates/Rafts/Raft6.template.json: root.children[3].children[2]: expected no raft inside another (a docked raft takes "
+         "Templates/Rafts/Raft6.template.json: root.children[3].children[2]: expected no raft inside another (a docked raft "
+         "takes "
          "those in it into the dock), but the raft \"Raft4\" lies in the raft \"Raft6\""},
         {"a raft beside the raft parent",
          {{"Stages/Stage05.template.json", [](json& s) { s["root"]["children"].push_back(stage05Rafts(s)["children"][1]); }}},
          {},
-         "Stages/Stage05.template.json: root.children[1]: expected the rafts of a stage under one raft parent (the level's cluster is "
-         "the first raft's parent, and the others could never be sent), but in the stage \"Stage 05\" the raft \"Raft 2\" lies under "
+         "Stages/Stage05.template.json: root.children[1]: expected the rafts of a stage under one raft parent (the level's "
+         "cluster is "
+         "the first raft's parent, and the others could never be sent), but in the stage \"Stage 05\" the raft \"Raft 2\" lies "
+         "under "
          "\"Stage 05\", not \"Rafts\""},
         {"a raft on an interface object",
-         {{"Level.scene.json", [](json& l) { canvas(l)["children"][0]["children"] = {{{"instance", "Raft2"}}}; }}},
+         {{"Level.scene.json",
+           [](json& l) {
+               canvas(l)["children"][0]["children"] = {{{"instance", "Raft2"}}};
+           }}},
          {},
-         "Level.scene.json: objects[9].children[0].children[0]: expected a raft only in a stage of the level (a child of the stage "
+         "Level.scene.json: objects[9].children[0].children[0]: expected a raft only in a stage of the level (a child of the "
+         "stage "
          "parent), where the level's rafts are, but the raft \"Raft2\" lies outside every stage"},
         {"an object tagged as a raft in play that is none",
          {{"Level.scene.json", [](json& l) { l["objects"][1]["tag"] = "Player"; }}},
          {},
-         "Level.scene.json: objects[1]: expected the tag \"Player\" only on rafts (the level is won when no active object carries it), "
+         "Level.scene.json: objects[1]: expected the tag \"Player\" only on rafts (the level is won when no active object "
+         "carries it), "
          "but \"Water\" carries it"},
         // Rafts that can never fill, seat or be met by a tap.
         {"a raft template without seats",
          {{"Templates/Rafts/Raft3.template.json", [](json& r) { r["root"]["children"][1]["children"] = json::array(); }}},
          {},
-         "Templates/Rafts/Raft3.template.json: root.components[0].ReferenceCxPositionParent: expected the object that holds the raft's "
-         "seats, with a seat at least (a raft without seats never fills, so it never sails), but the raft \"Raft3\" has no seat under \"Seats\""},
+         "Templates/Rafts/Raft3.template.json: root.components[0].ReferenceCxPositionParent: expected the object that holds the "
+         "raft's "
+         "seats, with a seat at least (a raft without seats never fills, so it never sails), but the raft \"Raft3\" has no seat "
+         "under \"Seats\""},
         {"a raft template whose customers have nowhere to sit",
          {{"Templates/Rafts/Raft3.template.json", [](json& r) { r["root"]["components"][0]["CxPositionParent"] = nullptr; }}},
          {},
-         "Templates/Rafts/Raft3.template.json: root.components[0].CxPositionParent: expected the object that the customers who board "
+         "Templates/Rafts/Raft3.template.json: root.components[0].CxPositionParent: expected the object that the customers who "
+         "board "
          "sit under (without it they are neither queued nor seated), but the raft \"Raft3\" has none"},
         {"a raft template whose seated customers' place holds something already",
          {{"Templates/Rafts/Raft4.template.json", [](json& r) { r["root"]["components"][0]["CxPositionParent"] = "#finish"; }}},
          {},
-         "Templates/Rafts/Raft4.template.json: root.components[0].CxPositionParent: expected an empty object for the customers who "
+         "Templates/Rafts/Raft4.template.json: root.components[0].CxPositionParent: expected an empty object for the customers "
+         "who "
          "board to sit under (its children count as seated), but \"FinishVFX\" of the raft \"Raft4\" holds 2 already"},
         {"a customer template placed from a stage",
          {{"Templates/Customer.template.json", [](json& c) { c["root"]["instance"] = "Stage16"; }}},
          {},
-         "Templates/Customer.template.json: root: expected a customer that starts active (one built inactive never joins the queue, "
+         "Templates/Customer.template.json: root: expected a customer that starts active (one built inactive never joins the "
+         "queue, "
          "and the level waits for it for ever), but the customer \"Customer\" starts inactive"},
         {"a customer placed in a layout of the random stage",
          {{"Level.scene.json", [](json& l) { firstLayoutSlots(l)["children"][0]["instance"] = "Customer"; }}},
          {},
-         "Level.scene.json: objects[3].children[1].children[0].children[0].children[0]: expected customers only as the queue builders "
+         "Level.scene.json: objects[3].children[1].children[0].children[0].children[0]: expected customers only as the queue "
+         "builders "
          "make them (one placed in the level scene is neither queued nor seated), but the customer \"Slot 1\" is placed here"},
         {"a customer inside a raft template",
          {{"Templates/Rafts/Raft3.template.json", [](json& r) { raftTemplateBody(r)["instance"] = "Customer"; }}},
          {},
-         "Templates/Rafts/Raft3.template.json: root.children[0]: expected no customer in a raft but those who board (one placed there is "
+         "Templates/Rafts/Raft3.template.json: root.children[0]: expected no customer in a raft but those who board (one placed "
+         "there is "
          "neither queued nor seated), but the customer \"Body\" lies in the raft \"Raft3\""},
         {"a customer template holding a raft",
-         {{"Templates/Customer.template.json", [](json& c) { c["root"]["children"].push_back({{"instance", "Raft2"}}); }}},
+         {{"Templates/Customer.template.json",
+           [](json& c) {
+               c["root"]["children"].push_back({{"instance", "Raft2"}});
+           }}},
          {},
-         "expected no raft in a customer (it would count as a raft in play wherever the customer goes), but the customer \"Customer\" "
+         "expected no raft in a customer (it would count as a raft in play wherever the customer goes), but the customer "
+         "\"Customer\" "
          "holds the raft \"Raft2\""},
         {"a raft template without a collider",
          {{"Templates/Rafts/Raft3.template.json", [](json& r) { raftTemplateBody(r)["components"].erase(2); }}},
          {},
-         "Templates/Rafts/Raft3.template.json: root.components[0]: expected a collider on the raft or an object below it (the tap's ray meets "
+         "Templates/Rafts/Raft3.template.json: root.components[0]: expected a collider on the raft or an object below it (the "
+         "tap's ray meets "
          "nothing else), but the raft \"Raft3\" has none"},
         {"a raft template whose collider is off the tap layers",
          {{"Templates/Rafts/Raft2.template.json", [](json& r) { raftTemplateBody(r)["layer"] = 0; }}},
@@ -237,47 +289,69 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          "expected a raft's collider on a layer the taps see (Player's playerLayer), but \"Body\" of the raft"},
         // A fixed queue short of a colour leaves a raft that never sails; over, it wins with customers still waiting.
         {"a fixed queue a customer short",
-         {{"Level.scene.json", [](json& l) { stage13Spawner(l)["customerSpawnerColorString"] = "11011 11330 10111 10100 00300 23220 30322 2222"; }}},
+         {{"Level.scene.json",
+           [](json& l) { stage13Spawner(l)["customerSpawnerColorString"] = "11011 11330 10111 10100 00300 23220 30322 2222"; }}},
          {},
-         "Level.scene.json: objects[2].children[12].components[0].customerSpawnerColorString: expected a fixed queue that fills its "
-         "stage's seats exactly (a raft left short never sails, and the level never ends), but the fixed queue of the stage \"Stage 13\" "
+         "Level.scene.json: objects[2].children[12].components[0].customerSpawnerColorString: expected a fixed queue that fills "
+         "its "
+         "stage's seats exactly (a raft left short never sails, and the level never ends), but the fixed queue of the stage "
+         "\"Stage 13\" "
          "(rafts in Stages/Stage13.template.json) does not (colour 2: 9 customer(s) for 10 seat(s))"},
         {"a fixed queue a customer over",
-         {{"Level.scene.json", [](json& l) { stage13Spawner(l)["customerSpawnerColorString"] = "11011 11330 10111 10100 00300 23220 30322 222222"; }}},
+         {{"Level.scene.json",
+           [](json& l) {
+               stage13Spawner(l)["customerSpawnerColorString"] = "11011 11330 10111 10100 00300 23220 30322 222222";
+           }}},
          {},
          "does not (colour 2: 11 customer(s) for 10 seat(s))"},
         // The scenes from the first must lead to a level, and a level must be able to move on.
         {"a build list without the level scene",
-         {{"build.json", [](json& b) { b["scenes"] = {"Startup", "Boot"}; }}},
+         {{"build.json",
+           [](json& b) {
+               b["scenes"] = {"Startup", "Boot"};
+           }}},
          {},
          "build.json: scenes[1]: expected the build index of a scene of the list (0 to 1), but \"Boot\" opens build index 2"},
         {"a build list that opens the start-up scene for ever",
-         {{"build.json", [](json& b) { b["scenes"] = {"Startup", "Boot", "Startup"}; }}},
+         {{"build.json",
+           [](json& b) {
+               b["scenes"] = {"Startup", "Boot", "Startup"};
+           }}},
          {},
-         "Startup.scene.json: objects[0].components[0].nextSceneIndex: expected scenes that lead from the first to a level, but they "
+         "Startup.scene.json: objects[0].components[0].nextSceneIndex: expected scenes that lead from the first to a level, but "
+         "they "
          "go round in a circle without one (Startup, Boot, Startup, Boot)"},
         {"a start-up scene that opens itself",
          {{"Startup.scene.json", [](json& s) { s["objects"][0]["components"][0]["nextSceneIndex"] = 0; }}},
          {},
-         "Startup.scene.json: objects[0].components[0].nextSceneIndex: expected scenes that lead from the first to a level, but they go "
+         "Startup.scene.json: objects[0].components[0].nextSceneIndex: expected scenes that lead from the first to a level, but "
+         "they go "
          "round in a circle without one (Startup, Startup)"},
         {"a start-up scene that opens nothing",
          {{"Startup.scene.json", [](json& s) { s["objects"][0]["components"] = json::array(); }}},
          {},
-         "build.json: scenes[0]: expected a scene that plays a level (its main camera carries a GameManager) or opens the next one, but "
+         "build.json: scenes[0]: expected a scene that plays a level (its main camera carries a GameManager) or opens the next "
+         "one, but "
          "\"Startup\" does neither, so the game would stand there"},
         {"a raft kept from the boot scene",
-         {{"Boot.scene.json", [](json& s) { s["objects"].push_back({{"instance", "Raft2"}}); }}},
+         {{"Boot.scene.json",
+           [](json& s) {
+               s["objects"].push_back({{"instance", "Raft2"}});
+           }}},
          {},
-         "Boot.scene.json: objects[1]: expected rafts, customers and the tag \"Player\" only in the level scene (an object kept from an "
+         "Boot.scene.json: objects[1]: expected rafts, customers and the tag \"Player\" only in the level scene (an object kept "
+         "from an "
          "earlier scene would count as one in play), but \"Raft2\" of the scene \"Boot\" has a Raft"},
         {"a level scene whose main camera takes no taps",
-         {{"Level.scene.json", [](json& l) { {
-                 json& list = camera(l)["components"];
-                 for (std::size_t i = 0; i < list.size(); ++i) {
-                     if (list[i]["type"] == "Player") list.erase(i);
-                 }
-             } }}},
+         {{"Level.scene.json",
+           [](json& l) {
+               {
+                   json& list = camera(l)["components"];
+                   for (std::size_t i = 0; i < list.size(); ++i) {
+                       if (list[i]["type"] == "Player") list.erase(i);
+                   }
+               }
+           }}},
          {},
          "Level.scene.json: objects[0]: expected the level scene's main camera to carry GameManager, DockManager, Player and "
          "CustomerSpawner (the level cannot be played without each), but \"Main Camera\" has no Player"},
@@ -291,59 +365,76 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {},
          "Level.scene.json: objects[0].components[1].ResultLostUI: expected a result screen holding a button that calls "
          "GameManager.ReplayScene (a level that has ended moves on only through it), but there is none"},
-        {"the win screen and the loss screen one", {{"Level.scene.json", [](json& l) { cameraComponent(l, "GameManager")["ResultWonUI"] = "#lost"; }}}, {}, ""},
+        {"the win screen and the loss screen one",
+         {{"Level.scene.json", [](json& l) { cameraComponent(l, "GameManager")["ResultWonUI"] = "#lost"; }}},
+         {},
+         ""},
         {"a raft scaled to nothing",
          {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["children"][2]["scale"] = 0; }}},
          {},
-         "Stages/Stage05.template.json: root.children[0].children[2].scale: expected a scale of at least 0.001 either way on every axis "
+         "Stages/Stage05.template.json: root.children[0].children[2].scale: expected a scale of at least 0.001 either way on "
+         "every axis "
          "(a raft scaled to nothing can never be tapped), but the raft has [0, 0, 0]"},
         {"a raft template flat on one axis",
-         {{"Templates/Rafts/Raft3.template.json", [](json& r) { r["root"]["scale"] = {1, 0, 1}; }}},
+         {{"Templates/Rafts/Raft3.template.json",
+           [](json& r) {
+               r["root"]["scale"] = {1, 0, 1};
+           }}},
          {},
          "Templates/Rafts/Raft3.template.json: root.scale: expected a scale of at least 0.001 either way on every axis "
          "(a raft scaled to nothing can never be tapped), but the raft has [1, 0, 1]"},
         {"a raft parent scaled to nothing",
-         {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["scale"] = {0.0001, 1, 1}; }}},
+         {{"Stages/Stage05.template.json",
+           [](json& s) {
+               stage05Rafts(s)["scale"] = {0.0001, 1, 1};
+           }}},
          {},
          "Stages/Stage05.template.json: root.children[0].scale: expected a scale of at least 0.001 either way on every axis "
          "(a raft scaled to nothing can never be tapped), but \"Rafts\", above the raft \"Raft 1\", has [0.0001, 1, 1]"},
         {"rafts mirrored and small, but there",
-         {{"Stages/Stage05.template.json", [](json& s) { stage05Rafts(s)["scale"] = {-0.5, 0.002, 1}; }}},
+         {{"Stages/Stage05.template.json",
+           [](json& s) {
+               stage05Rafts(s)["scale"] = {-0.5, 0.002, 1};
+           }}},
          {},
          ""},
-        {"other objects may start at scale 0",
-         {{"Level.scene.json", [](json& l) { l["objects"][5]["scale"] = 0; }}},
-         {},
-         ""},
+        {"other objects may start at scale 0", {{"Level.scene.json", [](json& l) { l["objects"][5]["scale"] = 0; }}}, {}, ""},
         {"a camera with no field of view",
          {{"Level.scene.json", [](json& l) { camera(l)["components"][0]["fieldOfView"] = 0; }}},
          {},
-         "Level.scene.json: objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and 180 degrees"},
+         "Level.scene.json: objects[0].components[0].fieldOfView: expected a perspective camera's field of view between 0 and "
+         "180 degrees"},
         {"a camera whose near plane lies beyond its far one",
          {{"Level.scene.json", [](json& l) { cameraComponent(l, "Camera")["nearClipPlane"] = 150; }}},
          {},
-         "Level.scene.json: objects[0].components[0].nearClipPlane: expected a near clip plane nearer than the far one (nothing lies "
+         "Level.scene.json: objects[0].components[0].nearClipPlane: expected a near clip plane nearer than the far one (nothing "
+         "lies "
          "between them, so the camera sees nothing), but the near one is at 150 and the far one at 100"},
         {"a camera whose near plane is at the eye",
          {{"Level.scene.json", [](json& l) { cameraComponent(l, "Camera")["nearClipPlane"] = 0; }}},
          {},
-         "Level.scene.json: objects[0].components[0].nearClipPlane: expected a perspective camera's near clip plane in front of it (above 0), not 0"},
+         "Level.scene.json: objects[0].components[0].nearClipPlane: expected a perspective camera's near clip plane in front of "
+         "it (above 0), not 0"},
         {"a random stage with no raft templates",
          {{"Level.scene.json", [](json& l) { randomSpawner(l)["ReferenceRaft"] = json::array(); }}},
          {},
-         "Level.scene.json: objects[3].components[0].ReferenceRaft: expected at least one raft template for the random stage to draw"},
+         "Level.scene.json: objects[3].components[0].ReferenceRaft: expected at least one raft template for the random stage to "
+         "draw"},
         {"a random stage with no layouts",
          {{"Level.scene.json", [](json& l) { randomSpawner(l)["SpawnerReferenceTransforms"] = json::array(); }}},
          {},
-         "Level.scene.json: objects[3].components[0].SpawnerReferenceTransforms: expected at least one layout for the random stage to draw"},
+         "Level.scene.json: objects[3].components[0].SpawnerReferenceTransforms: expected at least one layout for the random "
+         "stage to draw"},
         {"a layout without slots",
          {{"Level.scene.json", [](json& l) { firstLayoutSlots(l)["children"] = json::array(); }}},
          {},
-         "Level.scene.json: objects[3].children[1].children[0].children[0]: expected at least one slot under the layout \"Layout 01\""},
+         "Level.scene.json: objects[3].children[1].children[0].children[0]: expected at least one slot under the layout \"Layout "
+         "01\""},
         {"a layout without its slot parent",
          {{"Level.scene.json", [](json& l) { l["objects"][3]["children"][1]["children"][1].erase("children"); }}},
          {},
-         "Level.scene.json: objects[3].children[1].children[1]: expected a layout whose first child holds its slots, but the layout "
+         "Level.scene.json: objects[3].children[1].children[1]: expected a layout whose first child holds its slots, but the "
+         "layout "
          "\"Layout 02\" has no child"},
         // Stress stages of exactly the most rafts a stage may hold must load.
         {"a stage of 10000 rafts",
@@ -355,7 +446,10 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
          {kPebble},
          "Level.scene.json: objects[2].children[4]: expected a stage of at most 10000 rafts, but \"Stage 05\" "
          "(rafts in Stages/Stage05.template.json) holds more"},
-        {"a layout of 10000 slots", {{"Level.scene.json", [](json& l) { firstLayoutSlots(l)["children"] = slots(10000); }}}, {}, ""},
+        {"a layout of 10000 slots",
+         {{"Level.scene.json", [](json& l) { firstLayoutSlots(l)["children"] = slots(10000); }}},
+         {},
+         ""},
         {"a stress stage of 10000 rafts", {{"Level.scene.json", [](json& l) { firstStressStage(l)["rafts"] = 10000; }}}, {}, ""},
         {"a stress stage of 10001 rafts",
          {{"Level.scene.json", [](json& l) { firstStressStage(l)["rafts"] = 10001; }}},
@@ -373,7 +467,8 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
         {"a stress stage with no raft templates",
          {{"Level.scene.json", [](json& l) { firstStressStage(l)["RaftTemplates"] = json::array(); }}},
          {},
-         "Level.scene.json: objects[11].children[0].components[0].RaftTemplates: expected at least one raft template for the stress stage to draw"},
+         "Level.scene.json: objects[11].children[0].components[0].RaftTemplates: expected at least one raft template for the "
+         "stress stage to draw"},
         {"a stress stage of rafts too small to tap",
          {{"Level.scene.json", [](json& l) { firstStressStage(l)["raftScale"] = 0.0001; }}},
          {},
@@ -381,7 +476,8 @@ TEST(LevelData, DataThatMakesALevelThatCannotEndIsRefusedWithOneMessage) {
         {"a layout of 10001 slots",
          {{"Level.scene.json", [](json& l) { firstLayoutSlots(l)["children"] = slots(10001); }}},
          {},
-         "Level.scene.json: objects[3].children[1].children[0].children[0]: expected at most 10000 slots under the layout \"Layout 01\", "
+         "Level.scene.json: objects[3].children[1].children[0].children[0]: expected at most 10000 slots under the layout "
+         "\"Layout 01\", "
          "but it has 10001"},
     };
     engine::ComponentRegistry registry;
@@ -408,7 +504,8 @@ TEST(LevelData, TheGameDoesNotStartIntoALevelItsDataWouldBreak) {
     namespace fs = std::filesystem;
     const testing_support::TempFolder temp("level-data");
     const fs::path& folder = temp.path();
-    for (const engine::DataFile& f : shippedWith({{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = json::array(); }}})) {
+    for (const engine::DataFile& f :
+         shippedWith({{"Level.scene.json", [](json& l) { dockManager(l)["Docks"] = json::array(); }}})) {
         fs::create_directories((folder / f.path).parent_path());
         std::ofstream(folder / f.path, std::ios::binary) << f.text;
     }
@@ -419,7 +516,8 @@ TEST(LevelData, TheGameDoesNotStartIntoALevelItsDataWouldBreak) {
     raftline::GameApp app(options, platform);
     std::string error;
     EXPECT_FALSE(app.init(error));
-    EXPECT_NE(error.find("Level.scene.json: objects[0].components[2].Docks: expected at least 3 docks"), std::string::npos) << error;
+    EXPECT_NE(error.find("Level.scene.json: objects[0].components[2].Docks: expected at least 3 docks"), std::string::npos)
+        << error;
     EXPECT_EQ(app.world().sceneCount(), 0) << "no scene is listed, so none can load";
     fs::remove_all(folder);
 }
@@ -455,10 +553,11 @@ TEST(LevelData, AFixedQueueThatDoesNotFillItsSeatsIsRefused) {
             EXPECT_TRUE(loaded) << error;
         } else {
             EXPECT_FALSE(loaded);
-            EXPECT_NE(error.find("Harbour.scene.json: objects[1].components[0].customerSpawnerColorString: expected a fixed queue that "
-                                 "fills its stage's seats exactly (a raft left short never sails, and the level never ends), but the "
-                                 "fixed queue of the stage \"Stage\" does not "),
-                      std::string::npos)
+            EXPECT_NE(
+                error.find("Harbour.scene.json: objects[1].components[0].customerSpawnerColorString: expected a fixed queue that "
+                           "fills its stage's seats exactly (a raft left short never sails, and the level never ends), but the "
+                           "fixed queue of the stage \"Stage\" does not "),
+                std::string::npos)
                 << error;
             EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         }
@@ -481,25 +580,46 @@ TEST(LevelData, ALevelWithARaftNoTapCanReachIsRefusedAsItsTapsOpen) {
     const std::string offScreen = "outside the 540x960 screen";
     const Case cases[] = {
         {"the shipped level", {}, ""},
-        {"a raft far away across", raft1([](json& r) { r["position"] = {1e38, 0, 8}; }), "outside the 540x960 screen"},
-        {"a raft near the float's limit, whose box no float can measure", raft1([](json& r) { r["position"] = {0, 0, 3e38}; }), "cannot be: "},
-        {"a raft far away ahead", raft1([](json& r) { r["position"] = {0, 0, 1e6}; }), "outside the 540x960 screen"},
-        {"a raft far below", raft1([](json& r) { r["position"] = {0, -1e6, 8}; }), "outside the 540x960 screen"},
-        {"a raft behind the camera", raft1([](json& r) { r["position"] = {0, 40, -60}; }), "it lies behind the camera"},
-        {"a raft out of the camera's view", raft1([](json& r) { r["position"] = {12, 0, 8}; }), "outside the 540x960 screen"},
+        {"a raft far away across", raft1([](json& r) {
+             r["position"] = {1e38, 0, 8};
+         }),
+         "outside the 540x960 screen"},
+        {"a raft near the float's limit, whose box no float can measure", raft1([](json& r) {
+             r["position"] = {0, 0, 3e38};
+         }),
+         "cannot be: "},
+        {"a raft far away ahead", raft1([](json& r) {
+             r["position"] = {0, 0, 1e6};
+         }),
+         "outside the 540x960 screen"},
+        {"a raft far below", raft1([](json& r) {
+             r["position"] = {0, -1e6, 8};
+         }),
+         "outside the 540x960 screen"},
+        {"a raft behind the camera", raft1([](json& r) {
+             r["position"] = {0, 40, -60};
+         }),
+         "it lies behind the camera"},
+        {"a raft out of the camera's view", raft1([](json& r) {
+             r["position"] = {12, 0, 8};
+         }),
+         "outside the 540x960 screen"},
         {"a collider over the stage that no tap gets past",
          {{"Stages/Stage03.template.json",
            [](json& s) {
-               s["root"]["children"].push_back(
-                   {{"name", "Lid"}, {"layer", 8}, {"position", {0, 3, 8}}, {"components", {{{"type", "BoxCollider"}, {"size", {20, 0.2, 20}}}}}});
+               s["root"]["children"].push_back({{"name", "Lid"},
+                                                {"layer", 8},
+                                                {"position", {0, 3, 8}},
+                                                {"components", {{{"type", "BoxCollider"}, {"size", {20, 0.2, 20}}}}}});
            }}},
          "a tap's ray there meets \"Lid\", which is no raft, first"},
         {"the interface over the stage",
          {{"Level.scene.json",
            [](json& l) {
                canvas(l)["children"].push_back({{"name", "Fog"},
-                                                {"components", {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}},
-                                                                {{"type", "Image"}, {"color", {1, 1, 1, 0.1}}}}}});
+                                                {"components",
+                                                 {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}},
+                                                  {{"type", "Image"}, {"color", {1, 1, 1, 0.1}}}}}});
            }}},
          "the interface's \"Fog\" lies over it, and takes the tap"},
     };
@@ -523,9 +643,11 @@ TEST(LevelData, ALevelWithARaftNoTapCanReachIsRefusedAsItsTapsOpen) {
         }
         ASSERT_TRUE(app.refusal());
         EXPECT_TRUE(app.finished());
-        EXPECT_EQ(app.refusal()->rfind("level 3: expected every raft within a tap's reach once the rafts above it have gone, but the "
-                                       "raft \"Raft 1\" of the stage \"Stage 03\" cannot be: ", 0),
-                  0u)
+        EXPECT_EQ(
+            app.refusal()->rfind("level 3: expected every raft within a tap's reach once the rafts above it have gone, but the "
+                                 "raft \"Raft 1\" of the stage \"Stage 03\" cannot be: ",
+                                 0),
+            0u)
             << *app.refusal();
         EXPECT_NE(app.refusal()->find(c.reason), std::string::npos) << *app.refusal();
         EXPECT_EQ(log.count(), 1) << log.text();

@@ -285,16 +285,12 @@ TEST(RaftSeats, SpaceNeedsADockedRaftWithAFreeSeat) {
 
 namespace {
 
-raftline::Customer& customerAt(Harbour& h, int index) {
-    return *h.customers().child(index)->getComponent<raftline::Customer>();
-}
+raftline::Customer& customerAt(Harbour& h, int index) { return *h.customers().child(index)->getComponent<raftline::Customer>(); }
 
 // Takes the head out of the queue as a boarding would: onto the raft's seats.
 void seatHead(Harbour& h) { h.customers().child(0)->setParent(h.raft(0).CxPositionParent); }
 
-double percentOf(Harbour& h, int index) {
-    return h.customers().child(index)->getComponent<engine::PathFollower>()->percent();
-}
+double percentOf(Harbour& h, int index) { return h.customers().child(index)->getComponent<engine::PathFollower>()->percent(); }
 
 }  // namespace
 
@@ -317,7 +313,9 @@ TEST(QueuedCustomer, FarBackAMoveUpLeavesItWhereItStandsAndEndsItsWalkWithTheOth
     // Forty seats for the forty customers: a fixed queue must fill its stage's seats.
     std::vector<RaftPlacement> rafts;
     for (int i = 0; i < 14; ++i) {
-        rafts.push_back({i < 12 ? "Raft3" : "Raft2", 0, {-3.0f + 2.0f * static_cast<float>(i % 4), 0, 7.0f + 2.0f * static_cast<float>(i / 4)}});
+        rafts.push_back({i < 12 ? "Raft3" : "Raft2",
+                         0,
+                         {-3.0f + 2.0f * static_cast<float>(i % 4), 0, 7.0f + 2.0f * static_cast<float>(i / 4)}});
     }
     Harbour h(1, rafts, std::string(40, '0'));
     h.step(2);
@@ -352,14 +350,14 @@ TEST(QueuedCustomer, AGlideInterruptedByANewGlideStartsFromWhereTheCustomerIs) {
     h.step(2);
     engine::GameObject* third = h.customers().child(2);
     auto* follower = third->getComponent<engine::PathFollower>();
-    seatHead(h);  // the queue moves up by one
-    customerAt(h, 1).MoveToPositition(false);    // index 2 -> 1
+    seatHead(h);                               // the queue moves up by one
+    customerAt(h, 1).MoveToPositition(false);  // index 2 -> 1
     h.step(5);
     const double midway = follower->percent();
     EXPECT_GT(midway, 0.93);
     EXPECT_LT(midway, 0.96);
-    seatHead(h);  // and again, mid-glide
-    customerAt(h, 0).MoveToPositition(false);    // index 1 -> 0
+    seatHead(h);                               // and again, mid-glide
+    customerAt(h, 0).MoveToPositition(false);  // index 1 -> 0
     h.step();
     EXPECT_GT(follower->percent(), midway);
     EXPECT_LT(follower->percent(), midway + 0.01);

@@ -26,18 +26,36 @@ TEST(ColorString, OneDigitOneCustomerAndEverythingElseSkipped) {
         {"", {}, 0},
         {"7a7b", {7, 7}, 0},
         {"8 9 5", {5}, 2},
-        {"\xD9\xA3" "4", {4}, 1},          // an Arabic-Indic three, then 4
-        {"\xEF\xBC\x91", {}, 1},           // a full-width one
-        {"\xF0\x9D\x9F\x8E" "2", {2}, 1},  // a mathematical bold zero (outside the basic plane)
-        {"\xFF" "3", {3}, 0},              // a stray byte is no digit
+        {"\xD9\xA3"
+         "4",
+         {4},
+         1},                      // an Arabic-Indic three, then 4
+        {"\xEF\xBC\x91", {}, 1},  // a full-width one
+        {"\xF0\x9D\x9F\x8E"
+         "2",
+         {2},
+         1},  // a mathematical bold zero (outside the basic plane)
+        {"\xFF"
+         "3",
+         {3},
+         0},  // a stray byte is no digit
         // Overlong forms of ASCII digits are not UTF-8: no customer hides in them.
-        {"\xC0\xB1", {}, 0},                // two bytes for "1"
-        {"\xE0\x80\xB5" "2", {2}, 0},        // three bytes for "5"
-        {"\xF0\x80\x80\xB3", {}, 0},        // four bytes for "3"
-        {"\xC1\xB9", {}, 0},                // two bytes for "9"
-        {"\xE0\x99\xA3", {}, 0},            // three bytes for an Arabic-Indic three
-        {"\xED\xA0\x80" "1", {1}, 0},        // a surrogate half, then 1
-        {"\xF4\x90\x80\x80" "6", {6}, 0},    // past the last code point, then 6
+        {"\xC0\xB1", {}, 0},  // two bytes for "1"
+        {"\xE0\x80\xB5"
+         "2",
+         {2},
+         0},                          // three bytes for "5"
+        {"\xF0\x80\x80\xB3", {}, 0},  // four bytes for "3"
+        {"\xC1\xB9", {}, 0},          // two bytes for "9"
+        {"\xE0\x99\xA3", {}, 0},      // three bytes for an Arabic-Indic three
+        {"\xED\xA0\x80"
+         "1",
+         {1},
+         0},  // a surrogate half, then 1
+        {"\xF4\x90\x80\x80"
+         "6",
+         {6},
+         0},  // past the last code point, then 6
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -112,7 +130,8 @@ TEST(FixedQueue, BuildsTheNamedColorsAtOnceWithTheNamedCustomersHidden) {
         EXPECT_EQ(hiddenFlags(h), c.hidden);
         const int colours[] = {0, 1, 1, 0};
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(h.customers().child(i)->getComponent<raftline::ColorChanger>()->color, raftline::ColorChanger::Palette()[colours[i]]);
+            EXPECT_EQ(h.customers().child(i)->getComponent<raftline::ColorChanger>()->color,
+                      raftline::ColorChanger::Palette()[colours[i]]);
         }
     }
 }

@@ -26,7 +26,8 @@ namespace {
 std::vector<RaftPlacement> spread(const std::vector<std::pair<std::string, int>>& rafts) {
     std::vector<RaftPlacement> out;
     for (std::size_t i = 0; i < rafts.size(); ++i) {
-        out.push_back({rafts[i].first, rafts[i].second,
+        out.push_back({rafts[i].first,
+                       rafts[i].second,
                        {-6.0f + 3.0f * static_cast<float>(i % 5), 0.0f, 7.0f + 3.0f * static_cast<float>(i / 5)}});
     }
     return out;

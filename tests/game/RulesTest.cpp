@@ -41,15 +41,15 @@ TEST(Rules, ColorsMatchBelowTheBufferWithAlphaIgnored) {
         bool match;
     };
     const Case cases[] = {
-        {{0.5f, 0.5f, 0.5f, 1.0f}, {0.503f, 0.497f, 0.503f, 1.0f}, true},   // 0.009 apart
-        {{0.5f, 0.5f, 0.0f, 1.0f}, {0.5f, 0.5f, 0.01f, 1.0f}, false},       // 0.01 exactly is not below
-        {{0.5f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 0.5f, 0.0f}, true},         // alpha takes no part
+        {{0.5f, 0.5f, 0.5f, 1.0f}, {0.503f, 0.497f, 0.503f, 1.0f}, true},  // 0.009 apart
+        {{0.5f, 0.5f, 0.0f, 1.0f}, {0.5f, 0.5f, 0.01f, 1.0f}, false},      // 0.01 exactly is not below
+        {{0.5f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 0.5f, 0.0f}, true},        // alpha takes no part
         {palette(4), palette(7), true},
         {palette(0), palette(1), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rules::colorsMatch(c.a, c.b), c.match) << c.a.r << "," << c.a.g << "," << c.a.b << " vs " << c.b.r << ","
-                                                         << c.b.g << "," << c.b.b;
+        EXPECT_EQ(rules::colorsMatch(c.a, c.b), c.match)
+            << c.a.r << "," << c.a.g << "," << c.a.b << " vs " << c.b.r << "," << c.b.g << "," << c.b.b;
     }
     EXPECT_EQ(rules::paletteClass(palette(7)), 4);
     EXPECT_EQ(rules::paletteClass(palette(3)), 3);
@@ -106,8 +106,8 @@ TEST(Rules, LevelTiersCutGroupsAndDocks) {
         int level, group, docksOfFive;
         bool firstMarker, lastMarker;
     };
-    const Case cases[] = {{1, 3, 3, false, false},  {10, 3, 3, false, false}, {11, 4, 4, true, false},
-                          {18, 4, 4, true, false},  {19, 5, 5, true, true},   {200, 5, 5, true, true}};
+    const Case cases[] = {{1, 3, 3, false, false}, {10, 3, 3, false, false}, {11, 4, 4, true, false},
+                          {18, 4, 4, true, false}, {19, 5, 5, true, true},   {200, 5, 5, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         EXPECT_EQ(rules::groupSizeFor(c.level), c.group);
@@ -124,7 +124,7 @@ TEST(Rules, StageChoiceDrawsOnlyOffTheHandBuiltLevels) {
         int stage, maxInitialise;
     };
     // The same outcomes as the game's own level starts (GameFlow.StageChoiceByLevel).
-    const Case cases[] = {{1, false, 0, 0},  {5, false, 4, 0},  {6, true, -1, 5},  {7, false, 6, 0},  {10, false, 9, 0},
+    const Case cases[] = {{1, false, 0, 0},   {5, false, 4, 0},  {6, true, -1, 5},  {7, false, 6, 0},  {10, false, 9, 0},
                           {19, false, 18, 0}, {24, true, -1, 5}, {25, false, 9, 0}, {34, true, -1, 9}, {35, true, -1, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);

@@ -15,8 +15,8 @@
 
 namespace {
 
-using testing_support::GameRun;
 using testing_support::findNamed;
+using testing_support::GameRun;
 using testing_support::tapNamed;
 using testing_support::textShownBy;
 
@@ -72,8 +72,10 @@ TEST(SettingsPanel, EachToggleFlipsItsOwnKeyAndShowsTheStoredState) {
         const char* key;
         int initial;
     };
-    const Case cases[] = {
-        {"SoundToggle", "Sound", 1}, {"HapticsToggle", "Haptics", 1}, {"SymbolsToggle", "Symbols", 0}, {"NoticeToggle", "Notice", 1}};
+    const Case cases[] = {{"SoundToggle", "Sound", 1},
+                          {"HapticsToggle", "Haptics", 1},
+                          {"SymbolsToggle", "Symbols", 0},
+                          {"NoticeToggle", "Notice", 1}};
     GameRun run(kLevel);
     run.untilPlayable();
     tapNamed(run, "SettingsButton");

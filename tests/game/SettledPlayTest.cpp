@@ -60,7 +60,8 @@ TEST(SettledPlay, EveryDockWaitingInVainIsALossAndAFreeDockIsNot) {
     const Puzzle puzzle{1, {0, 1}, {1, 1}, {0, 0}, {boards(1), boards(0)}, {}};
     const SettledPlay play(puzzle);
     const SettledPlay::State start = play.start();
-    EXPECT_EQ(play.outcome(play.tap(start, 0)), SettledPlay::Outcome::Lost) << "its one dock waits for a customer who never comes first";
+    EXPECT_EQ(play.outcome(play.tap(start, 0)), SettledPlay::Outcome::Lost)
+        << "its one dock waits for a customer who never comes first";
     const SettledPlay::State right = play.tap(start, 1);
     EXPECT_EQ(play.outcome(right), SettledPlay::Outcome::Open);
     EXPECT_EQ(play.outcome(play.tap(right, 0)), SettledPlay::Outcome::Won);
@@ -212,6 +213,6 @@ TEST_P(SettledPlayAgreement, EveryTapLeavesTheGameWhereTheModelSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SettledPlayAgreement,
-                         ::testing::Values(Band{1, 25}, Band{26, 50}, Band{51, 75}, Band{76, 100}, Band{101, 125},
-                                           Band{126, 150}, Band{151, 175}, Band{176, 200}),
+                         ::testing::Values(Band{1, 25}, Band{26, 50}, Band{51, 75}, Band{76, 100}, Band{101, 125}, Band{126, 150},
+                                           Band{151, 175}, Band{176, 200}),
                          nameOf);

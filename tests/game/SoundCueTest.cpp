@@ -36,7 +36,7 @@ engine::SoundBank shippedBank() { return raftline::builtInSoundBank(); }
 
 // What one frame traced and what the platform was asked to play in it.
 struct Frame {
-    std::vector<std::string> events;       // the game's own events
+    std::vector<std::string> events;        // the game's own events
     std::vector<std::string> tracedSounds;  // the "sound" lines' names
     std::vector<std::string> sounds;        // what reached the platform
     std::vector<float> pitches;
@@ -91,7 +91,8 @@ public:
             const auto n = std::count(f.events.begin(), f.events.end(), event);
             events += static_cast<int>(n);
             EXPECT_EQ(std::count(f.sounds.begin(), f.sounds.end(), sound), n) << sound << " in frame " << i;
-            EXPECT_EQ(std::count(f.tracedSounds.begin(), f.tracedSounds.end(), sound), n) << "traced " << sound << " in frame " << i;
+            EXPECT_EQ(std::count(f.tracedSounds.begin(), f.tracedSounds.end(), sound), n)
+                << "traced " << sound << " in frame " << i;
         }
         EXPECT_GT(events, 0) << "the run never reached a " << event;
     }
@@ -106,7 +107,8 @@ private:
 // A hand-made harbour (no boot scene) with the shipped sounds and a sound
 // manager of its own, heard by a recording platform.
 struct SoundedHarbour {
-    SoundedHarbour(const std::vector<RaftPlacement>& rafts, const std::string& queue, const std::string& hidden = "", int docks = 5)
+    SoundedHarbour(const std::vector<RaftPlacement>& rafts, const std::string& queue, const std::string& hidden = "",
+                   int docks = 5)
         : harbour(1, rafts, queue, hidden, docks), listener(harbour.trace, platform) {
         const engine::SoundBank bank = shippedBank();
         std::vector<std::string> names;
@@ -211,7 +213,8 @@ TEST(SoundCues, BoardingsClimbAlongTheSeatsFromTheFirstSeatsNote) {
     EXPECT_FLOAT_EQ(pitches[0], 1.0f);
     EXPECT_LT(pitches[0], pitches[1]);
     EXPECT_LT(pitches[1], pitches[2]);
-    for (int seat = 0; seat < 3; ++seat) EXPECT_FLOAT_EQ(pitches[static_cast<std::size_t>(seat)], SoundManager::BoardingPitch(seat));
+    for (int seat = 0; seat < 3; ++seat)
+        EXPECT_FLOAT_EQ(pitches[static_cast<std::size_t>(seat)], SoundManager::BoardingPitch(seat));
     // The trace says the pitch of every boarding but the first seat's.
     const auto traced = h.harbour.events("sound");
     std::vector<double> tracedPitches;
@@ -298,8 +301,8 @@ TEST(SoundCues, ATapThatSendsNothingSoundsTheNudge) {
     raftline::Raft& covered = *h.harbour.rafts().child(0)->getComponent<raftline::Raft>();
     ASSERT_FALSE(covered.isEnabledToBeSelected());
     const engine::Bounds b = covered.primaryMesh->bounds();
-    const engine::Vec3 edge = engine::Camera::main(h.harbour.world)->worldToScreenPoint(
-        b.center + engine::Vec3(0, b.extents.y, -b.extents.z * 0.9f));
+    const engine::Vec3 edge =
+        engine::Camera::main(h.harbour.world)->worldToScreenPoint(b.center + engine::Vec3(0, b.extents.y, -b.extents.z * 0.9f));
     h.harbour.world.input().pushPointerDown({edge.x, edge.y});
     h.step();
     h.harbour.world.input().pushPointerUp({edge.x, edge.y});

@@ -43,8 +43,8 @@ TEST(StressStage, LayersFillFromTheBottomWithEachUpperLayerOneCellSmaller) {
     const Case cases[] = {
         {100, 8, 3, {48, 35, 17}},  // six rows: 8 x 6, 7 x 5, and the rest on top
         {1, 5, 3, {1}},
-        {10, 1, 3, {10}},           // one column: every upper layer is empty
-        {8, 2, 2, {6, 2}},          // the fewest rows that hold them: 2 x 3 below, 1 x 2 above
+        {10, 1, 3, {10}},   // one column: every upper layer is empty
+        {8, 2, 2, {6, 2}},  // the fewest rows that hold them: 2 x 3 below, 1 x 2 above
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rafts) + " rafts in " + std::to_string(c.columns) + " columns");
@@ -87,7 +87,8 @@ TEST(StressStage, Stress100AutoplaysToTheWinAndLeavesTheStoredLevelAlone) {
         if (!raft->isEnabledToBeSelected()) ++covered;
     }
     for (int i = 0; i < docks.customerParentObject->childCount(); ++i) {
-        ++customers[raftline::rules::paletteClass(docks.customerParentObject->child(i)->getComponent<raftline::ColorChanger>()->color)];
+        ++customers[raftline::rules::paletteClass(
+            docks.customerParentObject->child(i)->getComponent<raftline::ColorChanger>()->color)];
     }
     EXPECT_EQ(customers, seats);
     EXPECT_EQ(seats.count(-1), 0u) << "every raft in a palette colour";
@@ -97,7 +98,8 @@ TEST(StressStage, Stress100AutoplaysToTheWinAndLeavesTheStoredLevelAlone) {
     // Each boarding moves the queue up one place: every customer on the path
     // takes the place of its new sibling index; those past the path's start
     // (where every place clamps) stand at it, and are left there.
-    for (int frame = 0; frame < 60 * 60 && run.events("board").size() < 3; ++frame) run.app().frame(raftline::GameApp::kFixedStep);
+    for (int frame = 0; frame < 60 * 60 && run.events("board").size() < 3; ++frame)
+        run.app().frame(raftline::GameApp::kFixedStep);
     ASSERT_GE(run.events("board").size(), 3u);
     int onThePath = 0;
     for (int i = 0; i < docks.customerParentObject->childCount(); ++i) {

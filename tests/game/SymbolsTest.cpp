@@ -17,9 +17,9 @@
 
 namespace {
 
+using engine::SymbolShape;
 using raftline::ColorChanger;
 using raftline::SymbolShapeFor;
-using engine::SymbolShape;
 using testing_support::Harbour;
 using testing_support::markOf;
 

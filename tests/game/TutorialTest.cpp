@@ -316,7 +316,9 @@ TEST(TutorialOverlay, EachTutorialCutsItsHoleOverWhatToLookAtAndTakesNoPointerEv
                 EXPECT_GE(inHole, 1) << "the hole shows a raft that can be tapped";
             } else {
                 ASSERT_TRUE(run.runUntil(
-                    [&] { return raftline::levelComponent<raftline::CustomerSpawner>(run.world())->CustomerParent->childCount() > 0; },
+                    [&] {
+                        return raftline::levelComponent<raftline::CustomerSpawner>(run.world())->CustomerParent->childCount() > 0;
+                    },
                     3.0));
                 run.runFor(0.5);
                 engine::GameObject& head =

@@ -306,11 +306,12 @@ int neverEnding(int folders, std::uint64_t seed) {
         if (!folder) continue;
         // Written before it is played: a checked build stops the process at a
         // broken rule, and the folder is then what is left to look at.
-        const fs::path kept = fs::temp_directory_path() / ("raftline-never-ending-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".json");
+        const fs::path kept = fs::temp_directory_path() /
+                              ("raftline-never-ending-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".json");
         std::ofstream(kept, std::ios::binary) << text;
         std::cerr << "folder " << i << ": playing " << kept.string() << "\r";
-        const fuzzing::HeadlessLevelCheck::Outcome outcome =
-            fuzzing::HeadlessLevelCheck::playToTheEnd(folder->dataFiles(), folder->level, folder->seed);
+        const fuzzing::HeadlessLevelCheck::Outcome outcome = fuzzing::HeadlessLevelCheck::playToTheEnd(
+            folder->dataFiles(), folder->level, folder->seed);
         accepted += outcome.accepted ? 1 : 0;
         if (!outcome.accepted || !outcome.finding) {
             fs::remove(kept);
@@ -318,7 +319,8 @@ int neverEnding(int folders, std::uint64_t seed) {
         }
         const bool broken = outcome.finding->rfind("level invariant", 0) == 0;
         (broken ? breaks : never) += 1;
-        std::cerr << "folder " << i << " (level " << folder->level << "): " << *outcome.finding << "; kept as " << kept.string() << "\n";
+        std::cerr << "folder " << i << " (level " << folder->level << "): " << *outcome.finding << "; kept as " << kept.string()
+                  << "\n";
     }
     figure("mutated_folders", folders);
     figure("accepted_folders", accepted);
@@ -335,15 +337,19 @@ int hints(const RunSettings& run, int wanted) {
             level = 1;
             ++round;
         }
-        const auto tapperSeed = static_cast<std::int32_t>(run.seed * 100003 + static_cast<std::uint64_t>(round) * 1009 + static_cast<std::uint64_t>(level));
+        const auto tapperSeed = static_cast<std::int32_t>(run.seed * 100003 + static_cast<std::uint64_t>(round) * 1009 +
+                                                          static_cast<std::uint64_t>(level));
         for (const testing_support::TappedState& s : testing_support::statesOfRandomPlay(level, tapperSeed, run.seed)) {
             if (s.lost || states >= wanted) continue;
             ++states;
             if (!s.known || s.noticeShown == s.winnable) {
                 ++mismatches;
-                std::cerr << "level " << level << ", tapper seed " << tapperSeed << ", after " << s.taps << " taps: the solver says "
-                          << (!s.known ? "nothing" : s.winnable ? "winnable" : "unwinnable") << ", the notice "
-                          << (s.noticeShown ? "shows" : "does not show") << "\n";
+                std::cerr << "level " << level << ", tapper seed " << tapperSeed << ", after " << s.taps
+                          << " taps: the solver says "
+                          << (!s.known     ? "nothing"
+                              : s.winnable ? "winnable"
+                                           : "unwinnable")
+                          << ", the notice " << (s.noticeShown ? "shows" : "does not show") << "\n";
             }
             if (!s.winnable) {
                 ++unwinnable;

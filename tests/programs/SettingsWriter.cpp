@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     raftline::desktop::DesktopPlatform platform{std::filesystem::path(argv[1]),
                                                 raftline::desktop::DesktopPlatform::SettingsStoring::InTheBackground};
     engine::PlatformSettingsStore settings(platform);
-    for (std::int32_t level = settings.getInt("Level", 1);; ) {
+    for (std::int32_t level = settings.getInt("Level", 1);;) {
         settings.setInt("Level", ++level);
     }
 }

@@ -20,8 +20,8 @@
 
 namespace {
 
-using testing_support::RunResult;
 using testing_support::runGame;
+using testing_support::RunResult;
 
 // Level 1 in a desktop front end on the shared offscreen window (the caller
 // has made sure there is one).
@@ -229,9 +229,9 @@ TEST(ScreenshotCommand, OptionsAreCheckedAndMistakesExitWithCodeTwo) {
 TEST(ScreenshotCommand, WithoutADisplayTheGamePlaysItselfAndSaysSoOnce) {
     const testing_support::TempFolder dir("nodisplay-test");
     // The game's own environment, with every sign of a display taken away.
-    const testing_support::RunResult run = testing_support::runShell(
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(RAFTLINE_BINARY) +
-        " --seed 1 --level 1 --levels 2 --data-dir " + dir.string());
+    const testing_support::RunResult run = testing_support::runShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                                                     std::string(RAFTLINE_BINARY) +
+                                                                     " --seed 1 --level 1 --levels 2 --data-dir " + dir.string());
     const std::string& output = run.output;
     ASSERT_EQ(run.exitCode, 0) << output;
     int noDisplayLines = 0, summaries = 0;
@@ -267,8 +267,8 @@ TEST(ScreenshotCommand, WithoutADisplayOrDataFolderThePlayersFolderIsLeftAsItWas
     };
     const std::string before = listing();
     const testing_support::RunResult run = testing_support::runShell(
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME=" + home.string() + " HOME=" + home.string() +
-        " " + std::string(RAFTLINE_BINARY) + " --seed 1 --level 3 --levels 2");
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME=" + home.string() + " HOME=" + home.string() + " " +
+        std::string(RAFTLINE_BINARY) + " --seed 1 --level 3 --levels 2");
     const std::string& output = run.output;
     ASSERT_EQ(run.exitCode, 0) << output;
     EXPECT_NE(output.find("in memory"), std::string::npos) << output;
@@ -286,8 +286,8 @@ TEST(DesktopFramePacing, TheGamesTargetIsHeldToTheDisplaysRefreshAndNeverAbove30
         int gameTarget, refresh, expected;
     };
     const Case cases[] = {
-        {300, 60, 60},   {300, 144, 144}, {300, 0, 60},  {30, 144, 30}, {0, 0, 60},
-        {0, 120, 120},   {-5, 75, 75},    {300, 360, 300}, {1000, 0, 60}, {0, 500, 300},
+        {300, 60, 60}, {300, 144, 144}, {300, 0, 60},    {30, 144, 30}, {0, 0, 60},
+        {0, 120, 120}, {-5, 75, 75},    {300, 360, 300}, {1000, 0, 60}, {0, 500, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("target " + std::to_string(c.gameTarget) + ", refresh " + std::to_string(c.refresh));

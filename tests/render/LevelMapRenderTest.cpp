@@ -104,7 +104,8 @@ TEST(RenderLevelMap, EveryRowFitsTheColumnAndTheMarksShowAtThreeScreenShapes) {
             EXPECT_EQ(button->currentMark->activeInHierarchy(), button->level() == 12) << "level " << button->level();
             // The tick's disc, just above its lowest point, where the tick's strokes do not reach.
             const ScreenRect tick = rectOf(*button->wonMark);
-            const Rgb green = target.at(viewport.x + static_cast<int>((tick.min.x + tick.max.x) / 2.0f), static_cast<int>(tick.min.y) + 2);
+            const Rgb green = target.at(viewport.x + static_cast<int>((tick.min.x + tick.max.x) / 2.0f),
+                                        static_cast<int>(tick.min.y) + 2);
             if (button->level() <= 11) {
                 EXPECT_GT(green.g, green.r + 60) << "level " << button->level() << "'s tick at " << green;
             }
@@ -120,7 +121,8 @@ TEST(RenderLevelMap, EveryRowFitsTheColumnAndTheMarksShowAtThreeScreenShapes) {
         for (const raftline::LevelButton* button : map.buttons()) {
             if (!button->gameObject().activeInHierarchy() || button->level() != 12) continue;
             const ScreenRect ring = rectOf(*button->currentMark);
-            const Rgb gold = target.at(viewport.x + static_cast<int>((ring.min.x + ring.max.x) / 2.0f), static_cast<int>(ring.max.y) - 2);
+            const Rgb gold = target.at(viewport.x + static_cast<int>((ring.min.x + ring.max.x) / 2.0f),
+                                       static_cast<int>(ring.max.y) - 2);
             EXPECT_GT(gold.r, 200) << gold;
             EXPECT_LT(gold.b, 120) << gold;
         }

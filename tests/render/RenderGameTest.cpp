@@ -84,7 +84,8 @@ TEST_F(RenderGame, CoveredRaftShowsDimmedUpToLevelEighteenAndGreyFromNineteen) {
             bestEnd = std::min(bestEnd, target.at(project(harbour.world, {x, top, lower.center.z})).distance(Rgb::of(c.covered)));
         }
         EXPECT_LE(bestEnd, 14) << "the covered raft's visible ends show " << Rgb::of(c.covered);
-        const Rgb seen = target.at(project(harbour.world, {upper.center.x, upper.max().y, upper.center.z + upper.extents.z * 0.6f}));
+        const Rgb seen = target.at(
+            project(harbour.world, {upper.center.x, upper.max().y, upper.center.z + upper.extents.z * 0.6f}));
         EXPECT_LE(seen.distance(Rgb::of(above)), 14) << "the raft on top shows its own colour, seen " << seen;
     }
 }
@@ -233,8 +234,8 @@ TEST_F(RenderGame, LevelOneTutorialDarkensTheScreenOutsideItsHoleAndLeavesTheHol
     for (std::size_t i = 0; i < shownOutside.size(); ++i) {
         const Rgb& plain = plainOutside[i];
         const Rgb expected{blend(plain.r, dark.r), blend(plain.g, dark.g), blend(plain.b, dark.b)};
-        EXPECT_LE(shownOutside[i].distance(expected), 3) << "point " << i << ": " << plain << " under the shade, seen "
-                                                          << shownOutside[i] << ", expected " << expected;
+        EXPECT_LE(shownOutside[i].distance(expected), 3)
+            << "point " << i << ": " << plain << " under the shade, seen " << shownOutside[i] << ", expected " << expected;
         EXPECT_LT(shownOutside[i].luma(), plain.luma() * 0.6f) << "point " << i << " is darkened";
     }
 }
@@ -261,7 +262,8 @@ TEST_F(RenderGame, NoTutorialShadesTheDocksOrTheHeadOfTheQueue) {
                 }
             }
             const engine::Vec3 head = docks->customerParentObject->child(0)->transform().position();
-            for (const float dy : {0.2f, 0.6f, 1.0f}) watched.push_back(project(run.world(), head + engine::Vec3(0.0f, dy, 0.0f)));
+            for (const float dy : {0.2f, 0.6f, 1.0f})
+                watched.push_back(project(run.world(), head + engine::Vec3(0.0f, dy, 0.0f)));
             const int width = static_cast<int>(screen.x), height = static_cast<int>(screen.y);
             Target target(width, height);
             draw(run.world(), target, {0, 0, width, height});
@@ -350,7 +352,8 @@ TEST_F(RenderGame, TheFrameThatBuildsALevelShowsNoRaftBeforeTheIntroGrowsIt) {
         const std::vector<raftline::Raft*> rafts = raftsOf(run.world());
         ASSERT_FALSE(rafts.empty());
         std::vector<engine::Vec2> where;
-        for (raftline::Raft* raft : rafts) where.push_back(project(run.world(), raft->transform().position() + engine::Vec3(0.0f, 0.15f, 0.0f)));
+        for (raftline::Raft* raft : rafts)
+            where.push_back(project(run.world(), raft->transform().position() + engine::Vec3(0.0f, 0.15f, 0.0f)));
         Target target(540, 960);
         draw(run.world(), target, {0, 0, 540, 960});
         std::vector<Rgb> shown;
@@ -371,7 +374,12 @@ TEST_F(RenderGame, TheFrameThatBuildsALevelShowsNoRaftBeforeTheIntroGrowsIt) {
         }
         for (engine::MeshRenderer* mesh : meshes) mesh->setEnabled(true);
         // The level then plays as ever: the rafts grow in and are full size when taps open.
-        ASSERT_TRUE(run.runUntil([&] { return !run.events("level_start").empty() && raftline::levelComponent<raftline::Player>(run.world())->isActiveAndEnabled(); }, 10.0));
+        ASSERT_TRUE(run.runUntil(
+            [&] {
+                return !run.events("level_start").empty() &&
+                       raftline::levelComponent<raftline::Player>(run.world())->isActiveAndEnabled();
+            },
+            10.0));
         for (raftline::Raft* raft : rafts) EXPECT_EQ(raft->transform().localScale(), raft->tempScale);
     }
 }
@@ -520,12 +528,9 @@ TEST_F(RenderGame, TheCountOfCustomersLeftNeverMeetsAHiddenCustomersMark) {
 // beside it, so every seat of every docked raft shows as it does with that raft
 // alone in the docks.
 TEST_F(RenderGame, EveryDockedRaftShowsAllItsSeatsBesideItsNeighbours) {
-    const std::vector<testing_support::RaftPlacement> rafts = {{"Raft3", 0, {-4.0f, 0.0f, 9.0f}},
-                                                               {"Raft6", 1, {-1.0f, 0.0f, 11.0f}},
-                                                               {"BarRaft", 2, {0.0f, 0.0f, 14.0f}},
-                                                               {"Raft3", 3, {3.5f, 0.0f, 9.0f}},
-                                                               {"Raft4", 5, {1.0f, 0.0f, 8.0f}},
-                                                               {"Raft2", 6, {0.0f, 0.0f, 17.0f}}};
+    const std::vector<testing_support::RaftPlacement> rafts = {
+        {"Raft3", 0, {-4.0f, 0.0f, 9.0f}}, {"Raft6", 1, {-1.0f, 0.0f, 11.0f}}, {"BarRaft", 2, {0.0f, 0.0f, 14.0f}},
+        {"Raft3", 3, {3.5f, 0.0f, 9.0f}},  {"Raft4", 5, {1.0f, 0.0f, 8.0f}},   {"Raft2", 6, {0.0f, 0.0f, 17.0f}}};
     // Nobody boards, so the seats stay empty: the head waits for the raft at the
     // back, which stays in the cluster (a fixed queue fills every seat).
     testing_support::Harbour harbour(19, rafts, "66 000 111111 2222 333 5555");
@@ -568,7 +573,8 @@ TEST_F(RenderGame, EveryDockedRaftShowsAllItsSeatsBesideItsNeighbours) {
         for (engine::MeshRenderer* mesh : others) mesh->setEnabled(false);
         draw(harbour.world, target, {0, 0, 540, 960});
         for (std::size_t s = 0; s < seats[r].size(); ++s) {
-            EXPECT_LE(together[r][s].distance(target.at(seats[r][s])), 3) << "seat " << s << " is hidden by a raft in the next dock";
+            EXPECT_LE(together[r][s].distance(target.at(seats[r][s])), 3)
+                << "seat " << s << " is hidden by a raft in the next dock";
         }
         for (engine::MeshRenderer* mesh : others) mesh->setEnabled(true);
     }
@@ -667,8 +673,9 @@ TEST_F(RenderGame, ACustomersMarkIsLargeAndLightAndDarkOnEveryColorAndInShade) {
         run.untilPlayable();
         const auto* docks = raftline::levelComponent<raftline::DockManager>(run.world());
         Target target(540, 960);
-        const std::vector<bool> marked =
-            markFootprint(run.world(), target, [&](Target& t) { draw(run.world(), t, {0, 0, 540, 960}); });
+        const std::vector<bool> marked = markFootprint(run.world(), target, [&](Target& t) {
+            draw(run.world(), t, {0, 0, 540, 960});
+        });
         std::set<int> colors;
         int checked = 0;
         for (int i = 0; i < docks->customerParentObject->childCount(); ++i) {
@@ -706,12 +713,9 @@ TEST_F(RenderGame, ACustomersMarkIsLargeAndLightAndDarkOnEveryColorAndInShade) {
 // Every raft template with symbols on: the mark lies clear of the seats, so no
 // seat's dot runs into its shape.
 TEST_F(RenderGame, ARaftsMarkLiesClearOfItsSeats) {
-    const std::vector<testing_support::RaftPlacement> rafts = {{"Raft2", 0, {-4.0f, 0.0f, 12.0f}},
-                                                               {"Raft3", 1, {0.0f, 0.0f, 12.0f}},
-                                                               {"Raft4", 2, {4.0f, 0.0f, 12.0f}},
-                                                               {"Raft6", 3, {-2.5f, 0.0f, 8.0f}},
-                                                               {"BarRaft", 5, {2.5f, 0.0f, 8.0f}},
-                                                               {"Raft2", 6, {0.0f, 0.0f, 17.0f}}};
+    const std::vector<testing_support::RaftPlacement> rafts = {
+        {"Raft2", 0, {-4.0f, 0.0f, 12.0f}}, {"Raft3", 1, {0.0f, 0.0f, 12.0f}},  {"Raft4", 2, {4.0f, 0.0f, 12.0f}},
+        {"Raft6", 3, {-2.5f, 0.0f, 8.0f}},  {"BarRaft", 5, {2.5f, 0.0f, 8.0f}}, {"Raft2", 6, {0.0f, 0.0f, 17.0f}}};
     // Nobody boards: the head waits for the raft at the back (a fixed queue fills every seat).
     testing_support::Harbour harbour(1, rafts, "66 00 111 2222 333333 5555");
     harbour.untilPlayable();
@@ -725,7 +729,8 @@ TEST_F(RenderGame, ARaftsMarkLiesClearOfItsSeats) {
     std::vector<engine::MeshRenderer*> seats;
     for (int r = 0; r < harbour.rafts().childCount(); ++r) {
         engine::GameObject& seatParent = *harbour.raft(r).ReferenceCxPositionParent;
-        for (int s = 0; s < seatParent.childCount(); ++s) seats.push_back(seatParent.child(s)->getComponent<engine::MeshRenderer>());
+        for (int s = 0; s < seatParent.childCount(); ++s)
+            seats.push_back(seatParent.child(s)->getComponent<engine::MeshRenderer>());
     }
     for (engine::MeshRenderer* seat : seats) seat->setEnabled(false);
     drawIt(target);

@@ -32,11 +32,10 @@ TEST(ScreenFit, ViewportIsPortraitCentredAndAsLargeAsTheWindowAllows) {
         render::Viewport expected;
     };
     const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},      // the phone shape fills the window
-        {1080, 2340, {0, 0, 1080, 2340}},  // a taller phone (9:19.5) too
-        {1280, 720, {437, 0, 405, 720}},   // landscape: a centred 9:16 column
-        {1000, 1000, {218, 0, 563, 1000}},
-        {300, 1200, {0, 250, 300, 700}},   // narrower than 9:21: a centred band
+        {540, 960, {0, 0, 540, 960}},                                        // the phone shape fills the window
+        {1080, 2340, {0, 0, 1080, 2340}},                                    // a taller phone (9:19.5) too
+        {1280, 720, {437, 0, 405, 720}},                                     // landscape: a centred 9:16 column
+        {1000, 1000, {218, 0, 563, 1000}}, {300, 1200, {0, 250, 300, 700}},  // narrower than 9:21: a centred band
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
@@ -58,9 +57,9 @@ TEST(ScreenFit, WindowPointsMapToViewportPixelsFromTheBottomLeftAndBack) {
         engine::Vec2 game;
     };
     const Case cases[] = {
-        {{v.x / 2.0f, 360.0f}, {0.0f, 0.0f}},                         // the column's bottom left corner
+        {{v.x / 2.0f, 360.0f}, {0.0f, 0.0f}},                                     // the column's bottom left corner
         {{(v.x + v.width) / 2.0f, 0.0f}, {static_cast<float>(v.width), 720.0f}},  // its top right
-        {{320.0f, 180.0f}, {640.0f - v.x, 360.0f}},                   // the window's middle
+        {{320.0f, 180.0f}, {640.0f - v.x, 360.0f}},                               // the window's middle
     };
     for (const Case& c : cases) {
         const engine::Vec2 g = render::windowToGame(c.windowPoint, window, pixels, v);
@@ -83,9 +82,8 @@ TEST(ScreenFit, TheCanvasHoldsAtMostTwoPixelsAPageUnitAndMultisamplesOnlyBelowTw
         double backing;
         bool multisampled;
     };
-    const Case cases[] = {{1.0, 1.0, true},    {1.5, 1.5, true},  {1.99, 1.99, true}, {2.0, 2.0, false},
-                          {2.625, 2.0, false}, {3.0, 2.0, false}, {4.0, 2.0, false},  {0.0, 1.0, true},
-                          {-1.0, 1.0, true},   {std::nan(""), 1.0, true}};
+    const Case cases[] = {{1.0, 1.0, true},  {1.5, 1.5, true},  {1.99, 1.99, true}, {2.0, 2.0, false}, {2.625, 2.0, false},
+                          {3.0, 2.0, false}, {4.0, 2.0, false}, {0.0, 1.0, true},   {-1.0, 1.0, true}, {std::nan(""), 1.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.devicePixelRatio);
         EXPECT_EQ(render::backingPixelRatio(c.devicePixelRatio), c.backing);
@@ -263,18 +261,17 @@ TEST(ParticleLook, ShippedEffectsCarryTheLookOfTheirName) {
         render::ParticleStyle style;
     };
     const Case cases[] = {
-        {"SplashVFX", render::ParticleStyle::Splash},    {"WaterSplashVFX", render::ParticleStyle::Splash},
-        {"Ring", render::ParticleStyle::Ring},           {"Sparkle", render::ParticleStyle::Sparkle},
-        {"Glitter", render::ParticleStyle::Sparkle},     {"ColorEnableVFX", render::ParticleStyle::Sparkle},
-        {"Confetti", render::ParticleStyle::Confetti},   {"FloatingVFX", render::ParticleStyle::Foam},
-        {"Trail", render::ParticleStyle::Foam},          {"JumpVFX", render::ParticleStyle::Puff},
-        {"Foam", render::ParticleStyle::Foam},           {"SelectionVFX", render::ParticleStyle::Sparkle},
+        {"SplashVFX", render::ParticleStyle::Splash},  {"WaterSplashVFX", render::ParticleStyle::Splash},
+        {"Ring", render::ParticleStyle::Ring},         {"Sparkle", render::ParticleStyle::Sparkle},
+        {"Glitter", render::ParticleStyle::Sparkle},   {"ColorEnableVFX", render::ParticleStyle::Sparkle},
+        {"Confetti", render::ParticleStyle::Confetti}, {"FloatingVFX", render::ParticleStyle::Foam},
+        {"Trail", render::ParticleStyle::Foam},        {"JumpVFX", render::ParticleStyle::Puff},
+        {"Foam", render::ParticleStyle::Foam},         {"SelectionVFX", render::ParticleStyle::Sparkle},
         {"Sparks", render::ParticleStyle::Sparkle},
     };
     // Object name to the styles its effects are drawn with, over every file.
     std::multimap<std::string, render::ParticleStyle> shipped;
-    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
-                                                                              const std::string& name) {
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v, const std::string& name) {
         if (v.is_array()) {
             for (const auto& e : v) walk(e, name);
             return;

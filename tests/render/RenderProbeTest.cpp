@@ -35,10 +35,10 @@ protected:
 
 TEST_F(RenderProbe, RaftShowsItsMaterialColorAtItsCentre) {
     const engine::Color colors[] = {{0.972549f, 0.8050526f, 0.01568626f, 1.0f},
-                                     {0.01176471f, 0.9058824f, 0.0f, 1.0f},
-                                     {1.0f, 0.490196f, 0.9137255f, 1.0f},
-                                     {0.4179389f, 0.1254902f, 1.0f, 1.0f},
-                                     {0.7176471f, 0.7176471f, 0.7176471f, 1.0f}};
+                                    {0.01176471f, 0.9058824f, 0.0f, 1.0f},
+                                    {1.0f, 0.490196f, 0.9137255f, 1.0f},
+                                    {0.4179389f, 0.1254902f, 1.0f, 1.0f},
+                                    {0.7176471f, 0.7176471f, 0.7176471f, 1.0f}};
     for (const engine::Color& color : colors) {
         const Rgb expected = Rgb::of(color);
         SCOPED_TRACE(::testing::Message() << "material " << expected);
@@ -57,7 +57,8 @@ TEST_F(RenderProbe, RaftShowsItsMaterialColorAtItsCentre) {
 // centre outward past its right edge.
 float darkestToTheRight(const Target& target, const engine::Vec2& centre, int reach) {
     float darkest = 1.0f;
-    for (int dx = 0; dx <= reach; ++dx) darkest = std::min(darkest, target.at(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)).luma());
+    for (int dx = 0; dx <= reach; ++dx)
+        darkest = std::min(darkest, target.at(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)).luma());
     return darkest;
 }
 
@@ -358,7 +359,8 @@ TEST_F(RenderProbe, TextLabelDrawsItsGlyphsInItsRectangleAsAligned) {
         render_testing::DataWorld fixture(std::string(R"([{"name": "Canvas", "components": [{"type": "Canvas"}],
             "children": [{"name": "Label", "components": [
                 {"type": "RectTransform", "sizeDelta": [400, 100]},
-                {"type": "Text", "text": "HH", "fontSize": 64, "alignment": ")") + c.alignment + R"("}]}]}])");
+                {"type": "Text", "text": "HH", "fontSize": 64, "alignment": ")") +
+                                          c.alignment + R"("}]}]}])");
         ASSERT_TRUE(fixture.loaded);
         fixture.world.frame(engine::kFixedStep);
         Target target(540, 960);

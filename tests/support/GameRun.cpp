@@ -32,8 +32,7 @@ struct TracedRun::Index {
     std::unordered_map<std::string, std::vector<std::size_t>> lines;
 };
 
-TracedRun::TracedRun()
-    : linesOfEvent_(std::make_unique<Index>()), rules_(std::make_unique<raftline::LevelInvariantCheck>()) {}
+TracedRun::TracedRun() : linesOfEvent_(std::make_unique<Index>()), rules_(std::make_unique<raftline::LevelInvariantCheck>()) {}
 
 TracedRun::~TracedRun() = default;
 
@@ -88,7 +87,8 @@ GameRun::GameRun(std::optional<int> level, const raftline::Options& options, std
     : platform_(platform ? std::move(platform) : std::make_unique<engine::MemoryPlatform>()),
       app_(std::make_unique<raftline::GameApp>(headlessWithLevel(options, level), *platform_)) {
     captureTrace(app_->world());
-    app_->setBrokenRules(raftline::GameApp::BrokenRules::LeftToTheCaller);  // step() names a broken rule as the test's failure instead
+    app_->setBrokenRules(
+        raftline::GameApp::BrokenRules::LeftToTheCaller);  // step() names a broken rule as the test's failure instead
     if (options.scenesDir.empty()) app_->setSceneLibrary(builtInScenes());
     std::string error;
     EXPECT_TRUE(app_->init(error)) << error;
@@ -124,9 +124,7 @@ void GameRun::tapAt(const engine::Vec2& point) {
     step();
 }
 
-raftline::GameManager& GameRun::gameManager() {
-    return *raftline::levelComponent<raftline::GameManager>(world());
-}
+raftline::GameManager& GameRun::gameManager() { return *raftline::levelComponent<raftline::GameManager>(world()); }
 
 Harbour::Harbour(int level, const std::vector<RaftPlacement>& rafts, const std::optional<std::string>& colorString,
                  const std::string& disabled, int docks)
@@ -201,19 +199,24 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
     using nlohmann::json;
     // A result screen's way on, as the level scene's Next and Retry.
     const auto playOn = [](const char* name) {
-        return json{{"name", name}, {"components", {{{"type", "Button"}, {"onClick", {{"target", "#camera"}, {"call", "GameManager.ReplayScene"}}}}}}};
+        return json{
+            {"name", name},
+            {"components", {{{"type", "Button"}, {"onClick", {{"target", "#camera"}, {"call", "GameManager.ReplayScene"}}}}}}};
     };
     json raftList = json::array();
     for (std::size_t i = 0; i < rafts.size(); ++i) {
         const RaftPlacement& r = rafts[i];
-        raftList.push_back({{"instance", r.tmpl}, {"name", "Raft " + std::to_string(i)},
+        raftList.push_back({{"instance", r.tmpl},
+                            {"name", "Raft " + std::to_string(i)},
                             {"position", {r.position.x, r.position.y, r.position.z}},
                             {"components", {{{"type", "ColorChanger"}, {"selectedColor", r.color}}}}});
     }
     json dockList = json::array();
     json dockRefs = json::array();
     for (int i = 0; i < docks; ++i) {
-        json d = {{"instance", "Dock"}, {"name", "Dock " + std::to_string(i)}, {"id", "dock" + std::to_string(i)},
+        json d = {{"instance", "Dock"},
+                  {"name", "Dock " + std::to_string(i)},
+                  {"id", "dock" + std::to_string(i)},
                   {"position", {-4.0 + 2.0 * i, 0.0, 3.0}}};
         if (i == 0 || i == docks - 1) d["children"] = json::array({{{"instance", "ClosedDockMarker"}}});
         dockList.push_back(d);
@@ -222,7 +225,11 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
     json scene = {
         {"scene", "Harbour"},
         {"objects",
-         {{{"name", "Main Camera"}, {"id", "camera"}, {"tag", "MainCamera"}, {"position", {0, 21, -13}}, {"rotation", {55, 0, 0}},
+         {{{"name", "Main Camera"},
+           {"id", "camera"},
+           {"tag", "MainCamera"},
+           {"position", {0, 21, -13}},
+           {"rotation", {55, 0, 0}},
            {"components",
             {{{"type", "Camera"}, {"fieldOfView", 50}},
              {{"type", "GameManager"}, {"ResultWonUI", "#won"}, {"ResultLostUI", "#lost"}},
@@ -232,20 +239,27 @@ std::string Harbour::sceneJson(const std::vector<RaftPlacement>& rafts, const st
              {{"type", "RaftNudge"}},
              {{"type", "CustomerSpawner"}, {"CustomerParent", "#customers"}, {"CxPrefab", "Customer"}}}}},
           {{"name", "Stage"},
-           {"components",
-            colorString ? json::array({{{"type", "CustomerPredefinedSpawner"}, {"CustomerParent", "#customers"},
-                                         {"CxPrefab", "Customer"}, {"customerSpawnerColorString", *colorString},
-                                         {"customerSpawnerColorDisabled", disabled}}})
-                         : json::array()},
+           {"components", colorString ? json::array({{{"type", "CustomerPredefinedSpawner"},
+                                                      {"CustomerParent", "#customers"},
+                                                      {"CxPrefab", "Customer"},
+                                                      {"customerSpawnerColorString", *colorString},
+                                                      {"customerSpawnerColorDisabled", disabled}}})
+                                      : json::array()},
            {"children", {{{"name", "Rafts"}, {"id", "rafts"}, {"children", raftList}}}}},
           {{"name", "Docks"}, {"children", dockList}},
           {{"name", "Left"}, {"id", "left"}, {"components", {{{"type", "WorldText"}, {"text", "-"}}}}},
           {{"name", "Customers"}, {"id", "customers"}},
           {{"name", "Path"},
            {"components", {{{"type", "SplinePath"}, {"points", {{-4, 0.3, -6}, {4, 0.3, -6}, {4, 0.3, -1}, {0, 0.3, -1}}}}}}},
-          {{"name", "Won"}, {"id", "won"}, {"active", false}, {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}},
+          {{"name", "Won"},
+           {"id", "won"},
+           {"active", false},
+           {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}},
            {"children", {playOn("Next")}}},
-          {{"name", "Lost"}, {"id", "lost"}, {"active", false}, {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}},
+          {{"name", "Lost"},
+           {"id", "lost"},
+           {"active", false},
+           {"components", {{{"type", "Image"}, {"color", {0, 0, 0, 0}}}}},
            {"children", {playOn("Retry")}}},
           {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}}}};
     return scene.dump();

@@ -72,7 +72,8 @@ private:
 
 // A one-scene level built from the game's templates: the rafts, a fixed queue,
 // and a row of docks (level 1 keeps all but the first and the last).
-void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& rafts, const std::string& colors, int sceneDocks) {
+void writeHarbour(const ScenesFolder& folder, const std::vector<RaftPlacement>& rafts, const std::string& colors,
+                  int sceneDocks) {
     folder.writeGameFiles({{"build.json", R"({"scenes": ["Harbour"]})"}});
     folder.write("Harbour.scene.json", Harbour::sceneJson(rafts, colors, "", sceneDocks));
 }
@@ -249,7 +250,10 @@ TEST(LevelChecker, DifficultyFiguresAreThoseOfEveryTapOrderInTheRealGame) {
     };
     const Case cases[] = {
         {"one dock under a covering raft: half the choices below it win", {left, right, onTop}, "222 11 00", 3},
-        {"two docks and a raft aside: the dock it takes may be the one the queue needs", {left, right, onTop, aside}, "222 11 33 00", 4},
+        {"two docks and a raft aside: the dock it takes may be the one the queue needs",
+         {left, right, onTop, aside},
+         "222 11 33 00",
+         4},
         {"two docks, the raft aside wanted last", {left, right, onTop, aside}, "222 00 11 33", 4},
     };
     for (const Case& c : cases) {
@@ -261,8 +265,8 @@ TEST(LevelChecker, DifficultyFiguresAreThoseOfEveryTapOrderInTheRealGame) {
         LevelModel model;
         ASSERT_TRUE(loader.init(error)) << error;
         ASSERT_TRUE(loader.load(1, model, error)) << error;
-        const raftline::levels::LevelDifficulty::Figures figures =
-            raftline::levels::LevelDifficulty::measure(LevelSolver::puzzleFor(model, model.queue));
+        const raftline::levels::LevelDifficulty::Figures figures = raftline::levels::LevelDifficulty::measure(
+            LevelSolver::puzzleFor(model, model.queue));
         int games = 0;
         const GameTree game = playEveryOrder(folder, {}, &games);
         EXPECT_GT(game.randomWin, 0.0) << "a case where some order wins";
@@ -405,7 +409,8 @@ TEST(LevelChecker, ValidationNamesTheFileAndObjectOfEachBrokenExpectation) {
         const char* expected;
     };
     const Case cases[] = {
-        {"a hidden list that does not read", "\"0, 3, 8\"", "\"0,,3\"", "StageParent/Stage 10 (rafts in Stages/Stage10.template.json): the hidden-customer list"},
+        {"a hidden list that does not read", "\"0, 3, 8\"", "\"0,,3\"",
+         "StageParent/Stage 10 (rafts in Stages/Stage10.template.json): the hidden-customer list"},
         {"a bar raft template that is no raft", "\"BarRaftPrefab\": \"BarRaft\"", "\"BarRaftPrefab\": \"Stage01\"",
          "Stage01: the bar raft template is not a raft"},
     };
@@ -434,7 +439,9 @@ TEST(LevelChecker, ValidationNamesTheFileAndObjectOfEachBrokenExpectation) {
     std::vector<std::string> problems;
     std::string error;
     EXPECT_FALSE(raftline::levels::SceneValidator::validate(folder.path(), problems, error));
-    EXPECT_NE(error.find("customerSpawnerColorString: expected a fixed queue that fills its stage's seats exactly"), std::string::npos) << error;
+    EXPECT_NE(error.find("customerSpawnerColorString: expected a fixed queue that fills its stage's seats exactly"),
+              std::string::npos)
+        << error;
 }
 
 // What the data cannot show, validation finds by playing: a raft of a stage
@@ -454,11 +461,15 @@ TEST(LevelChecker, ValidationPlaysEveryStageAndLayoutForRaftsNoTapCanReach) {
     folder.writeGameFiles({
         // A stage that only a drawn level plays: its first raft out of the camera's view.
         {"Stages/Stage12.template.json", edited("Stages/Stage12.template.json",
-                                                [](nlohmann::json& s) { s["root"]["children"][0]["children"][0]["position"] = {40, 0, 7.3}; })},
+                                                [](nlohmann::json& s) {
+                                                    s["root"]["children"][0]["children"][0]["position"] = {40, 0, 7.3};
+                                                })},
         // A layout of the random stage: a slot far past the stage.
-        {"Level.scene.json", edited("Level.scene.json", [](nlohmann::json& l) {
-             l["objects"][3]["children"][1]["children"][6]["children"][0]["children"][0]["position"] = {-3.14, 0.0, 1e6};
-         })},
+        {"Level.scene.json",
+         edited("Level.scene.json",
+                [](nlohmann::json& l) {
+                    l["objects"][3]["children"][1]["children"][6]["children"][0]["children"][0]["position"] = {-3.14, 0.0, 1e6};
+                })},
     });
     std::vector<std::string> problems;
     std::string error;
@@ -544,7 +555,8 @@ TEST(LevelChecker, EveryStageADrawCanReachIsGradedAsALevelThatDrawsItPlaysIt) {
         SCOPED_TRACE("stage " + std::to_string(grade.stageIndex));
         EXPECT_EQ(grade.stageIndex, index++);
         EXPECT_GE(grade.row.level, 41);
-        EXPECT_EQ(grade.row.stage, "hand-built " + std::to_string(grade.stageIndex)) << "the level plays the stage it was chosen for";
+        EXPECT_EQ(grade.row.stage, "hand-built " + std::to_string(grade.stageIndex))
+            << "the level plays the stage it was chosen for";
         EXPECT_EQ(grade.row.docks, 5);
         EXPECT_TRUE(grade.row.error.empty()) << grade.row.error;
         EXPECT_EQ(grade.row.figures.size(), grade.row.fixedQueue ? 1u : 3u);
@@ -554,7 +566,8 @@ TEST(LevelChecker, EveryStageADrawCanReachIsGradedAsALevelThatDrawsItPlaysIt) {
 // --json writes every figure of every shuffle, as the table summarises them.
 TEST(LevelChecker, TheJsonHoldsEveryShuffleOfEveryLevelWithItsRafts) {
     ScenesFolder folder;
-    writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}, {"Raft3", 2, {0.0f, 0.35f, 9.2f}}}, "222 11 00", 3);
+    writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}, {"Raft3", 2, {0.0f, 0.35f, 9.2f}}},
+                 "222 11 00", 3);
     raftline::levels::DifficultyTargets targets;
     std::string error;
     ASSERT_TRUE(raftline::levels::DifficultyTargets::read(folder.path(), targets, error)) << error;
@@ -589,7 +602,8 @@ TEST(LevelChecker, TheJsonHoldsEveryShuffleOfEveryLevelWithItsRafts) {
 // The walk-through follows the solver's plan and names the choice that can lose.
 TEST(LevelChecker, TheWalkThroughMarksEachChoiceWhereATapLoses) {
     ScenesFolder folder;
-    writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}, {"Raft3", 2, {0.0f, 0.35f, 9.2f}}}, "222 11 00", 3);
+    writeHarbour(folder, {{"Raft2", 0, {-1.0f, 0.0f, 9.0f}}, {"Raft2", 1, {1.0f, 0.0f, 9.0f}}, {"Raft3", 2, {0.0f, 0.35f, 9.2f}}},
+                 "222 11 00", 3);
     LevelLoader loader(folder.path());
     std::string error;
     LevelModel model;
@@ -597,7 +611,9 @@ TEST(LevelChecker, TheWalkThroughMarksEachChoiceWhereATapLoses) {
     ASSERT_TRUE(loader.load(1, model, error)) << error;
     std::string text;
     ASSERT_TRUE(raftline::levels::Walkthrough::tell(model, model.queue, {}, text, error)) << error;
-    EXPECT_NE(text.find("random-tap win share 0.500; E[crit] 1.000; 1 of 1 first taps can still win; can be lost"), std::string::npos) << text;
+    EXPECT_NE(text.find("random-tap win share 0.500; E[crit] 1.000; 1 of 1 first taps can still win; can be lost"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("tap 2: queue green green yellow yellow (4 waiting)"), std::string::npos) << text;
     EXPECT_NE(text.find("2 raft(s) can be tapped, 1 of them lose: a critical choice"), std::string::npos) << text;
     EXPECT_NE(text.find("Raft 0 (yellow, 2 seats): loses"), std::string::npos) << text;
@@ -605,7 +621,8 @@ TEST(LevelChecker, TheWalkThroughMarksEachChoiceWhereATapLoses) {
     EXPECT_NE(text.find("won after 3 taps, 1 of them critical choices"), std::string::npos) << text;
     // A queue no order wins is said so: the green customers first, under the orange raft, with one dock.
     const engine::Color yellow = model.rafts[0].color, green = model.rafts[1].color, orange = model.rafts[2].color;
-    EXPECT_FALSE(raftline::levels::Walkthrough::tell(model, {green, green, yellow, yellow, orange, orange, orange}, {}, text, error));
+    EXPECT_FALSE(
+        raftline::levels::Walkthrough::tell(model, {green, green, yellow, yellow, orange, orange, orange}, {}, text, error));
     EXPECT_EQ(error, "no order of taps wins this queue");
 }
 

@@ -82,7 +82,9 @@ std::vector<std::uint8_t> shrink(const std::vector<std::uint8_t>& rgba, int size
                 for (int dy = 0; dy < factor; ++dy) {
                     for (int dx = 0; dx < factor; ++dx) {
                         sum += rgba[(static_cast<std::size_t>(y * factor + dy) * static_cast<std::size_t>(source) +
-                                     static_cast<std::size_t>(x * factor + dx)) * 4 + static_cast<std::size_t>(c)];
+                                     static_cast<std::size_t>(x * factor + dx)) *
+                                        4 +
+                                    static_cast<std::size_t>(c)];
                     }
                 }
                 out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4 +
@@ -149,8 +151,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         std::string error;
-        std::unique_ptr<raftline::desktop::GlWindow> window =
-            raftline::desktop::GlWindow::open({64, 64, false, "raftline-icons"}, error);
+        std::unique_ptr<raftline::desktop::GlWindow> window = raftline::desktop::GlWindow::open({64, 64, false, "raftline-icons"},
+                                                                                                error);
         status = window ? drawIcons(scene, out) : fail(error);
     }
     SDL_Quit();

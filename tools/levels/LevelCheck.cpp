@@ -176,7 +176,7 @@ LevelRow LevelCheck::checkLevel(LevelLoader& loader, std::int32_t level, bool wi
         row.cluster.push_back(std::move(entry));
         row.seats += raft.seats;
         colors.insert(rules::paletteClass(raft.color) >= 0 ? rules::paletteClass(raft.color)
-                                                             : 100 + static_cast<int>(colors.size()));
+                                                           : 100 + static_cast<int>(colors.size()));
     }
     row.colors = static_cast<int>(colors.size());
     if (model.fixedQueue) {
@@ -208,7 +208,9 @@ LevelRow LevelCheck::checkLevel(LevelLoader& loader, std::int32_t level, bool wi
         row.figures.push_back({seed, figures});
     }
     row.summarise();
-    const int playerQueues = !withPlayer ? 0 : model.fixedQueue ? std::min(1, settings_.playerShuffles) : std::min(settings_.playerShuffles, queues);
+    const int playerQueues = !withPlayer        ? 0
+                             : model.fixedQueue ? std::min(1, settings_.playerShuffles)
+                                                : std::min(settings_.playerShuffles, queues);
     for (int s = 1; s <= playerQueues; ++s) {
         ++row.playerPlayed;
         if (loader.autoplayWins(level, static_cast<std::uint64_t>(s), kPlayerSecondsLimit).value_or(false)) ++row.playerWon;
@@ -302,12 +304,14 @@ std::vector<std::string> LevelCheck::failures(double threshold) const {
             out.push_back(level + ": its fixed queue cannot be won");
         } else if (isTutorialLevel(row.level) && !row.unwinnableSeeds.empty()) {
             std::string seeds;
-            for (std::size_t i = 0; i < row.unwinnableSeeds.size() && i < 10; ++i) seeds += (i ? ", " : "") + std::to_string(row.unwinnableSeeds[i]);
+            for (std::size_t i = 0; i < row.unwinnableSeeds.size() && i < 10; ++i)
+                seeds += (i ? ", " : "") + std::to_string(row.unwinnableSeeds[i]);
             if (row.unwinnableSeeds.size() > 10) seeds += ", ...";
             out.push_back(level + ": a tutorial level with " + std::to_string(row.unwinnableSeeds.size()) +
                           " shuffle(s) that cannot be won (seeds " + seeds + ")");
         } else if (row.winnableShare() < threshold) {
-            out.push_back(level + ": " + formatShare(row.winnableShare()) + " of shuffles can be won, below " + formatShare(threshold));
+            out.push_back(level + ": " + formatShare(row.winnableShare()) + " of shuffles can be won, below " +
+                          formatShare(threshold));
         }
     }
     for (const StageGrade& grade : stages_) {
@@ -343,12 +347,14 @@ void LevelCheck::printTable(std::ostream& out, double threshold) const {
         } else {
             const std::string first = formatFirstMoves(row);
             line << "  " << std::setw(5) << row.rafts << "  " << std::setw(5) << row.seats << "  " << std::setw(7) << row.colors
-                 << "  " << std::setw(5) << row.docks << "  " << std::left << std::setw(8) << (row.fixedQueue ? "fixed" : "shuffled")
-                 << std::right << "  " << std::setw(8) << formatShare(row.winnableShare()) << "  " << std::setw(4)
+                 << "  " << std::setw(5) << row.docks << "  " << std::left << std::setw(8)
+                 << (row.fixedQueue ? "fixed" : "shuffled") << std::right << "  " << std::setw(8)
+                 << formatShare(row.winnableShare()) << "  " << std::setw(4)
                  << (row.fewestTaps < 0 ? std::string("-") : std::to_string(row.fewestTaps)) << "  " << std::setw(6)
                  << (row.playerPlayed ? formatShare(row.playerShare()) : std::string("-")) << "  " << std::left << std::setw(17)
-                 << formatSpread(row.randomWin, formatShare) << "  " << std::setw(14) << formatSpread(row.expectedCritical, formatFigure)
-                 << "  " << std::setw(8) << first << std::right << "  " << formatShare(row.canBeLostShare);
+                 << formatSpread(row.randomWin, formatShare) << "  " << std::setw(14)
+                 << formatSpread(row.expectedCritical, formatFigure) << "  " << std::setw(8) << first << std::right << "  "
+                 << formatShare(row.canBeLostShare);
         }
         out << line.str() << "\n";
     }
@@ -358,7 +364,8 @@ void LevelCheck::printStages(std::ostream& out) const {
     if (stages_.empty()) return;
     out << "# each hand-built stage a draw can reach, as the first level from " << settings_.gradeStagesFrom
         << " on that draws it plays it (the levels past the range draw every one of them)\n";
-    out << "stage  level  rafts  seats  colours  docks  queue     winnable  random-tap         E[crit]         first     losable\n";
+    out << "stage  level  rafts  seats  colours  docks  queue     winnable  random-tap         E[crit]         first     "
+           "losable\n";
     for (const StageGrade& grade : stages_) {
         const LevelRow& row = grade.row;
         std::ostringstream line;
@@ -368,10 +375,12 @@ void LevelCheck::printStages(std::ostream& out) const {
         } else {
             const std::string first = formatFirstMoves(row);
             line << "  " << std::setw(5) << row.rafts << "  " << std::setw(5) << row.seats << "  " << std::setw(7) << row.colors
-                 << "  " << std::setw(5) << row.docks << "  " << std::left << std::setw(8) << (row.fixedQueue ? "fixed" : "shuffled")
-                 << std::right << "  " << std::setw(8) << formatShare(row.winnableShare()) << "  " << std::left << std::setw(17)
-                 << formatSpread(row.randomWin, formatShare) << "  " << std::setw(14) << formatSpread(row.expectedCritical, formatFigure)
-                 << "  " << std::setw(8) << first << std::right << "  " << formatShare(row.canBeLostShare);
+                 << "  " << std::setw(5) << row.docks << "  " << std::left << std::setw(8)
+                 << (row.fixedQueue ? "fixed" : "shuffled") << std::right << "  " << std::setw(8)
+                 << formatShare(row.winnableShare()) << "  " << std::left << std::setw(17)
+                 << formatSpread(row.randomWin, formatShare) << "  " << std::setw(14)
+                 << formatSpread(row.expectedCritical, formatFigure) << "  " << std::setw(8) << first << std::right << "  "
+                 << formatShare(row.canBeLostShare);
         }
         out << line.str() << "\n";
     }
@@ -379,11 +388,13 @@ void LevelCheck::printStages(std::ostream& out) const {
 
 void LevelCheck::printTrends(std::ostream& out, const DifficultyTargets& targets) const {
     for (const DifficultyTargets::Trend& trend : targets.trends(rows_)) {
-        out << "trend (" << trend.band->name << "): rank correlation of level number with the median random-tap win share over levels "
-            << trend.first << "-" << trend.last << ": " << formatFigure(trend.rankCorrelation) << " (at most "
+        out << "trend (" << trend.band->name
+            << "): rank correlation of level number with the median random-tap win share over levels " << trend.first << "-"
+            << trend.last << ": " << formatFigure(trend.rankCorrelation) << " (at most "
             << formatFigure(*trend.band->rankCorrelationAtMost)
-            << (trend.whole ? ")" : "; not gated: the levels checked do not cover " + std::to_string(trend.band->trendFrom) + "-" +
-                                        std::to_string(*trend.band->to) + ")")
+            << (trend.whole ? ")"
+                            : "; not gated: the levels checked do not cover " + std::to_string(trend.band->trendFrom) + "-" +
+                                  std::to_string(*trend.band->to) + ")")
             << "\n";
     }
 }

@@ -38,13 +38,13 @@ struct LevelRow {
     int colors = 0;
     int docks = 0;
     bool fixedQueue = false;
-    int shuffles = 0;         // queues solved (one for a fixed queue, which every seed shares)
-    int winnable = 0;         // of those, how many can be won
-    int fewestTaps = -1;      // a win taps every raft once; -1 when none can be won
+    int shuffles = 0;     // queues solved (one for a fixed queue, which every seed shares)
+    int winnable = 0;     // of those, how many can be won
+    int fewestTaps = -1;  // a win taps every raft once; -1 when none can be won
     std::vector<std::uint64_t> unwinnableSeeds;
-    int playerPlayed = 0;     // shuffles the built-in player tried
+    int playerPlayed = 0;  // shuffles the built-in player tried
     int playerWon = 0;
-    std::string error;        // the level could not be read
+    std::string error;  // the level could not be read
     // A fixed queue whose colours do not fill the rafts' seats exactly: what
     // differs, per colour (the game plays the string as written, and such a level
     // stands still or is won with customers left).
@@ -66,9 +66,9 @@ struct LevelRow {
     Spread randomWin;
     Spread expectedCritical;
     Spread winningFirstMoves;
-    int firstMoves = 0;         // the same for every queue: the rafts nothing covers at the start
-    double canBeLostShare = 0;  // the share of queues on which some order of taps loses
-    double randomWinLowest = 0; // the lowest shuffle's
+    int firstMoves = 0;          // the same for every queue: the rafts nothing covers at the start
+    double canBeLostShare = 0;   // the share of queues on which some order of taps loses
+    double randomWinLowest = 0;  // the lowest shuffle's
 
     // Fills the spreads, the lowest share and the losable share from `figures`.
     void summarise();
@@ -89,10 +89,10 @@ public:
     struct Settings {
         std::int32_t first = 1;
         std::int32_t last = 200;
-        int shuffles = 200;        // seeds 1 to shuffles
-        int playerShuffles = 20;   // the built-in player plays the first of them (it runs the whole game)
+        int shuffles = 200;       // seeds 1 to shuffles
+        int playerShuffles = 20;  // the built-in player plays the first of them (it runs the whole game)
         int threads = 8;
-        std::string scenesDir;     // empty: the built-in scenes
+        std::string scenesDir;  // empty: the built-in scenes
         // Grade every hand-built stage a level draw can reach, as the first level
         // from here on that draws it plays it; 0: grade none.
         std::int32_t gradeStagesFrom = 0;

@@ -111,8 +111,8 @@ bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vecto
     return playedQueue(level, seed, queue, hidden, error);
 }
 
-bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vector<engine::Color>& queue, std::vector<bool>& hidden,
-                              std::string& error) {
+bool LevelLoader::playedQueue(std::int32_t level, std::uint64_t seed, std::vector<engine::Color>& queue,
+                              std::vector<bool>& hidden, std::string& error) {
     if (!start(level, seed, error)) return false;
     if (!runUntil([this] { return queueBuilt_; }, kIntroLimitSeconds)) {
         error = "level " + std::to_string(level) + ": no queue was built";

@@ -111,18 +111,22 @@ public:
         const std::string raftsFile = origins_.fileOf(owner);
         const auto report = [&](const engine::GameObject& object, const std::string& message) {
             problems_.push_back(origins_.sceneFile() + ": " + pathOf(object) +
-                                (raftsFile != origins_.sceneFile() ? " (rafts in " + raftsFile + ")" : std::string()) + ": " + message);
+                                (raftsFile != origins_.sceneFile() ? " (rafts in " + raftsFile + ")" : std::string()) + ": " +
+                                message);
         };
         std::string bad;
         if (!CustomerPredefinedSpawner::ParseDisabledList(spawner.customerSpawnerColorDisabled, &bad)) {
-            report(owner, "the hidden-customer list has a piece that is not a whole number (\"" + bad + "\"), so the stage gets no customer");
+            report(owner, "the hidden-customer list has a piece that is not a whole number (\"" + bad +
+                              "\"), so the stage gets no customer");
         }
         int skipped = 0;
         CustomerPredefinedSpawner::ParseColorString(spawner.customerSpawnerColorString, &skipped);
-        if (skipped > 0) report(owner, "the colour string has " + std::to_string(skipped) + " digit(s) that name no palette colour");
+        if (skipped > 0)
+            report(owner, "the colour string has " + std::to_string(skipped) + " digit(s) that name no palette colour");
     }
 
-    void randomStage(const RaftSpawnerRandom& spawner, engine::World& world, engine::Scene& scratch, const engine::SceneLibrary& library) {
+    void randomStage(const RaftSpawnerRandom& spawner, engine::World& world, engine::Scene& scratch,
+                     const engine::SceneLibrary& library) {
         const engine::GameObject& owner = spawner.gameObject();
         const int drawn = std::min<int>(rules::maxInitialiseFor(std::numeric_limits<std::int32_t>::max()) - 1,
                                         static_cast<int>(spawner.SpawnerReferenceTransforms.size()));
@@ -139,7 +143,8 @@ public:
         }
         if (spawner.ReferenceRaft.empty()) report(owner, "the random stage has no raft template");
         std::vector<std::pair<std::string, const engine::Template*>> templates;
-        for (std::size_t t = 0; t < spawner.ReferenceRaft.size(); ++t) templates.push_back({"raft template " + std::to_string(t), spawner.ReferenceRaft[t]});
+        for (std::size_t t = 0; t < spawner.ReferenceRaft.size(); ++t)
+            templates.push_back({"raft template " + std::to_string(t), spawner.ReferenceRaft[t]});
         templates.push_back({"the bar raft template", spawner.BarRaftPrefab});
         for (const auto& [what, tmpl] : templates) {
             if (!tmpl) {
@@ -152,7 +157,8 @@ public:
             if (!built || !built->getComponent<Raft>() || !changer) {
                 problems_.push_back(tmpl->file() + ": " + tmpl->name() + ": " + what + " is not a raft with a ColorChanger");
             } else if (changer->selectedColor >= 0) {
-                problems_.push_back(tmpl->file() + ": " + tmpl->name() + ": the random stage colours it, but its selectedColor is " +
+                problems_.push_back(tmpl->file() + ": " + tmpl->name() +
+                                    ": the random stage colours it, but its selectedColor is " +
                                     std::to_string(changer->selectedColor) + ", which would replace the drawn colour");
             }
             if (built) world.discardSubtree(*built);
@@ -166,7 +172,8 @@ public:
 
     // With a raft docked as its last child, the dock's first renderer must still be its own.
     void dock(const engine::GameObject& dock, bool markerHidden) {
-        if (dock.getComponent<Raft>() || dock.getComponent<ColorChanger>()) report(dock, "a dock carries a Raft or a ColorChanger");
+        if (dock.getComponent<Raft>() || dock.getComponent<ColorChanger>())
+            report(dock, "a dock carries a Raft or a ColorChanger");
         if (!ownRenderer(dock, markerHidden ? 1 : -1, true)) {
             report(dock, "no mesh renderer of the dock's own is found before a docked raft's");
         }
@@ -191,7 +198,9 @@ private:
 int layoutPlayed(engine::World& world) {
     const DockManager* docks = levelComponent<DockManager>(world);
     const GameManager* game = levelComponent<GameManager>(world);
-    const RaftSpawnerRandom* spawner = game && game->RandomStageParent ? game->RandomStageParent->getComponent<RaftSpawnerRandom>() : nullptr;
+    const RaftSpawnerRandom* spawner = game && game->RandomStageParent
+                                           ? game->RandomStageParent->getComponent<RaftSpawnerRandom>()
+                                           : nullptr;
     if (!docks || !docks->raftParentObject || docks->raftParentObject->childCount() == 0 || !spawner) return -1;
     const engine::Vec3 first = docks->raftParentObject->child(0)->transform().position();
     for (std::size_t i = 0; i < spawner->SpawnerReferenceTransforms.size(); ++i) {
@@ -219,11 +228,14 @@ void checkReach(const std::string& scenesDir, int stageCount, int layoutCount, s
         engine::Random random(level);
         const rules::StageChoice choice = rules::chooseStage(level, stageCount, random);
         if (choice.random) {
-            if (static_cast<int>(randomLevels.size()) < kRandomLevelsPlayed && choice.maxInitialise > 1) randomLevels.push_back(level);
+            if (static_cast<int>(randomLevels.size()) < kRandomLevelsPlayed && choice.maxInitialise > 1)
+                randomLevels.push_back(level);
         } else {
             firstLevelOfStage.try_emplace(choice.stageIndex, level);
         }
-        if (static_cast<int>(firstLevelOfStage.size()) >= stageCount && static_cast<int>(randomLevels.size()) >= kRandomLevelsPlayed) break;
+        if (static_cast<int>(firstLevelOfStage.size()) >= stageCount &&
+            static_cast<int>(randomLevels.size()) >= kRandomLevelsPlayed)
+            break;
     }
     LevelLoader loader(scenesDir);
     std::string error;
@@ -286,11 +298,13 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
             Walk walk(origins, problems);
             const engine::GameObject& camera = game->gameObject();
             if (!game->StageParent || game->StageParent->childCount() < kStagesNeeded) {
-                walk.report(camera, "the stage parent holds " + std::to_string(game->StageParent ? game->StageParent->childCount() : 0) +
+                walk.report(camera, "the stage parent holds " +
+                                        std::to_string(game->StageParent ? game->StageParent->childCount() : 0) +
                                         " stages; levels 1 to 19 need at least " + std::to_string(kStagesNeeded));
             }
             if (!game->TuitorialParent || game->TuitorialParent->childCount() != kTutorials) {
-                walk.report(camera, "the tutorial overlay holds " + std::to_string(game->TuitorialParent ? game->TuitorialParent->childCount() : 0) +
+                walk.report(camera, "the tutorial overlay holds " +
+                                        std::to_string(game->TuitorialParent ? game->TuitorialParent->childCount() : 0) +
                                         " tutorials, not " + std::to_string(kTutorials));
             }
             for (int s = 0; game->StageParent && s < game->StageParent->childCount(); ++s) {
@@ -300,7 +314,8 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
                 collect(stage, spawners);
                 for (const CustomerPredefinedSpawner* spawner : spawners) walk.fixedQueue(*spawner);
             }
-            const RaftSpawnerRandom* random = game->RandomStageParent ? game->RandomStageParent->getComponent<RaftSpawnerRandom>() : nullptr;
+            const RaftSpawnerRandom* random = game->RandomStageParent ? game->RandomStageParent->getComponent<RaftSpawnerRandom>()
+                                                                      : nullptr;
             if (!random) {
                 walk.report(camera, "the random stage parent carries no RaftSpawnerRandom");
             } else {
@@ -311,7 +326,8 @@ bool SceneValidator::validate(const std::string& scenesDir, std::vector<std::str
             layoutCount = random ? static_cast<int>(random->SpawnerReferenceTransforms.size()) : 0;
             for (std::size_t d = 0; d < docks->Docks.size(); ++d) {
                 if (!docks->Docks[d]) continue;
-                const bool endDock = d == 0 || d + 1 == docks->Docks.size();  // its closed-dock marker goes when it comes into play
+                const bool endDock = d == 0 ||
+                                     d + 1 == docks->Docks.size();  // its closed-dock marker goes when it comes into play
                 walk.dock(*docks->Docks[d], endDock);
             }
         }

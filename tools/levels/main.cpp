@@ -32,7 +32,8 @@ bool parseRange(const std::string& text, std::int32_t& first, std::int32_t& last
     return first >= 1 && last >= first;
 }
 
-int runCheck(LevelCheck::Settings settings, const std::string& levels, const std::string& svg, const std::string& json, bool reportOnly) {
+int runCheck(LevelCheck::Settings settings, const std::string& levels, const std::string& svg, const std::string& json,
+             bool reportOnly) {
     if (!parseRange(levels, settings.first, settings.last)) {
         std::fprintf(stderr, "raftline-levels: --levels takes A-B with 1 <= A <= B, not \"%s\"\n", levels.c_str());
         return 2;
@@ -119,7 +120,8 @@ int runExplain(const std::string& scenesDir, std::int32_t level, std::uint64_t s
     }
     std::string text;
     if (!Walkthrough::tell(model, queue, hidden, text, error)) {
-        std::fprintf(stderr, "raftline-levels: level %d, seed %llu: %s\n", level, static_cast<unsigned long long>(seed), error.c_str());
+        std::fprintf(stderr, "raftline-levels: level %d, seed %llu: %s\n", level, static_cast<unsigned long long>(seed),
+                     error.c_str());
         return 1;
     }
     std::cout << text;
@@ -132,7 +134,8 @@ int main(int argc, char** argv) {
     CLI::App app{"raftline-levels: proves levels winnable with the game's own code, and checks the scene data"};
     app.require_subcommand(1);
     std::string scenesDir;
-    app.add_option("--scenes", scenesDir, "read scene data from this folder instead of the built-in copy")->check(CLI::ExistingDirectory);
+    app.add_option("--scenes", scenesDir, "read scene data from this folder instead of the built-in copy")
+        ->check(CLI::ExistingDirectory);
     app.fallthrough();  // --scenes may follow the command too: "check --scenes DIR", as the game takes it
 
     LevelCheck::Settings settings;
@@ -142,16 +145,20 @@ int main(int argc, char** argv) {
     std::string svg;
     CLI::App* check = app.add_subcommand("check", "solve every shuffle of a range of levels; exit 1 when a level fails");
     check->add_option("--levels", levels, "the levels, A-B")->capture_default_str();
-    check->add_option("--shuffles", settings.shuffles, "shuffle seeds 1 to N per level")->capture_default_str()->check(CLI::PositiveNumber);
+    check->add_option("--shuffles", settings.shuffles, "shuffle seeds 1 to N per level")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     check->add_option("--player-shuffles", settings.playerShuffles, "seeds the built-in player plays per level")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     check->add_option("--threads", settings.threads, "worker threads")->capture_default_str()->check(CLI::PositiveNumber);
     check->add_option("--svg", svg, "also draw the difficulty curve by level into this SVG file");
     std::string json;
-    check->add_option("--json", json, "also write every figure (each level, each shuffle, each graded stage) into this JSON file");
+    check->add_option("--json", json,
+                      "also write every figure (each level, each shuffle, each graded stage) into this JSON file");
     bool reportOnly = false;
-    check->add_flag("--report-only", reportOnly, "print the failing levels but exit 0 (2 still means the data could not be read)");
+    check->add_flag("--report-only", reportOnly,
+                    "print the failing levels but exit 0 (2 still means the data could not be read)");
 
     std::int32_t level = 1;
     std::uint64_t seed = 1;
@@ -159,7 +166,8 @@ int main(int argc, char** argv) {
     solve->add_option("level", level, "the level")->required()->check(CLI::PositiveNumber);
     solve->add_option("--seed", seed, "the shuffle seed (the game's --seed)")->capture_default_str();
 
-    CLI::App* explain = app.add_subcommand("explain", "one level and shuffle tap by tap: what the player sees and which taps lose");
+    CLI::App* explain = app.add_subcommand("explain",
+                                           "one level and shuffle tap by tap: what the player sees and which taps lose");
     explain->add_option("level", level, "the level")->required()->check(CLI::PositiveNumber);
     explain->add_option("--seed", seed, "the shuffle seed (the game's --seed)")->capture_default_str();
 

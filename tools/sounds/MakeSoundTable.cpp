@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     for (const engine::SoundRecipe& r : bank->sounds) {
         for (const engine::SoundLayer& l : r.layers) {
             out << "    {Wave::" << waveName(l.wave);
-            for (const float v : {l.hz, l.toHz, l.at, l.attack, l.hold, l.decay, l.gain, l.lowpass, l.highpass, l.tremoloHz, l.tremoloDepth}) {
+            for (const float v :
+                 {l.hz, l.toHz, l.at, l.attack, l.hold, l.decay, l.gain, l.lowpass, l.highpass, l.tremoloHz, l.tremoloDepth}) {
                 out << ", " << number(v);
             }
             out << "},\n";
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
         << "    bank.sampleRate = " << bank->sampleRate << ";\n"
         << "    const engine::SoundLayer* layer = kLayers;\n"
         << "    for (const Sound& s : kSounds) {\n"
-        << "        bank.sounds.push_back({s.name, s.seconds, s.gain, s.loop, std::vector<engine::SoundLayer>(layer, layer + s.layers)});\n"
+        << "        bank.sounds.push_back({s.name, s.seconds, s.gain, s.loop, std::vector<engine::SoundLayer>(layer, layer + "
+           "s.layers)});\n"
         << "        layer += s.layers;\n    }\n    return bank;\n}\n\n}  // namespace raftline\n";
     std::ofstream file(argv[2], std::ios::binary);
     file << out.str();

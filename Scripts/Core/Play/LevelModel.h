@@ -11,7 +11,7 @@
 namespace raftline::levels {
 
 struct RaftModel {
-    std::string name;        // the raft's object name, as a designer knows it
+    std::string name;       // the raft's object name, as a designer knows it
     engine::Color color{};  // the stored colour that boarding compares
     int seats = 0;
     // The rafts (bits by index into LevelModel::rafts) whose leaving the cluster
@@ -27,8 +27,8 @@ struct DockModel {
 
 struct LevelModel {
     std::int32_t level = 0;
-    std::string stage;  // as the level start reports it: "hand-built i" or "random"
-    int docks = 0;      // in play, after the level's trim
+    std::string stage;             // as the level start reports it: "hand-built i" or "random"
+    int docks = 0;                 // in play, after the level's trim
     std::vector<RaftModel> rafts;  // in the raft parent's sibling order
     // The docks in fill order, for a level read as it stands in play: the rafts
     // in them follow the cluster's in `rafts`. Empty for a level read as it

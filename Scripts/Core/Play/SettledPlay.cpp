@@ -44,7 +44,9 @@ SettledPlay::SettledPlay(const Puzzle& puzzle) : p_(puzzle) {
     const int queue = customers();
     matchingFrom_.assign(static_cast<std::size_t>(queue + 1) * static_cast<std::size_t>(colors_), 0);
     nextMatch_.assign(matchingFrom_.size(), queue);
-    const auto cell = [this](int q, int c) { return static_cast<std::size_t>(q) * static_cast<std::size_t>(colors_) + static_cast<std::size_t>(c); };
+    const auto cell = [this](int q, int c) {
+        return static_cast<std::size_t>(q) * static_cast<std::size_t>(colors_) + static_cast<std::size_t>(c);
+    };
     for (int q = queue - 1; q >= 0; --q) {
         for (int c = 0; c < colors_; ++c) {
             const bool match = (p_.customerMatches[static_cast<std::size_t>(q)] >> c) & 1u;
@@ -57,7 +59,9 @@ SettledPlay::SettledPlay(const Puzzle& puzzle) : p_(puzzle) {
     twin_.assign(static_cast<std::size_t>(rafts()), -1);
     for (int a = 0; a < rafts(); ++a) {
         for (int b = 0; b < a && twin_[static_cast<std::size_t>(a)] < 0; ++b) {
-            if (interchangeable(a, b)) twin_[static_cast<std::size_t>(a)] = twin_[static_cast<std::size_t>(b)] < 0 ? b : twin_[static_cast<std::size_t>(b)];
+            if (interchangeable(a, b))
+                twin_[static_cast<std::size_t>(a)] = twin_[static_cast<std::size_t>(b)] < 0 ? b
+                                                                                            : twin_[static_cast<std::size_t>(b)];
         }
     }
 }
@@ -66,9 +70,11 @@ std::string SettledPlay::unsupported(const Puzzle& puzzle) {
     int colors = 0;
     for (int c : puzzle.raftColor) colors = std::max(colors, c + 1);
     const bool seatsFit = std::all_of(puzzle.seats.begin(), puzzle.seats.end(), [](int s) { return s <= kMaxSeats; });
-    if (puzzle.seats.size() > static_cast<std::size_t>(kMaxRafts) || puzzle.docks > kMaxDocks || !seatsFit || colors > kMaxColors) {
-        return "the level has more rafts, docks, seats per raft or raft colours than the checker packs (" + std::to_string(kMaxRafts) +
-               ", " + std::to_string(kMaxDocks) + ", " + std::to_string(kMaxSeats) + ", " + std::to_string(kMaxColors) + ")";
+    if (puzzle.seats.size() > static_cast<std::size_t>(kMaxRafts) || puzzle.docks > kMaxDocks || !seatsFit ||
+        colors > kMaxColors) {
+        return "the level has more rafts, docks, seats per raft or raft colours than the checker packs (" +
+               std::to_string(kMaxRafts) + ", " + std::to_string(kMaxDocks) + ", " + std::to_string(kMaxSeats) + ", " +
+               std::to_string(kMaxColors) + ")";
     }
     const int rafts = static_cast<int>(puzzle.seats.size());
     const bool dockedFits = std::all_of(puzzle.docked.begin(), puzzle.docked.end(), [&](const DockModel& d) {
@@ -220,7 +226,8 @@ SettledPlay::Key SettledPlay::keyOf(const State& s) {
     Key k;
     k.cluster = s.cluster;
     for (int d = 0; d < kMaxDocks; ++d) {
-        const auto slot = static_cast<std::uint64_t>((s.raft[static_cast<std::size_t>(d)] + 1) << 4 | s.load[static_cast<std::size_t>(d)]);
+        const auto slot = static_cast<std::uint64_t>((s.raft[static_cast<std::size_t>(d)] + 1) << 4 |
+                                                     s.load[static_cast<std::size_t>(d)]);
         k.docks |= slot << (10 * d);
     }
     return k;

@@ -12,9 +12,7 @@
 
 namespace raftline {
 
-LevelOutlook* LevelOutlook::Of(engine::World& world) {
-    return levelComponent<LevelOutlook>(world);
-}
+LevelOutlook* LevelOutlook::Of(engine::World& world) { return levelComponent<LevelOutlook>(world); }
 
 bool LevelOutlook::fingerprint(Fingerprint& out) {
     const DockManager* docks = levelComponent<DockManager>(world());

@@ -75,7 +75,8 @@ void describeRafts(const std::vector<Raft*>& rafts, LevelModel& model) {
     for (std::size_t r = 0; r < rafts.size(); ++r) {
         const engine::GameObject& object = rafts[r]->gameObject();
         for (int i = 0; i < object.componentCount(); ++i) {
-            if (const auto* facts = dynamic_cast<const RaftFacts*>(object.componentAt(i))) facts->describe(model.rafts[r], indexOf);
+            if (const auto* facts = dynamic_cast<const RaftFacts*>(object.componentAt(i)))
+                facts->describe(model.rafts[r], indexOf);
         }
     }
 }
@@ -301,7 +302,8 @@ std::string disagreement(engine::World& world, const SettledPlay& play, const Se
         const engine::GameObject& object = *rafts[r];
         const bool inCluster = object.parent() == docks->raftParentObject;
         if (inCluster != (((expected.cluster >> r) & 1u) != 0)) {
-            return name(object) + (inCluster ? " is still in the cluster, which the model has it leave" : " has left the cluster, where the model keeps it");
+            return name(object) + (inCluster ? " is still in the cluster, which the model has it leave"
+                                             : " has left the cluster, where the model keeps it");
         }
     }
     for (std::size_t r = 0; r < rafts.size(); ++r) {
@@ -310,26 +312,29 @@ std::string disagreement(engine::World& world, const SettledPlay& play, const Se
         const Raft* raft = object.getComponent<Raft>();
         const bool tappable = play.tappable(expected, static_cast<int>(r));
         if (inCluster && raft && raft->isEnabledToBeSelected() != tappable) {
-            return name(object) + (tappable ? " shows covered, where the model lets a player tap it" : " may be tapped, where the model has it covered");
+            return name(object) + (tappable ? " shows covered, where the model lets a player tap it"
+                                            : " may be tapped, where the model has it covered");
         }
     }
     for (std::size_t d = 0; d < docks->Docks.size() && d < static_cast<std::size_t>(SettledPlay::kMaxDocks); ++d) {
         const Raft* raft = docks->Docks[d]->findInSelfOrActiveDescendants<Raft>();
         const auto found = raft ? std::find(rafts.begin(), rafts.end(), &raft->gameObject()) : rafts.end();
         const int index = found == rafts.end() ? -1 : static_cast<int>(found - rafts.begin());
-        if (raft && index < 0) return "dock " + std::to_string(d) + " holds " + name(raft->gameObject()) + ", which the model does not know";
+        if (raft && index < 0)
+            return "dock " + std::to_string(d) + " holds " + name(raft->gameObject()) + ", which the model does not know";
         const int load = raft ? raft->load() : 0;
         if (index != expected.raft[d] || load != (index >= 0 ? expected.load[d] : 0)) {
             const std::string game = raft ? name(raft->gameObject()) + " with " + std::to_string(load) + " aboard" : "nothing";
-            const std::string model = expected.raft[d] >= 0 ? name(*rafts[static_cast<std::size_t>(expected.raft[d])]) + " with " +
-                                                                  std::to_string(expected.load[d]) + " aboard"
+            const std::string model = expected.raft[d] >= 0 ? name(*rafts[static_cast<std::size_t>(expected.raft[d])]) +
+                                                                  " with " + std::to_string(expected.load[d]) + " aboard"
                                                             : "nothing";
             return "dock " + std::to_string(d) + " holds " + game + ", where the model has " + model;
         }
     }
     const int queued = docks->customerParentObject ? docks->customerParentObject->childCount() : 0;
     if (queued != play.customers() - expected.next) {
-        return std::to_string(queued) + " customers are queued, where the model has " + std::to_string(play.customers() - expected.next);
+        return std::to_string(queued) + " customers are queued, where the model has " +
+               std::to_string(play.customers() - expected.next);
     }
     return {};
 }

@@ -43,7 +43,8 @@ private:
         std::array<std::pair<int, int>, SettledPlay::kMaxRafts> order{};
         for (int m = 0; m < moves.count; ++m) {
             const int r = moves.raft[static_cast<std::size_t>(m)];
-            order[static_cast<std::size_t>(m)] = {play_.nextMatchFor(s, play_.puzzle().raftColor[static_cast<std::size_t>(r)]), r};
+            order[static_cast<std::size_t>(m)] = {play_.nextMatchFor(s, play_.puzzle().raftColor[static_cast<std::size_t>(r)]),
+                                                  r};
         }
         std::sort(order.begin(), order.begin() + moves.count);
         for (int m = 0; m < moves.count; ++m) {

@@ -21,9 +21,9 @@ public:
 
     struct Result {
         bool winnable = false;
-        std::vector<int> plan;       // raft indices in tap order, when winnable
-        std::size_t states = 0;      // settled states visited
-        std::string unsupported;     // set when the level is beyond the solver's limits
+        std::vector<int> plan;    // raft indices in tap order, when winnable
+        std::size_t states = 0;   // settled states visited
+        std::string unsupported;  // set when the level is beyond the solver's limits
     };
 
     // The queue from its head as it stands; with a model read in play, the

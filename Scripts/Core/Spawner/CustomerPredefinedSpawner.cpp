@@ -37,7 +37,7 @@ std::string stageName(const engine::GameObject& object) {
 CustomerPredefinedSpawner::CustomerPredefinedSpawner() : possibleColorList(ColorChanger::Palette()) {}
 
 std::optional<std::vector<std::int32_t>> CustomerPredefinedSpawner::ParseDisabledList(const std::string& text,
-                                                                                    std::string* badPiece) {
+                                                                                      std::string* badPiece) {
     std::vector<std::int32_t> numbers;
     if (text.empty()) return numbers;
     std::size_t begin = 0;
@@ -183,7 +183,9 @@ void CustomerPredefinedSpawner::start() {
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
         const std::int32_t place = static_cast<std::int32_t>(k);
-        world().tweens().scale(customerObject.transform(), scale, kGrowSeconds)
+        world()
+            .tweens()
+            .scale(customerObject.transform(), scale, kGrowSeconds)
             .delay(static_cast<float>(k) * kGrowSeconds / kGrowingTogether)
             .ease(engine::Ease::OutBack)
             .onComplete([this, place] {

@@ -14,7 +14,7 @@
 namespace engine {
 class Template;
 class SplinePath;
-}
+}  // namespace engine
 
 namespace raftline {
 

@@ -106,7 +106,9 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
             changer->ChangeColor(true);
         }
         // Made last under the customer parent, so its place is the parent's last.
-        if (customer) customer->MoveToPositition(true, customerObject.parent() ? customerObject.parent()->childCount() - 1 : customerObject.siblingIndex());
+        if (customer)
+            customer->MoveToPositition(
+                true, customerObject.parent() ? customerObject.parent()->childCount() - 1 : customerObject.siblingIndex());
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
         const float delay = static_cast<float>(k) * kQueueGrowSeconds / kGrowingTogether;
@@ -115,7 +117,11 @@ void CustomerSpawner::BuildFromRafts(const std::vector<engine::GameObject*>& raf
             // rather than the scene's 0 until the first boarding. By then every
             // customer has started and the dock manager knows the queue, and the
             // label counts it as it stands: a boarding that came first is taken off.
-            world().tweens().scale(customerObject.transform(), scale, kQueueGrowSeconds).delay(delay).ease(engine::Ease::OutBack)
+            world()
+                .tweens()
+                .scale(customerObject.transform(), scale, kQueueGrowSeconds)
+                .delay(delay)
+                .ease(engine::Ease::OutBack)
                 .onComplete([this] { ShowQueueSize(); });
         } else {
             world().tweens().scale(customerObject.transform(), scale, kQueueGrowSeconds).delay(delay).ease(engine::Ease::OutBack);
@@ -135,7 +141,9 @@ void CustomerSpawner::InitialiseCxForRaft(std::int32_t count, const engine::Colo
         if (Customer* customer = customerObject.getComponent<Customer>()) customer->MoveToPositition(true);
         const engine::Vec3 scale = customerObject.transform().localScale();
         customerObject.transform().setLocalScale(engine::Vec3(0.0f));
-        world().tweens().scale(customerObject.transform(), scale, kRaftCustomersGrowSeconds)
+        world()
+            .tweens()
+            .scale(customerObject.transform(), scale, kRaftCustomersGrowSeconds)
             .delay(static_cast<float>(i) * kRaftCustomersGrowSeconds / kGrowingTogether)
             .ease(engine::Ease::OutBack);
     }

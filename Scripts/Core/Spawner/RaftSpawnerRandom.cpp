@@ -31,8 +31,8 @@ void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
     const std::int32_t level = gameManager ? gameManager->GetCurrentLevel() : 1;
     engine::Random& random = world().random();
 
-    const std::int32_t layouts =
-        std::min<std::int32_t>(maxInitialise - 1, static_cast<std::int32_t>(SpawnerReferenceTransforms.size()));
+    const std::int32_t layouts = std::min<std::int32_t>(maxInitialise - 1,
+                                                        static_cast<std::int32_t>(SpawnerReferenceTransforms.size()));
     const std::int32_t layout = random.range(0, layouts);
     if (layout < 0 || layout >= static_cast<std::int32_t>(SpawnerReferenceTransforms.size())) return;
     SpawnerParentReference = SpawnerReferenceTransforms[static_cast<std::size_t>(layout)]->child(0);
@@ -55,7 +55,8 @@ void RaftSpawnerRandom::InitialiseStage(std::int32_t maxInitialise) {
         engine::GameObject& raft = world().instantiate(*tmpl, nullptr);
         if (ColorChanger* changer = raft.getComponent<ColorChanger>()) changer->ChooseRandomColorBetween(colors);
         raft.setParent(RaftParentObj);
-        const engine::Quat turn = bar ? engine::quatFromEuler({0.0f, kBarTurnDegrees, 0.0f}) : engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
+        const engine::Quat turn = bar ? engine::quatFromEuler({0.0f, kBarTurnDegrees, 0.0f})
+                                      : engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
         raft.transform().setPositionAndRotation(slot.transform().position(), slot.transform().rotation() * turn);
     }
 }

@@ -16,7 +16,8 @@ std::vector<StressStage::Cell> StressStage::Layout(std::int32_t rafts, std::int3
     if (rafts <= 0 || columns <= 0 || layers <= 0) return cells;
     const auto capacity = [&](std::int64_t rows) {
         std::int64_t total = 0;
-        for (std::int64_t k = 0; k < layers; ++k) total += std::max<std::int64_t>(0, columns - k) * std::max<std::int64_t>(0, rows - k);
+        for (std::int64_t k = 0; k < layers; ++k)
+            total += std::max<std::int64_t>(0, columns - k) * std::max<std::int64_t>(0, rows - k);
         return total;
     };
     std::int64_t rows = 1;

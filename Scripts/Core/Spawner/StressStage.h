@@ -36,10 +36,10 @@ public:
     std::int32_t columns = 5;  // of the bottom layer
     std::int32_t layers = 3;
     std::int32_t colors = 5;  // palette entries 0 to colours - 1, taken in turn by the shuffle groups
-    float cellWidth = 2.7f;    // between raft centres at raftScale 1
+    float cellWidth = 2.7f;   // between raft centres at raftScale 1
     float cellDepth = 2.1f;
     float layerHeight = 0.35f;
-    float raftScale = 1.0f;    // cells and layer height shrink with it
+    float raftScale = 1.0f;  // cells and layer height shrink with it
     // The intro grows the rafts one after another over this long, whatever their number.
     float introSeconds = 5.0f;
     // The rules (docks in play, shuffle groups, hidden customers, covered looks) of this level.
