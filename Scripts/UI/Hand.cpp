@@ -40,13 +40,17 @@ void Hand::update() {
         if (drawing) tweens.rewindTarget(&drawing->transform());
         return;
     }
-    if (!input.pointerWentDown()) return;
+    if (input.pointerWentDown()) press(tweens, gameObject());
+}
 
+void Hand::press(engine::TweenScheduler& tweens, engine::GameObject& hand) {
     // The rewind comes before the scale is read, so the amplitude is a third of
     // the rest scale and not of a scale that a running punch has grown.
+    engine::Transform& self = hand.transform();
     tweens.rewindTarget(&self);
     tweens.punchScale(self, self.localScale() * kPulseShare, kPulseSeconds, kPulseVibrato, kElasticity);
 
+    engine::GameObject* drawing = hand.child(0);
     if (!drawing) return;
     engine::Transform& swing = drawing->transform();
     tweens.rewindTarget(&swing);

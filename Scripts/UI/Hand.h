@@ -4,8 +4,10 @@
 #include "engine/core/Component.h"
 
 namespace engine {
+class GameObject;
 class RectTransform;
-}
+class TweenScheduler;
+}  // namespace engine
 
 namespace raftline {
 
@@ -21,6 +23,10 @@ class Hand : public engine::Component {
 public:
     // The element put under the pointer each frame; may be the hand's own object.
     engine::RectTransform* uiElement = nullptr;
+
+    // One press's look on a hand object: its scale punches and its first child,
+    // the drawing, tips. The hint's hand taps with the same motion.
+    static void press(engine::TweenScheduler& tweens, engine::GameObject& hand);
 
 protected:
     void update() override;

@@ -7,6 +7,7 @@
 #include "Scripts/Core/Solver/LevelOutlook.h"
 #include "Scripts/Core/TapPoint.h"
 #include "Scripts/Managers/GameManager.h"
+#include "Scripts/UI/Hand.h"
 #include "Scripts/UI/UnwinnableNotice.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -23,14 +24,6 @@ namespace raftline {
 
 namespace {
 
-// The hand's tap: the tutorial hand's press, the drawing growing by a third
-// and tipping a quarter turn forward and back.
-constexpr float kPulseShare = 1.0f / 3.0f;
-constexpr float kPulseSeconds = 0.3f;
-constexpr int kPulseVibrato = 3;
-constexpr float kSwingDegrees = 90.0f;
-constexpr float kSwingSeconds = 0.25f;
-constexpr int kSwingVibrato = 1;
 // A pressed hint button waiting for play to settle shows at this share of its alpha.
 constexpr float kWaitingDim = 0.45f;
 
@@ -117,15 +110,7 @@ void Hint::hideHand() {
 
 void Hint::tapMotion() {
     sinceTap_ = 0.0f;
-    engine::TweenScheduler& tweens = world().tweens();
-    engine::Transform& self = hand->transform();
-    tweens.rewindTarget(&self);
-    tweens.punchScale(self, self.localScale() * kPulseShare, kPulseSeconds, kPulseVibrato, 1.0f);
-    if (engine::GameObject* drawing = hand->child(0)) {
-        engine::Transform& swing = drawing->transform();
-        tweens.rewindTarget(&swing);
-        tweens.punchRotation(swing, swing.right() * kSwingDegrees, kSwingSeconds, kSwingVibrato, 1.0f);
-    }
+    Hand::press(world().tweens(), *hand);
 }
 
 }  // namespace raftline
